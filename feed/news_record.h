@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+namespace vs {
+
+// The one fixed-width item record. Every field holds exactly its width in
+// characters; assigning keeps the first W characters and pads with spaces.
+class NewsRecord {
+public:
+    static constexpr int kTitle = 300, kPubDate = 300, kItemLink = 300, kImageUrl = 300,
+                         kDescription = 3000, kPacked = 4200;
+
+    NewsRecord();  // every character NUL
+
+    const QString& Title() const { return title_; }
+    const QString& PubDate() const { return pubDate_; }
+    const QString& ItemLink() const { return itemLink_; }
+    const QString& ImageUrl() const { return imageUrl_; }
+    const QString& Description() const { return description_; }
+
+    void setTitle(const QString& t);
+    void setPubDate(const QString& t);
+    void setItemLink(const QString& t);
+    void setImageUrl(const QString& t);
+    void setDescription(const QString& t);
+
+private:
+    QString title_, pubDate_, itemLink_, imageUrl_, description_;
+};
+
+// The 4200-character packed form, passed through Windows-1250; the record is
+// left holding what the packed text holds.
+QString PackRecord(NewsRecord& record);
+// Overwrites the first min(length, 4200) characters of the record's layout.
+void UnpackRecord(NewsRecord& record, const QString& text);
+
+// Leading and trailing U+0020 removed (tabs, line breaks and NUL stay).
+QString TrimSpaces(const QString& text);
+
+}  // namespace vs

@@ -1,0 +1,68 @@
+#include "platform/clock.h"
+
+#include <QElapsedTimer>
+
+namespace vs {
+
+namespace {
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    qint64 q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+}  // namespace
+
+LocalSeconds toLocalSeconds(const QDateTime& t)
+{
+    // Wall-clock reading as if it were UTC, so a DST change moves it like a clock face.
+    const QDateTime local = t.toLocalTime();
+    QDateTime asUtc(local.date(), local.time(), Qt::UTC);
+    return asUtc.toSecsSinceEpoch();
+}
+
+QDateTime fromLocalSeconds(LocalSeconds s)
+{
+    const QDateTime asUtc = QDateTime::fromSecsSinceEpoch(s, Qt::UTC);
+    return QDateTime(asUtc.date(), asUtc.time(), Qt::LocalTime);
+}
+
+qint64 minutesBetween(LocalSeconds a, LocalSeconds b) { return floorDiv(b, 60) - floorDiv(a, 60); }
+qint64 secondsBetween(LocalSeconds a, LocalSeconds b) { return b - a; }
+
+double Clock::timeOfDay() const
+{
+    const QTime t = localNow().time();
+    return t.msecsSinceStartOfDay() / 1000.0;
+}
+
+QDateTime SystemClock::localNow() const
+{
+    QDateTime t = QDateTime::currentDateTime();
+    return t;
+}
+
+qint64 SystemClock::monotonicMs() const
+{
+    static QElapsedTimer timer = [] { QElapsedTimer t; t.start(); return t; }();
+    return timer.elapsed();
+}
+
+FakeClock::FakeClock(const QDateTime& start) : wall_(start) {}
+
+QDateTime FakeClock::localNow() const { return wall_.addMSecs(subMs_); }
+
+void FakeClock::set(const QDateTime& t)
+{
+    wall_ = t;
+    subMs_ = 0;
+}
+
+void FakeClock::advanceMs(qint64 ms)
+{
+    mono_ += ms;
+    subMs_ += ms;
+    wall_ = wall_.addMSecs(subMs_);
+    subMs_ = 0;
+}
+
+}  // namespace vs

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace vs {
+
+// Reads a whole file; false (and what was read so far) when it cannot be read.
+bool readWholeFile(const QString& path, QByteArray& out);
+// Deletes a file; false when there was none or it could not be removed.
+bool deleteFile(const QString& path);
+
+}  // namespace vs

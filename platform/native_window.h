@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace vs {
+
+// Calls on native (X11) windows. Everything here fails softly: a window that
+// does not exist gives nullopt / false.
+namespace native {
+
+// Client size of a foreign window, or nullopt when the number names no window.
+std::optional<QSize> clientSize(qint64 windowId);
+bool windowExists(qint64 windowId);
+// Makes w a child of the foreign window at 0,0 with the given size, shown, not activated.
+bool embedInto(QWidget* w, qint64 parentId, QSize size);
+// Whether a top-level window with this title exists (WM_NAME or _NET_WM_NAME).
+bool findTopLevelByTitle(const QString& title);
+// Keeps w above other windows.
+void setTopmost(QWidget* w);
+
+}  // namespace native
+
+// Per-user lock held for the life of the process: false when an earlier
+// instance of the program holds it.
+bool acquireInstanceLock(const QString& name);
+
+}  // namespace vs

@@ -1,0 +1,23 @@
+#pragma once
+
+namespace vs {
+
+class Clock;
+class Random;
+class Cursor;
+class Screens;
+class Fetcher;
+class Browser;
+
+// Everything from outside that the saver's logic depends on, so tests can
+// put their own in: time, chance, downloads, the browser, cursor and screens.
+struct Platform {
+    Clock& clock;
+    Random& random;
+    Cursor& cursor;
+    Screens& screens;
+    Fetcher& fetcher;
+    Browser& browser;
+};
+
+}  // namespace vs
