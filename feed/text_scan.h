@@ -21,7 +21,9 @@ public:
     QString at(double n) const;       // == SegmentAt(text, delim, n)
 
 private:
-    // ...
+    QString work_;            // text, with delim appended unless it ends with one
+    QList<qsizetype> starts_; // every delim occurrence, overlapping ones included
+    int count_ = 0;
 };
 
 }  // namespace vs

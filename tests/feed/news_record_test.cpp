@@ -1,0 +1,131 @@
+#include "feed/news_record.h"
+#include "feed/news_store.h"
+
+#include <gtest/gtest.h>
+
+namespace vs {
+namespace {
+
+QString spaces(int n) { return QString(n, QLatin1Char(' ')); }
+
+TEST(NewsRecord, StartsAllNul)
+{
+    const NewsRecord r;
+    EXPECT_EQ(r.Title(), QString(300, QChar(0)));
+    EXPECT_EQ(r.Description(), QString(3000, QChar(0)));
+    EXPECT_EQ(TrimSpaces(r.Title()).size(), 300) << "trimming keeps NUL";
+}
+
+TEST(NewsRecord, AssignCutsAndPads)
+{
+    NewsRecord r;
+    const QString long350 = QString(340, 'a') + "0123456789";
+    r.setTitle(long350);
+    EXPECT_EQ(r.Title(), long350.left(300));
+    r.setTitle("  Naslov ");
+    EXPECT_EQ(r.Title().size(), 300);
+    EXPECT_EQ(r.Title(), "  Naslov" + spaces(292));
+    EXPECT_EQ(TrimSpaces(r.Title()), "Naslov");
+    r.setDescription(QString(3500, 'd'));
+    EXPECT_EQ(r.Description(), QString(3000, 'd'));
+}
+
+TEST(TrimSpaces, OnlyU0020)
+{
+    EXPECT_EQ(TrimSpaces("  a b  "), "a b");
+    EXPECT_EQ(TrimSpaces("\t a \n"), "\t a \n");
+    EXPECT_EQ(TrimSpaces(" \na"), "\na");
+    EXPECT_EQ(TrimSpaces("    "), "");
+    EXPECT_EQ(TrimSpaces(QString(QChar(0)) + " "), QString(QChar(0)));
+}
+
+TEST(PackRecord, LayoutOfOfflineStyleRecord)
+{
+    NewsRecord r;
+    r.setTitle("Ni povezave z internetom");
+    r.setPubDate("15-12-2026");
+    r.setItemLink("http://x/");
+    r.setImageUrl("");
+    r.setDescription("Opis");
+    const QString packed = PackRecord(r);
+    ASSERT_EQ(packed.size(), 4200);
+    EXPECT_TRUE(packed.startsWith("Ni povezave z internetom"));
+    EXPECT_EQ(packed.mid(24, 276), spaces(276));
+    EXPECT_EQ(packed.mid(300, 10), "15-12-2026");
+    EXPECT_EQ(packed.mid(600, 9), "http://x/");
+    EXPECT_EQ(packed.mid(900, 300), spaces(300));
+    EXPECT_EQ(packed.mid(1200), "Opis" + spaces(2996));
+}
+
+TEST(PackRecord, CharacterOutsideCodePageReplacedInRecordAndText)
+{
+    NewsRecord r;
+    r.setTitle(QString::fromUtf8("Čas à la 中"));
+    const QString packed = PackRecord(r);
+    EXPECT_EQ(TrimSpaces(packed.left(300)), QString::fromUtf8("Čas ? la ?"));
+    EXPECT_EQ(TrimSpaces(r.Title()), QString::fromUtf8("Čas ? la ?"));
+    EXPECT_EQ(r.PubDate(), QString(300, QChar(0))) << "NUL survives packing";
+}
+
+TEST(UnpackRecord, PartialAndEmptyTexts)
+{
+    NewsRecord r;
+    r.setTitle("0123456789abcdef");
+    r.setPubDate("datum");
+    NewsRecord before = r;
+    UnpackRecord(r, "");
+    EXPECT_EQ(r.Title(), before.Title());
+
+    UnpackRecord(r, "ABCDEFGHIJ");
+    EXPECT_EQ(TrimSpaces(r.Title()), "ABCDEFGHIJabcdef");
+    EXPECT_EQ(r.PubDate(), before.PubDate());
+
+    NewsRecord source;
+    source.setTitle("T");
+    source.setDescription(QString::fromUtf8("Opis šž"));
+    const QString packed = PackRecord(source);
+    UnpackRecord(r, packed + "overflow");
+    EXPECT_EQ(PackRecord(r), packed);
+    EXPECT_EQ(TrimSpaces(r.Description()), QString::fromUtf8("Opis šž"));
+}
+
+TEST(NewsStore, StoreAndLoadByWholePositionOnly)
+{
+    NewsStore s;
+    for (const char* t : {"prvi", "drugi"}) {
+        s.Record.setTitle(t);
+        s.StoreRecord();
+    }
+    ASSERT_EQ(s.Items.size(), 2);
+    s.LoadRecord(1);
+    EXPECT_EQ(TrimSpaces(s.Record.Title()), "prvi");
+    for (double p : {0.0, -1.0, 3.0, 1.5}) {
+        s.LoadRecord(p);
+        EXPECT_EQ(TrimSpaces(s.Record.Title()), "prvi") << p;
+    }
+    s.LoadRecord(2);
+    EXPECT_EQ(TrimSpaces(s.Record.Title()), "drugi");
+    s.EmptyItems();
+    EXPECT_TRUE(s.Items.isEmpty());
+    s.LoadRecord(1);
+    EXPECT_EQ(TrimSpaces(s.Record.Title()), "drugi");
+}
+
+TEST(PictureStore, KeysIgnoreCaseAndFirstPictureStays)
+{
+    PictureStore p;
+    QImage red(2, 2, QImage::Format_RGB32), blue(3, 3, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    EXPECT_TRUE(p.add(QString::fromUtf8("Čas za Novice"), red));
+    EXPECT_FALSE(p.add(QString::fromUtf8("čas ZA novice"), blue));
+    EXPECT_EQ(p.count(), 1);
+    EXPECT_EQ(p.get(QString::fromUtf8("ČAS ZA NOVICE")), red);
+    EXPECT_TRUE(p.get("drugo").isNull());
+    EXPECT_FALSE(p.contains("drugo"));
+    p.clear();
+    EXPECT_EQ(p.count(), 0);
+}
+
+}  // namespace
+}  // namespace vs
