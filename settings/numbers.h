@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+namespace vs {
+
+// The number a text begins with. Blanks, tabs and line feeds are skipped
+// anywhere ("1 5" is 15); "." is the only decimal separator; E or D starts an
+// exponent; &H and &O start hexadecimal and octal digits; one leading sign.
+// Reading stops at the first character that cannot continue the number; a text
+// that does not begin with one gives 0.
+double LeadingNumber(const QString& text);
+
+// General form of a single: at most seven significant digits, the locale's
+// decimal separator, no thousands separators, exponent form (1E+08, 1E-05)
+// for very large and very small magnitudes.
+QString NumberText(float value, const QLocale& locale = QLocale());
+
+}  // namespace vs
