@@ -21,6 +21,8 @@ bool embedInto(QWidget* w, qint64 parentId, QSize size);
 bool findTopLevelByTitle(const QString& title);
 // Keeps w above other windows.
 void setTopmost(QWidget* w);
+// Keeps w out of the task bar and pager; call before the widget is first shown.
+void setSkipTaskbar(QWidget* w);
 
 }  // namespace native
 

@@ -1,0 +1,48 @@
+#include "platform/native_window.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vs {
+
+namespace {
+
+QByteArray lockPath(const QString& name)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
+        return QFile::encodeName(runtime + '/' + name + ".lock");
+    // /tmp is shared with other users: the uid keeps names apart, and the
+    // open below refuses links and files that another user planted.
+    return QFile::encodeName(QStringLiteral("/tmp/%1-%2.lock").arg(name).arg(geteuid()));
+}
+
+}  // namespace
+
+bool acquireInstanceLock(const QString& name)
+{
+    const QByteArray path = lockPath(name);
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return true;  // no lock to be had: nothing says an earlier instance runs
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return true;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    // The descriptor stays open on purpose: the lock lasts as long as the process.
+    return true;
+}
+
+}  // namespace vs

@@ -1,0 +1,43 @@
+#include "platform/screens.h"
+
+#include <gtest/gtest.h>
+
+namespace vs {
+namespace {
+
+struct MaximizeCase {
+    const char* name;
+    QList<QRect> monitors;
+    QPoint topLeft;
+    QRect expected;
+};
+
+const QRect kPrimary(0, 0, 1920, 1080);
+const QRect kLeft(-1280, 0, 1280, 1024);
+const QRect kRight(1920, 0, 1600, 900);
+
+void PrintTo(const MaximizeCase& c, std::ostream* os) { *os << c.name; }
+
+class MaximizedGeometry : public ::testing::TestWithParam<MaximizeCase> {};
+
+TEST_P(MaximizedGeometry, LandsOnTheMonitorHoldingTheTopLeftCorner)
+{
+    const MaximizeCase& c = GetParam();
+    EXPECT_EQ(maximizedGeometry(c.monitors, c.topLeft), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MaximizedGeometry,
+    ::testing::Values(
+        MaximizeCase{"OnPrimaryReportsLeftZero", {kPrimary, kLeft, kRight}, {100, 100}, kPrimary},
+        MaximizeCase{"OnLeftMonitor", {kPrimary, kLeft, kRight}, {-1280, 10}, kLeft},
+        MaximizeCase{"OnRightMonitor", {kPrimary, kLeft, kRight}, {3519, 899}, kRight},
+        MaximizeCase{"JustPastRightEdgeFallsToPrimary", {kPrimary, kLeft, kRight}, {3520, 0}, kPrimary},
+        MaximizeCase{"BelowShortMonitorFallsToPrimary", {kPrimary, kLeft, kRight}, {2000, 950}, kPrimary},
+        MaximizeCase{"AboveEveryMonitorFallsToPrimary", {kPrimary, kLeft}, {-5, -5}, kPrimary},
+        MaximizeCase{"PrimaryIsFirstNotLeftmost", {kRight, kPrimary}, {-100, 0}, kRight},
+        MaximizeCase{"NoMonitorsGivesEmpty", {}, {0, 0}, QRect()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vs
