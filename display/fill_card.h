@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace vs {
+
+class NewsCard;
+struct NewsStore;
+
+// Fills the card with the item at CurrentIndex: load the record, then the
+// picture stored under its trimmed title (or none), title, date,
+// description, the link, and the footer hidden. The caller shows the card
+// and clears its picture beforehand.
+void FillCard(NewsCard& card, NewsStore& news);
+
+// The article address the card shows: the tag of its footer label.
+QString CardLink(const NewsCard& card);
+
+}  // namespace vs

@@ -1,0 +1,64 @@
+#include "display/hint_bar.h"
+
+#include "display/artwork/artwork.h"
+#include "display/design_fonts.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace vs {
+
+HintBar::HintBar(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Picture2"));
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_NoMousePropagation);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFont(designFont(DesignFont::Default));
+    Picture6 = new PicturePanel(this);
+    Picture6->setObjectName(QStringLiteral("Picture6"));
+    Picture6->setGeometry(3, 2, 28, 26);
+    Picture6->setPicture(LoadArtwork(kEmblemArtwork));
+    resize(parent ? parent->width() : 0, kDesignHeight);
+}
+
+void HintBar::clear()
+{
+    drawing_.fill(Qt::black);
+    currentX_ = 0;
+    currentY_ = 0;
+    update();
+}
+
+void HintBar::printLine(const QString& text)
+{
+    const QFontMetrics metrics(font());
+    {
+        QPainter painter(&drawing_);
+        painter.setFont(font());
+        painter.setPen(foreColor_);
+        painter.drawText(currentX_, currentY_ + metrics.ascent(), text);
+    }
+    currentX_ = 0;
+    currentY_ += metrics.height();
+    update();
+}
+
+void HintBar::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.drawImage(event->rect().topLeft(), drawing_, event->rect());
+}
+
+// A wider bar keeps what was drawn and extends it with the background.
+void HintBar::resizeEvent(QResizeEvent*)
+{
+    if (drawing_.size() == size())
+        return;
+    QImage grown(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    grown.fill(Qt::black);
+    QPainter(&grown).drawImage(0, 0, drawing_);
+    drawing_ = grown;
+}
+
+}  // namespace vs

@@ -1,0 +1,98 @@
+#include "display/loading_panel.h"
+
+#include "display/artwork/artwork.h"
+#include "display/design_fonts.h"
+
+#include <QPainter>
+#include <qdrawutil.h>
+
+namespace vs {
+
+namespace {
+const QColor kPanelBack(0x77, 0x92, 0xB5);
+const QColor kTrack(0xE0, 0xE0, 0xE0);
+const QColor kFill(0x32, 0x8A, 0xBE);
+const QColor kOrange(0xFF, 0x80, 0x00);
+const QColor kBlue(0x32, 0x6D, 0xB6);
+}  // namespace
+
+ProgressTrack::ProgressTrack(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Picture5"));
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void ProgressTrack::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QPalette sunken;
+    sunken.setColor(QPalette::Light, Qt::white);
+    sunken.setColor(QPalette::Midlight, QColor(0xD4, 0xD0, 0xC8));
+    sunken.setColor(QPalette::Dark, QColor(0x80, 0x80, 0x80));
+    sunken.setColor(QPalette::Shadow, Qt::black);
+    const QBrush fill(kTrack);
+    qDrawWinPanel(&painter, rect(), sunken, true, &fill);
+}
+
+ProgressFill::ProgressFill(ProgressTrack* track) : QWidget(track)
+{
+    setObjectName(QStringLiteral("Picture4"));
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void ProgressFill::setFillWidth(double pixels)
+{
+    fillWidth_ = pixels;
+    resize(qMax(0, qRound(pixels)), height());
+}
+
+// Taller (and possibly wider) than the track's interior: the track clips it.
+void ProgressFill::paintEvent(QPaintEvent*)
+{
+    const auto* track = static_cast<const ProgressTrack*>(parentWidget());
+    QPainter painter(this);
+    painter.fillRect(rect() & track->interior().translated(-pos()), kFill);
+}
+
+LoadingPanel::LoadingPanel(QWidget* parent, TwipScale s)
+    : QWidget(parent), picture_(LoadArtwork(kLoadingArtwork))
+{
+    setObjectName(QStringLiteral("Picture3"));
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_NoMousePropagation);
+    setGeometry(s.rect(480, 5040, 7050, 1575));
+    if (!picture_.isNull())
+        resize(picture_.size());
+
+    Label7 = new DesignLabel(QString(), true, this);
+    Label7->setObjectName(QStringLiteral("Label7"));
+    Label7->setFont(designFont(DesignFont::Wait));
+    Label7->setTextColor(kOrange);
+    Label7->setGeometry(s.rect(240, 600, 5970, 240));
+    Label7->setText(
+        QStringLiteral("Prosimo počakajte trenutek, podatki se prenašajo z interneta..."));
+
+    Label6 = new DesignLabel(QString(), true, this);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    Label6->setFont(designFont(DesignFont::Default));
+    Label6->setTextColor(kBlue);
+    Label6->setGeometry(s.rect(240, 840, 135, 195));
+    Label6->setText(QStringLiteral("..."));
+
+    Picture5 = new ProgressTrack(this);
+    Picture5->setGeometry(s.rect(240, 1080, 6300, 210));
+    Picture4 = new ProgressFill(Picture5);
+    // Its place 0, 0 is the track's interior corner, inside the border.
+    Picture4->setGeometry(QRect(Picture5->interior().topLeft(), s.size(135, 435)));
+    Picture4->setFillWidth(s.px(135));
+}
+
+void LoadingPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), kPanelBack);
+    if (!picture_.isNull())
+        painter.drawImage(0, 0, picture_);
+}
+
+}  // namespace vs

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "display/card_controls.h"
+#include "display/twips.h"
+
+#include <QWidget>
+
+namespace vs {
+
+// The progress track: light grey inside a sunken border. Its children are
+// placed in its interior, inside the border, and clipped to it.
+class ProgressTrack : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kBorder = 2;
+    explicit ProgressTrack(QWidget* parent);
+    QRect interior() const { return rect().adjusted(kBorder, kBorder, -kBorder, -kBorder); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// The progress fill inside the track; its width is set in (fractional) pixels.
+class ProgressFill : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProgressFill(ProgressTrack* track);
+    void setFillWidth(double pixels);
+    double fillWidth() const { return fillWidth_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    double fillWidth_ = 0;
+};
+
+// The loading panel of the main window: the wait message, the feed address
+// and the progress bar on the loading-panel picture. Measures in pixels.
+class LoadingPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoadingPanel(QWidget* parent, TwipScale scale = {});
+
+    DesignLabel* Label7;     // wait message
+    DesignLabel* Label6;     // feed address; sizes itself to its text
+    ProgressTrack* Picture5;
+    ProgressFill* Picture4;
+
+    void setFeedLabel(const QString& text) { Label6->setText(text); }
+    const QImage& panelPicture() const { return picture_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QImage picture_;
+};
+
+}  // namespace vs
