@@ -1,0 +1,112 @@
+#include "feed/download.h"
+
+#include <QFile>
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+
+namespace vs {
+
+namespace {
+
+struct Sink {
+    int fd;
+    qint64 written = 0;
+    qint64 cap;
+};
+
+// Counting here too: a server may send no length, or lie about it.
+size_t writeToFile(char* data, size_t size, size_t count, void* userdata)
+{
+    auto* sink = static_cast<Sink*>(userdata);
+    const size_t total = size * count;
+    if (sink->written + qint64(total) > sink->cap)
+        return 0;  // makes curl abort with a write error
+    for (size_t done = 0; done < total;) {
+        const ssize_t n = ::write(sink->fd, data + done, total - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return 0;
+        done += size_t(n);
+    }
+    sink->written += qint64(total);
+    return total;
+}
+
+void setOptions(CURL* curl, const QByteArray& url, const DownloadLimits& l, Sink* sink)
+{
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, l.maxRedirects);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, l.connectTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, l.totalTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, l.stallBytesPerSecond);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, l.stallSeconds);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(l.maxBytes));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "vitrasol/1.0");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, sink);
+}
+
+bool fetchInto(CURL* curl, const QString& address, const DownloadLimits& limits, int fd)
+{
+    Sink sink{fd, 0, limits.maxBytes};
+    // Reset keeps the live connections and the DNS cache, drops old options.
+    curl_easy_reset(curl);
+    setOptions(curl, address.toUtf8(), limits, &sink);
+    if (curl_easy_perform(curl) != CURLE_OK)
+        return false;
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    return status >= 200 && status <= 299;
+}
+
+}  // namespace
+
+CurlFetcher::CurlFetcher(const DownloadLimits& limits) : limits_(limits)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    curl_ = curl_easy_init();
+}
+
+CurlFetcher::~CurlFetcher() { curl_easy_cleanup(static_cast<CURL*>(curl_)); }
+
+bool CurlFetcher::downloadToFile(const QString& address, const QString& file)
+{
+    if (!curl_ || address.isEmpty() || file.isEmpty())
+        return false;
+    const QByteArray path = QFile::encodeName(file);
+    // Never through a link, never over an existing file: the name is ours alone.
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = fetchInto(static_cast<CURL*>(curl_), address, limits_, fd);
+    ok = (::close(fd) == 0) && ok;
+    if (!ok)
+        ::unlink(path.constData());
+    return ok;
+}
+
+CurlFetcher& DefaultFetcher()
+{
+    static CurlFetcher fetcher;
+    return fetcher;
+}
+
+bool DownloadToFile(const QString& address, const QString& file)
+{
+    return DefaultFetcher().downloadToFile(address, file);
+}
+
+}  // namespace vs

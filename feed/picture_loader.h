@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace vs {
+
+// The card's picture frame, in logical pixels.
+inline constexpr QSize kShownPictureSize{147, 111};
+
+// Loads a picture at the size it is shown: shownSize times the device pixel
+// ratio, scaled smoothly (stretched, as the frame does). A file that is no
+// picture, is cut short, or claims more pixels than any news photo has gives
+// a null image, without allocating for what the header claims.
+QImage LoadPicture(const QString& file, QSize shownSize = kShownPictureSize, qreal devicePixelRatio = 1.0);
+
+}  // namespace vs

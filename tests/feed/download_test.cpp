@@ -1,0 +1,222 @@
+#include "feed/download.h"
+
+#include "test_http_server.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vs {
+namespace {
+
+using test::Behaviour;
+using test::Route;
+
+class Download : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_TRUE(server_.start());
+    }
+
+    QString target(const char* name = "~file.tmp") const { return dir_.filePath(name); }
+    QByteArray readBack() const
+    {
+        QFile f(target());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QStringList leftInDir() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::System); }
+
+    // Short limits keep the failure cases to a second or two.
+    DownloadLimits limits_{.connectTimeoutMs = 1000, .totalTimeoutMs = 1500, .stallBytesPerSecond = 100,
+                           .stallSeconds = 1, .maxBytes = 256 * 1024, .maxRedirects = 5};
+    QTemporaryDir dir_;
+    test::TestHttpServer server_;
+};
+
+TEST_F(Download, StoresA200BodyWithMode0600)
+{
+    server_.setRoute("/feed.xml", Route::ok("<rss>novice</rss>", "text/xml"));
+    CurlFetcher fetcher(limits_);
+    ASSERT_TRUE(fetcher.downloadToFile(server_.url("/feed.xml"), target()));
+    EXPECT_EQ(readBack(), "<rss>novice</rss>");
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(target()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(Download, FollowsRedirectsWithinTheLimit)
+{
+    server_.setRoute("/pic.jpg", Route::ok("JPEGDATA"));
+    server_.setRoute("/a", Route::redirect("/b", 301));
+    server_.setRoute("/b", Route::redirect(server_.url("/pic.jpg").toUtf8()));
+    for (int i = 0; i < 6; ++i)
+        server_.setRoute(QString("/loop%1").arg(i), Route::redirect(QString("/loop%1").arg(i + 1).toUtf8()));
+    server_.setRoute("/loop6", Route::ok("too far"));
+    CurlFetcher fetcher(limits_);
+    EXPECT_TRUE(fetcher.downloadToFile(server_.url("/a"), target()));
+    EXPECT_EQ(readBack(), "JPEGDATA");
+    EXPECT_FALSE(fetcher.downloadToFile(server_.url("/loop0"), target("~six.tmp"))) << "6 redirects";
+    EXPECT_EQ(server_.requestCount("/loop6"), 0);
+}
+
+// Every failure returns false and leaves no file behind.
+TEST_F(Download, FailuresLeaveNoFile)
+{
+    Route never;
+    never.behaviour = Behaviour::NeverAnswer;
+    Route endless = Route::ok({});
+    endless.behaviour = Behaviour::EndlessBody;
+    Route drip = Route::ok(QByteArray(100, 'd'));
+    drip.behaviour = Behaviour::Drip;
+    drip.dripMs = 400;
+    Route dropped = Route::ok(QByteArray(50000, 'p'));
+    dropped.behaviour = Behaviour::DropMidway;
+    Route tooBig = Route::ok(QByteArray(limits_.maxBytes + 1, 'b'));
+
+    server_.setRoute("/404", Route::withStatus(404, "missing"));
+    server_.setRoute("/500", Route::withStatus(500, "broken"));
+    server_.setRoute("/to-file", Route::redirect("file:///etc/passwd"));
+    server_.setRoute("/never", never);
+    server_.setRoute("/endless", endless);
+    server_.setRoute("/drip", drip);
+    server_.setRoute("/dropped", dropped);
+    server_.setRoute("/too-big", tooBig);
+
+    server_.setRoute("/ok", Route::ok("fine"));
+    // The slow cases must end by their own limit, not by an early error.
+    const struct { const char* path; int minMs; } cases[] = {
+        {"/404", 0}, {"/500", 0}, {"/to-file", 0}, {"/never", 900},
+        {"/endless", 0}, {"/drip", 900}, {"/dropped", 0}, {"/too-big", 0},
+    };
+    CurlFetcher fetcher(limits_);
+    for (const auto& c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(fetcher.downloadToFile(server_.url(c.path), target())) << c.path;
+        EXPECT_GE(timer.elapsed(), c.minMs) << c.path;
+        EXPECT_LT(timer.elapsed(), 4000) << c.path;
+        EXPECT_TRUE(leftInDir().isEmpty()) << c.path;
+    }
+    EXPECT_EQ(server_.requestCount("/to-file"), 1);
+
+    // With the stall rule out of the way the total time-out still ends it.
+    DownloadLimits totalOnly = limits_;
+    totalOnly.stallSeconds = 60;
+    totalOnly.totalTimeoutMs = 1200;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(CurlFetcher(totalOnly).downloadToFile(server_.url("/never"), target()));
+    EXPECT_GE(timer.elapsed(), 1100);
+    EXPECT_LT(timer.elapsed(), 3000);
+    // The handle is still good after every kind of failure.
+    EXPECT_TRUE(fetcher.downloadToFile(server_.url("/ok"), target()));
+    QFile::remove(target());
+    EXPECT_FALSE(fetcher.downloadToFile("", target()));
+    EXPECT_TRUE(leftInDir().isEmpty());
+}
+
+// Other schemes, asked for or redirected to, are refused before any connection:
+// our server would take the connection and hold it until the stall limit.
+TEST_F(Download, OnlyHttpAndHttpsEvenOnRedirect)
+{
+    const QByteArray hostPort = "127.0.0.1:" + QByteArray::number(server_.port());
+    const QByteArray others[] = {"file:///etc/passwd", "ftp://" + hostPort + "/x", "gopher://" + hostPort + "/x",
+                                 "dict://" + hostPort + "/x"};
+    CurlFetcher fetcher(limits_);
+    for (const QByteArray& other : others) {
+        server_.setRoute("/go", Route::redirect(other));
+        const int connectionsBefore = server_.connectionCount();
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(fetcher.downloadToFile(QString::fromUtf8(other), target())) << other.constData();
+        EXPECT_FALSE(fetcher.downloadToFile(server_.url("/go"), target())) << other.constData();
+        EXPECT_LT(timer.elapsed(), 800) << other.constData();
+        EXPECT_LE(server_.connectionCount(), qMax(connectionsBefore, 1)) << other.constData();
+        EXPECT_TRUE(leftInDir().isEmpty());
+    }
+}
+
+TEST_F(Download, ClosedPortFails)
+{
+    // Bind an ephemeral port, then free it: nothing listens there.
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(s);
+    CurlFetcher fetcher(limits_);
+    EXPECT_FALSE(fetcher.downloadToFile(QString("http://127.0.0.1:%1/x").arg(ntohs(addr.sin_port)), target()));
+    EXPECT_TRUE(leftInDir().isEmpty());
+}
+
+TEST_F(Download, PlantedSymlinkIsNotFollowed)
+{
+    server_.setRoute("/x", Route::ok("attacker"));
+    const QString victim = dir_.filePath("victim");
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("precious");
+    }
+    ASSERT_TRUE(QFile::link(victim, target()));
+    CurlFetcher fetcher(limits_);
+    EXPECT_FALSE(fetcher.downloadToFile(server_.url("/x"), target()));
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "precious");
+    EXPECT_TRUE(QFileInfo(target()).isSymLink()) << "the link is not ours to remove";
+    EXPECT_EQ(server_.requestCount("/x"), 0);
+}
+
+TEST_F(Download, ExistingFileIsNotOverwritten)
+{
+    server_.setRoute("/x", Route::ok("new"));
+    {
+        QFile f(target());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    CurlFetcher fetcher(limits_);
+    EXPECT_FALSE(fetcher.downloadToFile(server_.url("/x"), target()));
+    EXPECT_EQ(readBack(), "old");
+}
+
+TEST_F(Download, ReusesOneConnectionAcrossDownloads)
+{
+    server_.setRoute("/p.jpg", Route::ok("picture"));
+    CurlFetcher fetcher(limits_);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(fetcher.downloadToFile(server_.url("/p.jpg"), target(QString("~%1.jpg").arg(i).toUtf8())));
+    EXPECT_EQ(server_.requestCount("/p.jpg"), 5);
+    EXPECT_EQ(server_.connectionCount(), 1);
+}
+
+TEST_F(Download, DefaultFetcherAndServedDirectory)
+{
+    QTemporaryDir site;
+    {
+        QFile f(site.filePath("feed.xml"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<rss/>");
+    }
+    server_.serveDirectory(site.path());
+    EXPECT_TRUE(DownloadToFile(server_.url("/feed.xml?x=1"), target()));
+    EXPECT_EQ(readBack(), "<rss/>");
+    EXPECT_EQ(server_.requests(), QStringList{"/feed.xml?x=1"});
+}
+
+}  // namespace
+}  // namespace vs
