@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace vs {
 
 DesignLabel::DesignLabel(const QString& text, bool autoSize, QWidget* parent)
@@ -46,7 +48,7 @@ void ImageBox::setPicture(const QImage& picture)
 {
     picture_ = picture;
     if (!stretch_ && !picture_.isNull())
-        resize(picture_.size() + (border_ ? QSize(2, 2) : QSize()));
+        resize(picture_.size() + (border_ ? QSize(2, 2) : QSize(0, 0)));
     update();
 }
 
@@ -101,7 +103,8 @@ LineControl::LineControl(QPoint from, QPoint to, const QColor& color, QWidget* p
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setGeometry(QRect(from, to).normalized());
+    setGeometry(QRect(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                      QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y()))));
 }
 
 void LineControl::paintEvent(QPaintEvent*)

@@ -24,6 +24,7 @@ HintBar::HintBar(QWidget* parent) : QWidget(parent)
 
 void HintBar::clear()
 {
+    fitDrawing();
     drawing_.fill(Qt::black);
     currentX_ = 0;
     currentY_ = 0;
@@ -33,6 +34,7 @@ void HintBar::clear()
 void HintBar::printLine(const QString& text)
 {
     const QFontMetrics metrics(font());
+    fitDrawing();
     {
         QPainter painter(&drawing_);
         painter.setFont(font());
@@ -46,12 +48,19 @@ void HintBar::printLine(const QString& text)
 
 void HintBar::paintEvent(QPaintEvent* event)
 {
+    fitDrawing();
     QPainter painter(this);
     painter.drawImage(event->rect().topLeft(), drawing_, event->rect());
 }
 
-// A wider bar keeps what was drawn and extends it with the background.
 void HintBar::resizeEvent(QResizeEvent*)
+{
+    fitDrawing();
+}
+
+// A hidden widget learns of its size late, so every use checks it.
+// A wider bar keeps what was drawn and extends it with the background.
+void HintBar::fitDrawing()
 {
     if (drawing_.size() == size())
         return;

@@ -29,13 +29,15 @@ public:
     void setForeColor(const QColor& color) { foreColor_ = color; }
     QColor foreColor() const { return foreColor_; }
 
-    const QImage& drawing() const { return drawing_; }
+    const QImage& drawing() const { return drawing_; }  // what a repaint shows
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
 private:
+    void fitDrawing();
+
     QImage drawing_;
     QColor foreColor_ = Qt::white;
     int currentX_ = 0;

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Draws the pictures built into the window designs, and the program icons.
-# Needs ImageMagick 6 (convert) and the DejaVu fonts. Run from anywhere:
+# Needs ImageMagick 6 (convert), python3 (to pack the icons) and the DejaVu fonts. Run from anywhere:
 #   display/artwork/draw_artwork.sh
 # The results are committed; run this again only to change the artwork.
 set -eu
@@ -29,9 +29,13 @@ write_gif() {  # source.png target.gif
         n=$(convert "$1" -unique-colors -format '%w' info:)
     fi
     convert "$1" -alpha off -unique-colors "$work/own.png"
+    # Fillers (2, g, 1) for g = 0, 1, ... do not occur in the drawings.
     convert "$work/own.png" \
-        \( -size "$((256 - n + 2))x1" gradient:'#010203-#fdfcfb' \) +append \
-        -unique-colors -crop 256x1+0+0 +repage "$work/palette.png"
+        \( -size "$((256 - n))x1" gradient:'#020001-#02FF01' \) +append "$work/palette.png"
+    if [ "$(convert "$work/palette.png" -unique-colors -format '%w' info:)" -ne 256 ]; then
+        echo "palette of $2 is not 256 distinct colours" >&2
+        exit 1
+    fi
     convert "$1" -alpha off +dither -remap "$work/palette.png" "$2"
 }
 
@@ -94,7 +98,8 @@ convert -size 28x26 xc:'#A9D6CF' \
     -draw "roundrectangle 5,14 23,30 6,6" \
     -alpha off -type TrueColor -compress None "BMP3:$out/emblem.bmp"
 
-# 16-colour icons use the classic 16-colour palette.
+# 16-colour icons use the classic 16-colour palette; pack_ico.py writes the
+# 4-bit images with their transparency masks.
 convert -size 16x1 xc:black \
     -fill '#800000' -draw 'point 1,0' -fill '#008000' -draw 'point 2,0' \
     -fill '#808000' -draw 'point 3,0' -fill '#000080' -draw 'point 4,0' \
@@ -105,48 +110,61 @@ convert -size 16x1 xc:black \
     -fill '#FF00FF' -draw 'point 13,0' -fill '#00FFFF' -draw 'point 14,0' \
     -fill '#FFFFFF' -draw 'point 15,0' "$work/vga16.png"
 
-icon16() {  # source.png target.png
-    convert "$1" +dither -remap "$work/vga16.png" "$2"
+# Snaps a drawing to the 16 colours and to fully opaque or fully transparent.
+icon16() {  # name (reads $work/name.png, writes $work/name-q.png and .rgba)
+    convert "$work/$1.png" -alpha extract -threshold 50% "$work/$1-mask.png"
+    convert "$work/$1.png" -background black -alpha remove +dither \
+        -remap "$work/vga16.png" "$work/$1-rgb.png"
+    convert "$work/$1-rgb.png" "$work/$1-mask.png" -alpha off \
+        -compose CopyOpacity -composite "PNG32:$work/$1-q.png"
+    convert "$work/$1-q.png" -depth 8 "rgba:$work/$1.rgba"
 }
 
 # The computer: a monitor whose screen shows two small windows, on a case.
 convert -size 32x32 xc:none +antialias \
-    -fill '#C0C0C0' -stroke black -draw "rectangle 3,2 28,21" \
-    -fill '#000080' -stroke none -draw "rectangle 5,4 26,18" \
-    -fill white -draw "rectangle 7,6 16,12" -fill '#000080' -draw "rectangle 7,6 16,7" \
-    -fill white -draw "rectangle 14,10 24,16" -fill '#008080' -draw "rectangle 14,10 24,11" \
-    -fill '#808080' -draw "rectangle 13,22 18,24" \
-    -fill '#C0C0C0' -stroke black -draw "rectangle 4,25 27,30" \
-    -stroke none -fill '#00FF00' -draw "rectangle 22,28 24,28" \
+    -fill '#C0C0C0' -stroke black -draw "rectangle 3,1 28,21" \
+    -fill '#008080' -stroke none -draw "rectangle 5,3 26,18" \
+    -fill white -stroke black -draw "rectangle 7,5 17,12" \
+    -fill '#000080' -stroke none -draw "rectangle 8,6 16,7" \
+    -fill white -stroke black -draw "rectangle 13,10 24,17" \
+    -fill '#000080' -stroke none -draw "rectangle 14,11 23,12" \
+    -fill '#808080' -stroke black -draw "rectangle 12,22 19,24" \
+    -fill '#C0C0C0' -stroke black -draw "rectangle 2,24 29,30" \
+    -stroke none -fill '#00FF00' -draw "rectangle 24,27 26,27" \
+    -fill '#808080' -draw "rectangle 5,27 15,27" \
     "$work/computer32.png"
 convert -size 16x16 xc:none +antialias \
-    -fill '#C0C0C0' -stroke black -draw "rectangle 1,1 14,10" \
-    -fill '#000080' -stroke none -draw "rectangle 2,2 13,9" \
-    -fill white -draw "rectangle 3,3 7,6" -draw "rectangle 7,6 12,8" \
+    -fill '#C0C0C0' -stroke black -draw "rectangle 1,0 14,10" \
+    -fill '#008080' -stroke none -draw "rectangle 2,1 13,9" \
+    -fill white -draw "rectangle 3,2 8,5" -draw "rectangle 7,5 12,8" \
+    -fill '#000080' -draw "rectangle 3,2 8,2" -draw "rectangle 7,5 12,5" \
     -fill '#808080' -draw "rectangle 6,11 9,11" \
-    -fill '#C0C0C0' -stroke black -draw "rectangle 2,12 13,15" \
+    -fill '#C0C0C0' -stroke black -draw "rectangle 1,12 14,15" \
+    -stroke none -fill '#00FF00' -draw "point 12,14" \
     "$work/computer16.png"
 
 # The settings program: a grey pen-like bar with a white arrow pointer.
 convert -size 32x32 xc:none +antialias \
-    -fill '#808080' -stroke black -draw "polygon 4,24 20,8 25,13 9,29" \
-    -fill '#C0C0C0' -stroke none -draw "polygon 6,24 20,10 22,12 8,26" \
-    -fill black -draw "polygon 4,24 9,29 2,31" \
-    -fill white -stroke black -draw "polygon 17,2 17,18 21,14 24,21 26,20 23,13 28,13" \
+    -fill '#808080' -stroke black -draw "polygon 4,25 18,11 22,15 8,29" \
+    -fill '#C0C0C0' -stroke none -draw "polygon 6,25 18,13 19,14 7,26" \
+    -fill black -draw "polygon 4,25 8,29 1,31" \
+    -fill white -stroke black \
+    -draw "polygon 17,2 17,19 21,15 24,22 26,21 23,14 28,14" \
     "$work/settings32.png"
 convert -size 16x16 xc:none +antialias \
-    -fill '#808080' -stroke black -draw "polygon 1,12 10,3 13,6 4,15" \
-    -fill black -stroke none -draw "polygon 1,12 4,15 0,15" \
-    -fill white -stroke black -draw "polygon 8,0 8,9 10,7 12,11 13,10 11,6 14,6" \
+    -fill '#808080' -stroke black -draw "polygon 2,12 9,5 11,7 4,14" \
+    -fill black -stroke none -draw "polygon 2,12 4,14 0,15" \
+    -fill white -stroke black -draw "polygon 8,0 8,9 10,7 12,11 13,10 11,7 14,7" \
     "$work/settings16.png"
 
 for name in computer settings; do
-    icon16 "$work/${name}32.png" "$work/${name}32q.png"
-    icon16 "$work/${name}16.png" "$work/${name}16q.png"
-    convert "$work/${name}32q.png" "$work/${name}16q.png" "$out/$name.ico"
+    icon16 "${name}32"
+    icon16 "${name}16"
+    python3 "$out/pack_ico.py" "$out/$name.ico" \
+        "32:$work/${name}32.rgba" "16:$work/${name}16.rgba"
 done
 
 # Exports for the desktop menu.
-cp "$work/settings32q.png" "$out/vitrasolset-32.png"
-cp "$work/settings16q.png" "$out/vitrasolset-16.png"
-cp "$work/computer32q.png" "$out/vitrasol-32.png"
+cp "$work/settings32-q.png" "$out/vitrasolset-32.png"
+cp "$work/settings16-q.png" "$out/vitrasolset-16.png"
+cp "$work/computer32-q.png" "$out/vitrasol-32.png"

@@ -1,0 +1,140 @@
+#include "display/fill_card.h"
+#include "display/main_frm.h"
+#include "display_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace vs {
+namespace {
+
+using test::storeItem;
+using test::TestPlatform;
+
+QImage solid(QColor color)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+// Three items stored with padded fields; a picture for the first two only.
+void storeThree(NewsStore& news)
+{
+    for (int i = 1; i <= 3; ++i) {
+        const QString n = QString::number(i);
+        storeItem(news, "  Naslov " + n + "  ", " 1. 12. 2026 ", "  http://n.si/" + n + " ",
+                  "  Opis " + n + "\tkonec  ");
+    }
+    news.Pictures.add(QStringLiteral("naslov 1"), solid(Qt::red));  // case does not matter
+    news.Pictures.add(QStringLiteral("Naslov 2"), solid(Qt::green));
+}
+
+TEST(FillCard, ShowsTheStoredRecordTrimmedWithLinkAndHiddenFooter)
+{
+    NewsStore news;
+    storeThree(news);
+    NewsCard card(CardStacking::Main);
+    card.Label3->show();
+    news.CurrentIndex = 1;
+    FillCard(card, news);
+    EXPECT_EQ(card.Label1->text(), QStringLiteral("Naslov 1"));
+    EXPECT_EQ(card.Label4->text(), QStringLiteral("1. 12. 2026"));
+    EXPECT_EQ(card.Label2->text(), QStringLiteral("Opis 1\tkonec"));  // spaces only trimmed
+    EXPECT_EQ(CardLink(card), QStringLiteral("http://n.si/1"));
+    EXPECT_TRUE(card.Label3->isHidden());
+    EXPECT_EQ(card.Image1->picture().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(card.Label1->size(), card.Label1->sizeHint());
+}
+
+TEST(FillCard, ItemWithoutPictureLeavesTheClearedFrameEmpty)
+{
+    NewsStore news;
+    storeThree(news);
+    NewsCard card(CardStacking::Main);
+    news.CurrentIndex = 3;
+    FillCard(card, news);
+    EXPECT_TRUE(card.Image1->picture().isNull());
+    EXPECT_EQ(card.Label1->text(), QStringLiteral("Naslov 3"));
+    EXPECT_EQ(CardLink(card), QStringLiteral("http://n.si/3"));
+}
+
+TEST(FillCard, MissingRecordShowsTheOneLoadedBefore)
+{
+    NewsStore news;
+    storeThree(news);
+    NewsCard first(CardStacking::Main), second(CardStacking::DualMon);
+    news.CurrentIndex = 2;
+    FillCard(first, news);
+    news.CurrentIndex = 7;
+    FillCard(second, news);
+    EXPECT_EQ(second.Label1->text(), QStringLiteral("Naslov 2"));
+    EXPECT_EQ(CardLink(second), QStringLiteral("http://n.si/2"));
+    EXPECT_EQ(second.Image1->picture().pixelColor(0, 0), QColor(Qt::green));
+}
+
+// Paging: the index after the wrap tests, and the item then on the card.
+struct WrapCase {
+    const char* name;
+    int feedItems;   // items in FeedText (T = feedItems + 1, or 0 for an empty text)
+    int stored;      // records in Items (0 with an empty feed: the offline item)
+    float start;
+    float index;     // CurrentIndex afterwards
+    const char* shown;
+};
+
+TEST(PrikaziNovico, WrapsTheIndexAndShowsTheItem)
+{
+    const WrapCase cases[] = {
+        {"right on the last", 3, 3, 4, 1, "Naslov 1"},
+        {"left on the first", 3, 3, 0, 3, "Naslov 3"},
+        {"inside the range", 3, 3, 2, 2, "Naslov 2"},
+        {"empty feed, offline item, from 0", 0, 0, 0, 1, "Ni povezave z internetom"},
+        {"empty feed, offline item, from 5", 0, 0, 5, 1, "Ni povezave z internetom"},
+        {"fewer stored than T - 1", 3, 2, 3, 3, "Prej"},
+    };
+    for (const WrapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPlatform tp;
+        SaverState state;
+        NewsStore& news = state.news;
+        MainFrm form(state, tp.platform);
+        if (c.feedItems == 0) {
+            storeItem(news, "Ni povezave z internetom", "15-12-2026", "", "");
+        } else {
+            news.FeedText = "<rss>" + QStringLiteral("<item>x").repeated(c.feedItems);
+            for (int i = 1; i <= c.stored; ++i)
+                storeItem(news, "Naslov " + QString::number(i), "", "l" + QString::number(i), "");
+        }
+        news.Record.setTitle(QStringLiteral("Prej"));  // what was loaded last
+        form.Picture1->move(40, 50);
+        form.Picture1->Image1->setPicture(solid(Qt::blue));
+        form.Picture1->Label3->show();
+        news.CurrentIndex = c.start;
+
+        form.PrikažiNovico();
+
+        EXPECT_EQ(news.CurrentIndex, c.index);
+        EXPECT_EQ(form.Picture1->Label1->text(), QString::fromUtf8(c.shown));
+        EXPECT_FALSE(form.Picture1->isHidden());
+        EXPECT_EQ(form.Picture1->pos(), QPoint(40, 50));
+        EXPECT_TRUE(form.Picture1->Image1->picture().isNull());
+        EXPECT_TRUE(form.Picture1->Label3->isHidden());
+        EXPECT_EQ(state.LastChange, tp.clock.now());
+    }
+}
+
+TEST(PrikaziNovico, PagingShowsThePictureAndLinkOfTheNewItem)
+{
+    TestPlatform tp;
+    SaverState state;
+    MainFrm form(state, tp.platform);
+    state.news.FeedText = QStringLiteral("<item>a<item>b<item>c");
+    storeThree(state.news);
+    state.news.CurrentIndex = 2;
+    form.PrikažiNovico();
+    EXPECT_EQ(form.Picture1->Image1->picture().pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_EQ(CardLink(*form.Picture1), QStringLiteral("http://n.si/2"));
+}
+
+}  // namespace
+}  // namespace vs
