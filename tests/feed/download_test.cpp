@@ -12,6 +12,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vs {
@@ -93,10 +94,12 @@ TEST_F(Download, FailuresLeaveNoFile)
     server_.setRoute("/too-big", tooBig);
 
     server_.setRoute("/ok", Route::ok("fine"));
-    // The slow cases must end by their own limit, not by an early error.
-    const struct { const char* path; int minMs; } cases[] = {
-        {"/404", 0}, {"/500", 0}, {"/to-file", 0}, {"/never", 900},
-        {"/endless", 0}, {"/drip", 900}, {"/dropped", 0}, {"/too-big", 0},
+    // Each case must end by its own rule: the slow ones by their time limit,
+    // the big ones by the size cap long before any time limit.
+    const struct { const char* path; int minMs, maxMs; } cases[] = {
+        {"/404", 0, 1000},   {"/500", 0, 1000},      {"/to-file", 0, 1000},
+        {"/never", 900, 4000}, {"/endless", 0, 900},  {"/drip", 900, 4000},
+        {"/dropped", 0, 1000}, {"/too-big", 0, 900},
     };
     CurlFetcher fetcher(limits_);
     for (const auto& c : cases) {
@@ -104,7 +107,7 @@ TEST_F(Download, FailuresLeaveNoFile)
         timer.start();
         EXPECT_FALSE(fetcher.downloadToFile(server_.url(c.path), target())) << c.path;
         EXPECT_GE(timer.elapsed(), c.minMs) << c.path;
-        EXPECT_LT(timer.elapsed(), 4000) << c.path;
+        EXPECT_LT(timer.elapsed(), c.maxMs) << c.path;
         EXPECT_TRUE(leftInDir().isEmpty()) << c.path;
     }
     EXPECT_EQ(server_.requestCount("/to-file"), 1);
@@ -216,6 +219,50 @@ TEST_F(Download, DefaultFetcherAndServedDirectory)
     EXPECT_TRUE(DownloadToFile(server_.url("/feed.xml?x=1"), target()));
     EXPECT_EQ(readBack(), "<rss/>");
     EXPECT_EQ(server_.requests(), QStringList{"/feed.xml?x=1"});
+}
+
+}  // namespace
+}  // namespace vs
+
+namespace vs {
+namespace {
+
+TEST_F(Download, SlowButSteadyAnswerSucceeds)
+{
+    Route slow = Route::ok("late");
+    slow.delayMs = 300;
+    server_.setRoute("/slow", slow);
+    CurlFetcher fetcher(limits_);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(fetcher.downloadToFile(server_.url("/slow"), target()));
+    EXPECT_GE(timer.elapsed(), 300);
+    EXPECT_EQ(readBack(), "late");
+}
+
+// Other suites stop the server with clients still held; that must not hang.
+TEST(TestHttpServer, StopsPromptlyWithHeldConnections)
+{
+    test::TestHttpServer server;
+    Route never;
+    never.behaviour = Behaviour::NeverAnswer;
+    server.setRoute("/never", never);
+    ASSERT_TRUE(server.start());
+    DownloadLimits patient;
+    patient.totalTimeoutMs = 10000;
+    patient.stallSeconds = 10;
+    QTemporaryDir dir;
+    bool result = true;
+    std::thread client([&] { result = CurlFetcher(patient).downloadToFile(server.url("/never"), dir.filePath("f")); });
+    while (server.requestCount("/never") < 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    QElapsedTimer timer;
+    timer.start();
+    server.stop();
+    EXPECT_LT(timer.elapsed(), 1000);
+    client.join();
+    EXPECT_LT(timer.elapsed(), 3000) << "the client sees the connection close";
+    EXPECT_FALSE(result);
 }
 
 }  // namespace
