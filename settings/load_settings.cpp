@@ -12,9 +12,9 @@ QString DefaultFeedUrl()
 void LoadSettings(const SettingsStore& store, SettingsValues& values, QString& tempDir)
 {
     tempDir = TempDirFromEnvironment();
-    values.RefreshMinutes = float(LeadingNumber(store.read(kKeyMinutes, QStringLiteral("10"))));
-    values.ChangeSeconds = float(LeadingNumber(store.read(kKeySeconds, QStringLiteral("20"))));
-    values.ChannelIndex = float(LeadingNumber(store.read(kKeyChannel, QStringLiteral("0"))));
+    values.RefreshMinutes = ToSingle(LeadingNumber(store.read(kKeyMinutes, QStringLiteral("10"))));
+    values.ChangeSeconds = ToSingle(LeadingNumber(store.read(kKeySeconds, QStringLiteral("20"))));
+    values.ChannelIndex = ToSingle(LeadingNumber(store.read(kKeyChannel, QStringLiteral("0"))));
     values.FeedUrl = store.read(kKeyLink, DefaultFeedUrl());
 }
 

@@ -113,6 +113,13 @@ double LeadingNumber(const QString& text)
     return sign * v + 0.0;  // + 0.0 turns -0 into 0
 }
 
+float ToSingle(double value)
+{
+    if (std::abs(value) > std::numeric_limits<float>::max() && std::isfinite(value))
+        return value > 0 ? HUGE_VALF : -HUGE_VALF;
+    return float(value);
+}
+
 QString NumberText(float value, const QLocale& locale)
 {
     if (value == 0)

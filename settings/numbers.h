@@ -12,6 +12,10 @@ namespace vs {
 // that does not begin with one gives 0.
 double LeadingNumber(const QString& text);
 
+// A double as a single; magnitudes beyond the single's range become infinite
+// (a plain conversion of those is undefined).
+float ToSingle(double value);
+
 // General form of a single: at most seven significant digits, the locale's
 // decimal separator, no thousands separators, exponent form (1E+08, 1E-05)
 // for very large and very small magnitudes.

@@ -1,0 +1,313 @@
+#include "settings/configfrm.h"
+
+#include "platform/screens.h"
+#include "settings/channels.h"
+#include "settings/load_settings.h"
+#include "settings/numbers.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cmath>
+
+namespace vs {
+namespace {
+
+constexpr int kClientWidth = 6345;
+constexpr int kClientHeight = 5145;
+constexpr int kFixedLeft = 3675;
+constexpr int kFixedTop = 4770;
+constexpr int kOptionHeight = 255;
+const QColor kButtonFace(0xE0, 0xE0, 0xE0);
+
+// The design's bitmap face is rarely installed; fontconfig's usual stand-in
+// (DejaVu Sans) is so much wider that labels run into the boxes, so the face
+// with Arial's metrics comes next.
+QFont designFont(bool bold)
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                   QStringLiteral("Arial")});
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(8.25);
+    f.setBold(bold);
+    return f;
+}
+
+// A white frame with its caption on the border line. The style's own frame
+// comes with a grey fill that no palette changes.
+void styleFrame(QGroupBox* frame)
+{
+    frame->setStyleSheet(QStringLiteral(
+        "QGroupBox { background: white; border: 1px solid #A0A0A0; border-radius: 2px;"
+        " margin-top: 6px; }"
+        "QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 2px; }"));
+}
+
+void paintWhite(QWidget* w)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::Button, Qt::white);  // buttons fill with this role
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+QString indexed(const char* name, int index)
+{
+    return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
+}
+
+// Only U+0020 counts as a space here, as everywhere in the stored texts.
+QString trimSpaces(const QString& s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b] == u' ')
+        ++b;
+    while (e > b && s[e - 1] == u' ')
+        --e;
+    return s.mid(b, e - b);
+}
+
+}  // namespace
+
+Configfrm::Configfrm(SettingsStore& store, SettingsValues& values, const Screens& screens,
+                     QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      store_(store), values_(values), tppX_(screens.twipsPerPixelX()),
+      tppY_(screens.twipsPerPixelY())
+{
+    setObjectName(QStringLiteral("Configfrm"));
+    setWindowTitle(QStringLiteral("Nastavitve Zelmora"));
+    setFont(designFont(false));
+    paintWhite(this);
+    setFixedSize(px(kClientWidth), py(kClientHeight));
+
+    buildFrame1();
+    buildFrame2();
+    buildButtons();
+    setTabOrder(Text1[0], Text1[1]);
+    setTabOrder(Text1[1], Option1[0]);
+    for (int i = 0; i + 1 < int(Option1.size()); ++i)
+        setTabOrder(Option1[i], Option1[i + 1]);
+    setTabOrder(Option1.back(), Command1[0]);
+    setTabOrder(Command1[0], Command1[1]);
+
+    load();
+    Text1[0]->setFocus();
+}
+
+int Configfrm::px(double twips) const
+{
+    return qRound(twips / tppX_);
+}
+
+int Configfrm::py(double twips) const
+{
+    return qRound(twips / tppY_);
+}
+
+void Configfrm::moveToTwips(int left, int top)
+{
+    move(px(left), py(top));
+}
+
+void Configfrm::buildFrame1()
+{
+    Frame1 = new QGroupBox(QStringLiteral("Osnovne nastavitve"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(px(240), py(120), px(5895), py(1335));
+    styleFrame(Frame1);
+
+    const struct { int index; const char* text; int left, top; } labels[] = {
+        {0, "Čas med povezavo s strežnikom novic", 240, 360},
+        {2, "min", 4560, 360},
+        {1, "Čas med zamenjavo novic", 240, 720},
+        {3, "sec", 4560, 720},
+    };
+    for (const auto& l : labels) {
+        auto* label = new QLabel(QString::fromUtf8(l.text), Frame1);
+        label->setObjectName(indexed("Label1", l.index));
+        label->setFont(designFont(true));
+        label->move(px(l.left), py(l.top));
+        label->adjustSize();
+    }
+    const char* designText[] = {"10", "20"};
+    for (int i = 0; i < 2; ++i) {
+        Text1[i] = new QLineEdit(QLatin1String(designText[i]), Frame1);
+        Text1[i]->setObjectName(indexed("Text1", i));
+        Text1[i]->setFont(designFont(true));
+        Text1[i]->setGeometry(px(3720), py(i == 0 ? 360 : 720), px(735), py(285));
+        paintWhite(Text1[i]);
+    }
+}
+
+void Configfrm::buildFrame2()
+{
+    Frame2 = new QGroupBox(QStringLiteral("Naročeno poglavje"), this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    Frame2->setGeometry(px(240), py(1560), px(5895), py(2655));
+    styleFrame(Frame2);
+
+    auto* question =
+        new QLabel(QStringLiteral("Katere novice želiš prikazovati v ohranjevalniku zaslona?"), Frame2);
+    question->setObjectName(QStringLiteral("Label1(4)"));
+    question->setFont(designFont(true));
+    question->move(px(240), py(360));
+    question->adjustSize();
+
+    options_ = new QButtonGroup(this);
+    for (int i = 0; i < int(kChannels.size()); ++i) {
+        const Channel& c = kChannels[i];
+        Option1[i] = new QRadioButton(QString::fromUtf8(c.caption), Frame2);
+        Option1[i]->setObjectName(indexed("Option1", i));
+        Option1[i]->setFont(designFont(false));  // a styled frame does not pass its font on
+        Option1[i]->setGeometry(px(c.left), py(c.top), px(c.width), py(kOptionHeight));
+        Option1[i]->installEventFilter(this);
+        paintWhite(Option1[i]);
+        options_->addButton(Option1[i], i);
+    }
+    Option1[0]->setChecked(true);  // the design's selection; load moves it
+    connect(options_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on)
+            optionSelected(id);
+    });
+
+    PictureLogoOrvik = new QLabel(Frame2);
+    PictureLogoOrvik->setObjectName(QStringLiteral("PictureLogoOrvik"));
+    PictureLogoOrvik->move(px(4200), py(2040));
+    const QPixmap logo(QStringLiteral(":/artwork/logo.gif"));
+    if (logo.isNull()) {
+        PictureLogoOrvik->resize(px(1170), py(330));
+    } else {
+        PictureLogoOrvik->setPixmap(logo);
+        PictureLogoOrvik->resize(logo.size());
+    }
+}
+
+void Configfrm::buildButtons()
+{
+    const char* captions[] = {"Potrdi", "Preklic"};
+    const int lefts[] = {1905, 3240};
+    for (int i = 0; i < 2; ++i) {
+        Command1[i] = new QPushButton(QLatin1String(captions[i]), this);
+        Command1[i]->setObjectName(indexed("Command1", i));
+        Command1[i]->setGeometry(px(lefts[i]), py(4440), px(1215), py(495));
+        QPalette p = Command1[i]->palette();
+        p.setColor(QPalette::Button, kButtonFace);
+        Command1[i]->setPalette(p);
+        // Enter on a focused Preklic presses Preklic; everywhere else the default.
+        Command1[i]->setAutoDefault(true);
+        connect(Command1[i], &QPushButton::clicked, this, [this, i] { buttonPressed(i); });
+    }
+    Command1[0]->setDefault(true);
+}
+
+void Configfrm::load()
+{
+    values_.RefreshMinutes = ToSingle(LeadingNumber(store_.read(kKeyMinutes, QStringLiteral("10"))));
+    values_.ChangeSeconds = ToSingle(LeadingNumber(store_.read(kKeySeconds, QStringLiteral("20"))));
+    values_.ChannelIndex = ToSingle(LeadingNumber(store_.read(kKeyChannel, QStringLiteral("0"))));
+    Text1[0]->setText(NumberText(values_.RefreshMinutes));
+    Text1[1]->setText(NumberText(values_.ChangeSeconds));
+
+    // Ties go to the even number, as the default rounding mode does.
+    const double channel = std::nearbyint(double(values_.ChannelIndex));
+    const bool named = channel >= 0 && channel < double(kChannels.size());
+    const int index = named ? int(channel) : 0;
+    if (index != 0) {
+        Option1[index]->setChecked(true);  // runs the option step
+    } else {
+        // Option 0 is selected already. The step still runs, so what is shown
+        // selected is what a confirmation saves, also for an unknown channel.
+        optionSelected(0);
+    }
+}
+
+void Configfrm::optionSelected(int index)
+{
+    values_.FeedUrl = PortalAddress(QLatin1String(kChannels[index].feedPath));
+    values_.ChannelIndex = float(index);
+    // Tab enters the group at its selected option only; arrows move inside it.
+    for (int i = 0; i < int(Option1.size()); ++i)
+        Option1[i]->setFocusPolicy(i == index ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void Configfrm::buttonPressed(int index)
+{
+    if (index == 0)
+        save();
+    done(index == 0 ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void Configfrm::save()
+{
+    values_.RefreshMinutes = ToSingle(LeadingNumber(Text1[0]->text()));
+    values_.ChangeSeconds = ToSingle(LeadingNumber(Text1[1]->text()));
+    if (values_.RefreshMinutes < 1)
+        values_.RefreshMinutes = 1;
+    if (values_.ChangeSeconds < 10)
+        values_.ChangeSeconds = 10;
+    if (values_.RefreshMinutes > 99)
+        values_.RefreshMinutes = 99;
+    if (values_.ChangeSeconds > 99)
+        values_.ChangeSeconds = 99;
+    // A write that fails is not reported: the dialog closes as it would anyway.
+    store_.write(kKeyMinutes, NumberText(values_.RefreshMinutes));
+    store_.write(kKeySeconds, NumberText(values_.ChangeSeconds));
+    store_.write(kKeyChannel, NumberText(values_.ChannelIndex));
+    store_.write(kKeyLink, trimSpaces(values_.FeedUrl));
+}
+
+void Configfrm::moveSelection(int step)
+{
+    const int count = int(Option1.size());
+    const int next = (options_->checkedId() + step + count) % count;
+    Option1[next]->setChecked(true);
+    Option1[next]->setFocus(Qt::OtherFocusReason);
+}
+
+bool Configfrm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && qobject_cast<QRadioButton*>(watched)) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            moveSelection(-1);
+            return true;
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            moveSelection(1);
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Configfrm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        Command1[1]->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void ShowConfigureDialog(SettingsStore& store, SettingsValues& values, const Screens& screens)
+{
+    Configfrm dialog(store, values, screens);
+    dialog.setWindowIcon(QIcon());
+    dialog.moveToTwips(kFixedLeft, kFixedTop);
+    dialog.exec();
+}
+
+}  // namespace vs

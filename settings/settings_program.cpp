@@ -1,0 +1,36 @@
+#include "settings/settings_program.h"
+
+#include "platform/screens.h"
+#include "settings/load_settings.h"
+
+#include <QApplication>
+#include <QIcon>
+
+namespace vs {
+
+std::unique_ptr<Configfrm> OpenSettingsWindow(SettingsStore& store, SettingsValues& values,
+                                              const Screens& screens)
+{
+    values.FeedUrl = store.read(kKeyLink, DefaultFeedUrl());
+    auto dialog = std::make_unique<Configfrm>(store, values, screens);
+    dialog->setWindowIcon(QIcon(QStringLiteral(":/artwork/settings.ico")));
+    const QRect screen = screens.primary();
+    dialog->move(screen.x() + (screen.width() - dialog->width()) / 2,
+                 screen.y() + (screen.height() - dialog->height()) / 2);
+    dialog->show();
+    return dialog;
+}
+
+int RunSettingsProgram()
+{
+    QGuiApplication::setDesktopFileName(QStringLiteral("vitrasolset"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/settings.ico")));
+    SettingsStore store;
+    SettingsValues values;
+    DesktopScreens screens;
+    const auto dialog = OpenSettingsWindow(store, values, screens);
+    QObject::connect(dialog.get(), &QDialog::finished, qApp, &QCoreApplication::quit);
+    return QApplication::exec();
+}
+
+}  // namespace vs

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "settings/configfrm.h"
+
+#include <memory>
+
+namespace vs {
+
+// vitrasolset: "Link" is read first, then the dialog opens modeless as the
+// program's only window, centred on the primary screen, with its own icon.
+std::unique_ptr<Configfrm> OpenSettingsWindow(SettingsStore& store, SettingsValues& values,
+                                              const Screens& screens);
+
+// The whole program: ends when the dialog closes. Needs a QApplication.
+int RunSettingsProgram();
+
+}  // namespace vs

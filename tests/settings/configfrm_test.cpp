@@ -1,0 +1,291 @@
+#include "settings/configfrm.h"
+
+#include "platform/screens.h"
+#include "settings/settings_program.h"
+#include "settings_fixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+namespace vs {
+namespace {
+
+const char* const kPaths[] = {"/feeds/00.xml", "/feeds/01.xml", "/feeds/16.xml", "/feeds/16.xml",
+                              "/feeds/04.xml", "/feeds/05.xml", "/feeds/03.xml", "/feeds/18.xml",
+                              "/feeds/12.xml", "/feeds/06.xml", "/feeds/08.xml", "/feeds/10.xml",
+                              "/feeds/09.xml"};
+
+QString feed(int channel)
+{
+    return "http://" VS_PORTAL_HOST_FOR_TESTS + QString::fromLatin1(kPaths[channel]);
+}
+
+class ConfigfrmTest : public SettingsFixture {
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        store_.emplace(SettingsStore::DefaultPath());
+    }
+
+    Configfrm& open()
+    {
+        dialog_ = std::make_unique<Configfrm>(*store_, values_, screens_);
+        finished_ = std::make_unique<QSignalSpy>(dialog_.get(), &QDialog::finished);
+        dialog_->show();
+        dialog_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
+        return *dialog_;
+    }
+
+    template <class T = QWidget>
+    T* control(const QString& name) const
+    {
+        T* w = dialog_->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w;
+    }
+    QLineEdit* box(int i) const { return control<QLineEdit>(QStringLiteral("Text1(%1)").arg(i)); }
+    QRadioButton* option(int i) const { return control<QRadioButton>(QStringLiteral("Option1(%1)").arg(i)); }
+    QPushButton* command(int i) const { return control<QPushButton>(QStringLiteral("Command1(%1)").arg(i)); }
+
+    void click(QAbstractButton* b) const { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
+    void type(int i, const QString& text) const
+    {
+        box(i)->selectAll();
+        QTest::keyClick(box(i), Qt::Key_Delete);
+        QTest::keyClicks(box(i), text);
+    }
+    QString stored(const char* key) const { return SettingsStore().read(key, "<missing>"); }
+    int closedWith() const
+    {
+        return finished_->size() == 1 ? finished_->at(0).at(0).toInt() : -1;
+    }
+
+    std::optional<SettingsStore> store_;
+    SettingsValues values_;
+    FakeScreens screens_;
+    std::unique_ptr<Configfrm> dialog_;
+    std::unique_ptr<QSignalSpy> finished_;
+};
+
+TEST_F(ConfigfrmTest, NothingStoredShowsDefaultsAndPotrdiWritesAllFourInOrder)
+{
+    open();
+    EXPECT_EQ(box(0)->text(), "10");
+    EXPECT_EQ(box(1)->text(), "20");
+    EXPECT_TRUE(option(0)->isChecked());
+    EXPECT_EQ(option(0)->text(), "Vse novice");
+    EXPECT_EQ(QApplication::focusWidget(), box(0));
+    click(command(0));
+    EXPECT_EQ(closedWith(), QDialog::Accepted);
+    EXPECT_FALSE(dialog_->isVisible());
+    EXPECT_EQ(fileBytes(), "[Nastavitve]\n"
+                           "PoveziSstreznikom=10\n"
+                           "ZamenjajNovico=20\n"
+                           "Kanal=0\n"
+                           "Link=" + feed(0).toUtf8() + "\n");
+}
+
+TEST_F(ConfigfrmTest, StoredChannelSelectsItsOption)
+{
+    const struct { const char* kanal; int option; } cases[] = {
+        {"3", 3}, {"12", 12}, {"2.5", 2}, {"3.5", 4}, {"12.4", 12},  // ties go to even
+        {"0", 0}, {"13", 0}, {"12.5", 12}, {"-1", 0}, {"abc", 0}, {"1e400", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kanal);
+        putFile(QByteArray("[Nastavitve]\nKanal=") + c.kanal + "\nLink=http://other/x.xml\n");
+        values_.FeedUrl = "http://other/x.xml";
+        open();
+        EXPECT_TRUE(option(c.option)->isChecked());
+        EXPECT_EQ(values_.FeedUrl, feed(c.option));
+        QTest::keyClick(box(0), Qt::Key_Return);
+        EXPECT_EQ(closedWith(), QDialog::Accepted);
+        EXPECT_EQ(stored("Kanal"), QString::number(c.option));
+        EXPECT_EQ(stored("Link"), feed(c.option));
+    }
+}
+
+TEST_F(ConfigfrmTest, EveryOptionStoresItsIndexAndFeed)
+{
+    for (int i = 12; i >= 0; --i) {
+        SCOPED_TRACE(i);
+        open();
+        click(option(i));
+        EXPECT_TRUE(option(i)->isChecked());
+        click(command(0));
+        EXPECT_EQ(stored("Kanal"), QString::number(i));
+        EXPECT_EQ(stored("Link"), feed(i));
+    }
+    open();
+    EXPECT_EQ(option(2)->text(), "Svet");
+    EXPECT_EQ(option(12)->text(), "Znanost in tehnologije");
+    EXPECT_EQ(option(10)->text(), "Črna kronika");
+}
+
+TEST_F(ConfigfrmTest, TabVisitsBoxesSelectedOptionThenButtons)
+{
+    putFile("[Nastavitve]\nKanal=5\n");
+    open();
+    const QWidget* order[] = {box(0), box(1), option(5), command(0), command(1), box(0)};
+    for (const QWidget* expected : order) {
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+}
+
+TEST_F(ConfigfrmTest, ArrowsMoveTheSelectionInsideTheGroup)
+{
+    putFile("[Nastavitve]\nKanal=11\n");
+    open();
+    option(11)->setFocus();
+    const struct { Qt::Key key; int option; } steps[] = {
+        {Qt::Key_Down, 12}, {Qt::Key_Right, 0}, {Qt::Key_Up, 12}, {Qt::Key_Left, 11}, {Qt::Key_Up, 10},
+    };
+    for (const auto& s : steps) {
+        QTest::keyClick(QApplication::focusWidget(), s.key);
+        EXPECT_EQ(QApplication::focusWidget(), option(s.option));
+        EXPECT_TRUE(option(s.option)->isChecked());
+        EXPECT_EQ(values_.ChannelIndex, s.option);
+        EXPECT_EQ(values_.FeedUrl, feed(s.option));
+    }
+}
+
+TEST_F(ConfigfrmTest, EnterConfirmsUnlessOnPreklicEscCancelsAnywhere)
+{
+    const struct { const char* focus; Qt::Key key; bool saves; } cases[] = {
+        {"Text1(0)", Qt::Key_Return, true}, {"Text1(1)", Qt::Key_Enter, true},
+        {"Option1(0)", Qt::Key_Return, true}, {"Command1(0)", Qt::Key_Return, true},
+        {"Command1(1)", Qt::Key_Return, false},
+        {"Text1(0)", Qt::Key_Escape, false}, {"Text1(1)", Qt::Key_Escape, false},
+        {"Option1(0)", Qt::Key_Escape, false}, {"Command1(0)", Qt::Key_Escape, false},
+        {"Command1(1)", Qt::Key_Escape, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.focus) + " key " + std::to_string(c.key));
+        QFile::remove(iniPath());
+        open();
+        QWidget* target = control(c.focus);
+        target->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), target);
+        QTest::keyClick(target, c.key);
+        EXPECT_EQ(closedWith(), c.saves ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(QFile::exists(iniPath()), c.saves);
+    }
+}
+
+TEST_F(ConfigfrmTest, ClosingWithoutPotrdiLeavesTheFileByteIdentical)
+{
+    const QByteArray before = "; by hand\r\n[Nastavitve]\r\nKanal=1\r\nLink= http://x \r\n";
+    for (int way = 0; way < 3; ++way) {
+        putFile(before);
+        open();
+        click(option(6));
+        type(0, "50");
+        if (way == 0)
+            click(command(1));
+        else if (way == 1)
+            QTest::keyClick(option(6), Qt::Key_Escape);
+        else
+            dialog_->close();  // the window manager's close
+        EXPECT_EQ(closedWith(), QDialog::Rejected) << way;
+        EXPECT_EQ(fileBytes(), before) << way;
+    }
+}
+
+TEST_F(ConfigfrmTest, SaveAppliesTheBoundsInOrder)
+{
+    const struct { const char* minutes; const char* seconds; const char* storedMin; const char* storedSec; } cases[] = {
+        {"0", "5", "1", "10"}, {"500", "500", "99", "99"}, {"-3", "abc", "1", "10"},
+        {"2.5", "20", "2.5", "20"}, {"15 min", "30 sec", "15", "30"}, {"", "", "1", "10"},
+        {"99.5", "9.99", "99", "10"}, {"2,5", "1 5", "2", "15"}, {"&H14", "1e1", "20", "10"},
+        {"1e999", "-1e999", "99", "10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.minutes) + " / " + c.seconds);
+        open();
+        type(0, QString::fromUtf8(c.minutes));
+        type(1, QString::fromUtf8(c.seconds));
+        click(command(0));
+        EXPECT_EQ(stored("PoveziSstreznikom"), c.storedMin);
+        EXPECT_EQ(stored("ZamenjajNovico"), c.storedSec);
+    }
+    // Under a decimal comma the fraction is kept and written with a comma,
+    // which reads back as its whole part at the next opening.
+    QLocale::setDefault(QLocale(QLocale::Slovenian, QLocale::Slovenia));
+    open();
+    type(0, "2.5");
+    click(command(0));
+    EXPECT_EQ(stored("PoveziSstreznikom"), "2,5");
+    open();
+    EXPECT_EQ(box(0)->text(), "2");
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(ConfigfrmTest, GeometryFollowsTwipsPerPixel)
+{
+    const struct { double tpp; QSize client; QRect lastOption; QRect potrdi; } cases[] = {
+        {15, {423, 343}, {256, 96, 129, 17}, {127, 296, 81, 33}},
+        {12, {529, 429}, {320, 120, 161, 21}, {159, 370, 101, 41}},
+    };
+    for (const auto& c : cases) {
+        screens_.tppX = screens_.tppY = c.tpp;
+        open();
+        EXPECT_EQ(dialog_->size(), c.client);
+        EXPECT_EQ(option(12)->geometry(), c.lastOption);
+        EXPECT_EQ(command(0)->geometry(), c.potrdi);
+    }
+    const Qt::WindowFlags flags = dialog_->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_FALSE(flags & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowMinMaxButtonsHint));
+    EXPECT_EQ(dialog_->windowTitle(), "Nastavitve Zelmora");
+}
+
+TEST_F(ConfigfrmTest, ConfigureModeIsModalAtItsFixedPlace)
+{
+    putFile("[Nastavitve]\nKanal=4\n");
+    QPoint place;
+    bool modal = false;
+    bool iconless = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        place = w->pos();
+        modal = w->isModal();
+        iconless = w->windowIcon().isNull();
+        click(w->findChild<QRadioButton*>("Option1(6)"));
+        QTest::keyClick(w, Qt::Key_Return);
+    });
+    ShowConfigureDialog(*store_, values_, screens_);
+    EXPECT_EQ(place, QPoint(245, 318));
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(iconless);
+    EXPECT_EQ(stored("Kanal"), "6");
+}
+
+TEST_F(ConfigfrmTest, SettingsProgramOpensCentredAndModeless)
+{
+    screens_ = FakeScreens({QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)});
+    const auto window = OpenSettingsWindow(*store_, values_, screens_);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isModal());
+    EXPECT_EQ(window->pos(), QPoint((1920 - 423) / 2, (1080 - 343) / 2));
+    EXPECT_EQ(values_.FeedUrl, feed(0));
+    if (QFile::exists(":/artwork/settings.ico"))
+        EXPECT_FALSE(window->windowIcon().isNull());
+    if (QFile::exists(":/artwork/logo.gif"))
+        EXPECT_EQ(window->findChild<QWidget*>("PictureLogoOrvik")->size(), QSize(78, 22));
+}
+
+}  // namespace
+}  // namespace vs
