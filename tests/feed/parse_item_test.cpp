@@ -44,26 +44,27 @@ QString dumpFeed(const QString& feed)
     return out;
 }
 
-QStringList fixtureNames()
+// std::string, not QString, so that test names and failures print as text.
+std::vector<std::string> fixtureNames()
 {
-    QStringList names;
+    std::vector<std::string> names;
     for (const QString& file : QDir(kItemsDir).entryList({"*.xml"}, QDir::Files, QDir::Name))
-        names << file.chopped(4);
+        names.push_back(file.chopped(4).toStdString());
     return names;
 }
 
-class ParseItemGolden : public ::testing::TestWithParam<QString> {};
+class ParseItemGolden : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ParseItemGolden, MatchesExpectedDump)
 {
-    const QString base = kItemsDir + "/" + GetParam();
+    const QString base = kItemsDir + "/" + QString::fromStdString(GetParam());
     const QString expected = readUtf8(base + ".expected");
     ASSERT_FALSE(expected.isEmpty()) << "missing " << base.toStdString() << ".expected";
     EXPECT_EQ(dumpFeed(readUtf8(base + ".xml")).toStdString(), expected.toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ParseItemGolden, ::testing::ValuesIn(fixtureNames()),
-                         [](const auto& info) { return info.param.toStdString(); });
+                         [](const auto& info) { return info.param; });
 
 TEST(ParseItem, FieldsKeepTheirWidths)
 {
