@@ -30,6 +30,7 @@ QImage LoadPicture(const QString& file, QSize shownSize, qreal devicePixelRatio)
     const QSize target = (QSizeF(shownSize) * devicePixelRatio).toSize();
     if (target.isEmpty())
         return {};
+    // Process-wide; pinned here so the bound holds whatever the Qt default.
     QImageReader::setAllocationLimit(kAllocationLimitMb);
     QImageReader reader(file);
     const QSize claimed = reader.size();
