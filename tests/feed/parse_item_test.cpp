@@ -78,18 +78,18 @@ TEST(ParseItem, FieldsKeepTheirWidths)
 // Feeds published by others, read in place; skipped where they are absent.
 class RealFeeds : public ::testing::Test {
 protected:
-    QString load(const char* name)
+    // The shared feeds are found by the start of their name, as published.
+    QString load(const char* prefix)
     {
-        const QString path = QStringLiteral(VS_SHARED_TESTDATA_DIR "/feeds/") + name;
-        if (!QFile::exists(path))
-            return {};
-        return readUtf8(path);
+        const QDir dir(QStringLiteral(VS_SHARED_TESTDATA_DIR "/feeds"));
+        const QStringList found = dir.entryList({QString(prefix) + "*.xml"}, QDir::Files);
+        return found.size() == 1 ? readUtf8(dir.filePath(found.first())) : QString();
     }
 };
 
 TEST_F(RealFeeds, EscapedHtmlSample)
 {
-    const QString feed = load("en-rss2-spec-sample-escaped-html.xml");
+    const QString feed = load("en-rss2-");
     if (feed.isEmpty())
         GTEST_SKIP() << "shared feeds absent";
     const Segments segments(feed, "<item>");
@@ -111,7 +111,7 @@ TEST_F(RealFeeds, EscapedHtmlSample)
 
 TEST_F(RealFeeds, PodcastWithTypeBeforeUrl)
 {
-    const QString feed = load("nb-norwegian-utf8-podcast-enclosure-type-before-url.xml");
+    const QString feed = load("nb-norwegian-");
     if (feed.isEmpty())
         GTEST_SKIP() << "shared feeds absent";
     const Segments segments(feed, "<item>");
