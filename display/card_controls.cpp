@@ -11,7 +11,6 @@ DesignLabel::DesignLabel(const QString& text, bool autoSize, QWidget* parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(false);
-    setAttribute(Qt::WA_TranslucentBackground);
     setTextFormat(Qt::PlainText);
     setWordWrap(!autoSize);
     // A fixed label cuts its text off below; a centred one would cut both ends.

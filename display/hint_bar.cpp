@@ -8,7 +8,7 @@
 
 namespace vs {
 
-HintBar::HintBar(QWidget* parent) : QWidget(parent)
+HintBar::HintBar(QWidget* parent, TwipScale s) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Picture2"));
     setFocusPolicy(Qt::NoFocus);
@@ -17,9 +17,9 @@ HintBar::HintBar(QWidget* parent) : QWidget(parent)
     setFont(designFont(DesignFont::Default));
     Picture6 = new PicturePanel(this);
     Picture6->setObjectName(QStringLiteral("Picture6"));
-    Picture6->setGeometry(3, 2, 28, 26);
+    Picture6->setGeometry(s.rect(45, 30, 420, 390));
     Picture6->setPicture(LoadArtwork(kEmblemArtwork));
-    resize(parent ? parent->width() : 0, kDesignHeight);
+    setGeometry(0, 0, parent ? parent->width() : 0, s.py(480));
 }
 
 void HintBar::clear()

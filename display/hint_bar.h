@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/card_controls.h"
+#include "display/twips.h"
 
 #include <QColor>
 #include <QImage>
@@ -13,9 +14,8 @@ namespace vs {
 class HintBar : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kDesignHeight = 32;
-
-    explicit HintBar(QWidget* parent);
+    // Docked to the top of parent across its width, 480 twips high.
+    explicit HintBar(QWidget* parent, TwipScale scale = {});
 
     PicturePanel* Picture6;  // the emblem at the left end
 

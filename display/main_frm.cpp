@@ -57,8 +57,7 @@ MainFrm::MainFrm(SaverState& state, const Platform& platform, QWidget* parent)
     PictureLogoOrvik->setPicture(LoadArtwork(kLogoArtwork));
     Picture3a->hide();
 
-    Picture2 = new HintBar(this);
-    Picture2->setGeometry(0, 0, width(), s.py(480));
+    Picture2 = new HintBar(this, s);
 
     Picture3 = new LoadingPanel(this, s);
     Picture3->move(s.point(480, 5040));

@@ -28,9 +28,10 @@ TEST(Artwork, GifPicturesAreOneFrameWithAFull256ColourTable)
         const quint8 packed = quint8(bytes.at(10));
         EXPECT_TRUE(packed & 0x80);       // global colour table
         EXPECT_EQ(packed & 0x07, 7);      // of 2^(7+1) = 256 entries
-        EXPECT_FALSE(bytes.contains(QByteArray("\x21\xF9", 2)) &&
-                     (quint8(bytes.at(bytes.indexOf(QByteArray("\x21\xF9", 2)) + 3)) & 1))
-            << "transparent colour set";
+        // A graphic control extension, when there is one, names no transparent colour.
+        const qsizetype control = bytes.indexOf(QByteArray("\x21\xF9\x04", 3));
+        if (control >= 0)
+            EXPECT_EQ(bytes.at(control + 3) & 1, 0);
         QImageReader reader(QString::fromLatin1(path));
         EXPECT_EQ(reader.imageCount(), 1);
         const QImage image = reader.read();

@@ -2,6 +2,7 @@
 #include "display/key_codes.h"
 #include "display/main_frm.h"
 #include "display_fixture.h"
+#include "settings/settings_values.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -168,6 +169,10 @@ TEST(CardLabels, SelfSizingFollowsTextAndDescriptionWrapsInItsFrame)
     EXPECT_EQ(card.Label2->size(), QSize(306, 77));
     EXPECT_TRUE(card.Label2->wordWrap());
     EXPECT_GT(card.Label2->heightForWidth(306), 77);
+
+    // The footer prompt must end inside the card, or its key hint is cut off.
+    card.Label3->setText("več na " + PortalHost() + "   [pritisni presledek]");
+    EXPECT_LE(card.Label3->geometry().right(), card.width() - 1);
 }
 
 TEST(MainFrmInput, KeysReachTheWindowAndOnlyBackgroundMovesAreReported)
