@@ -41,3 +41,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace vs
+
+namespace vs {
+namespace {
+
+TEST(DesktopScreens, PrimaryFirstAtTheOriginAndFifteenTwipsAtNinetySixDpi)
+{
+    // The off-screen platform has one 800x800 screen at 96 DPI.
+    const DesktopScreens screens;
+    EXPECT_EQ(screens.primary(), QRect(0, 0, 800, 800));
+    ASSERT_FALSE(screens.monitors().isEmpty());
+    EXPECT_EQ(screens.monitors().first().size(), QSize(800, 800));
+    EXPECT_DOUBLE_EQ(screens.twipsPerPixelX(), 15.0);
+    EXPECT_DOUBLE_EQ(screens.twipsPerPixelY(), 15.0);
+}
+
+}  // namespace
+}  // namespace vs

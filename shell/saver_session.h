@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QSize>
+#include <QTimer>
+#include <memory>
+
+namespace vs {
+
+class MainFrm;
+struct Platform;
+struct SaverState;
+
+// One run of the screen saver, full screen or as a preview: owns the main
+// window and reaches the program-wide state. Start-up builds it; from then on
+// everything happens in the handlers of its windows and timers.
+class SaverSession : public QObject {
+    Q_OBJECT
+public:
+    SaverSession(SaverState& state, const Platform& platform);
+    ~SaverSession() override;
+
+    // The main window, loaded on first use: the load step runs then.
+    MainFrm& mainFrm();
+    bool isLoaded() const { return main_ != nullptr; }
+
+    // At 0,0 with the primary screen's size, topmost, shown; cursor hidden once.
+    void startFullScreen();
+    // A child of the host's window at its client size, shown without activation.
+    void startPreview(qint64 hostWindow, QSize clientSize);
+
+    // Every exit path of the run ends here: the cursor comes back once if the
+    // run hid it, and the program ends.
+    void end();
+
+    SaverState& state() { return state_; }
+    const Platform& platform() const { return platform_; }
+
+private:
+    // What happens while the main window loads, in the order of the design.
+    // Secondary-monitor windows and the engine's wiring plug in here.
+    void loadStep();
+    void watchHost(qint64 hostWindow);
+
+    SaverState& state_;
+    const Platform& platform_;
+    std::unique_ptr<MainFrm> main_;
+    QTimer hostWatch_;
+    bool cursorHidden_ = false;
+    bool ending_ = false;
+};
+
+}  // namespace vs

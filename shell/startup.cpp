@@ -1,0 +1,72 @@
+#include "shell/startup.h"
+
+#include "display/main_frm.h"
+#include "feed/saver_state.h"
+#include "platform/native_window.h"
+#include "platform/platform.h"
+#include "settings/configfrm.h"
+#include "settings/load_settings.h"
+#include "shell/run_mode.h"
+#include "shell/saver_session.h"
+
+namespace vs {
+
+namespace {
+
+std::unique_ptr<SaverSession> startFullScreen(SaverState& state, const Platform& platform)
+{
+    auto session = std::make_unique<SaverSession>(state, platform);
+    if (!GuardSingleInstance(*session))
+        return nullptr;
+    session->startFullScreen();
+    return session;
+}
+
+std::unique_ptr<SaverSession> startPreview(const QString& commandLine, SaverState& state, const Platform& platform)
+{
+    // No number, one out of range, or one that names no window: nothing to draw into.
+    const std::optional<qint32> host = TrailingNumber(commandLine);
+    if (!host)
+        return nullptr;
+    const std::optional<QSize> size = native::clientSize(*host);
+    if (!size)
+        return nullptr;
+    auto session = std::make_unique<SaverSession>(state, platform);
+    session->startPreview(*host, *size);
+    return session;
+}
+
+}  // namespace
+
+bool GuardSingleInstance(SaverSession& session)
+{
+    // The first instance takes the title as well, so that a second one, which
+    // finds the lock taken, also finds the window and is turned away.
+    const bool first = acquireInstanceLock(QStringLiteral("vitrasol"));
+    if (!first && native::findTopLevelByTitle(kGuardTitle))
+        return false;
+    session.mainFrm().setWindowTitle(kGuardTitle);
+    return true;
+}
+
+Startup Main(const QString& commandLine, SaverState& state, const Platform& platform, SettingsStore& store)
+{
+    LoadSettings(store, state.settings, state.TempDir);
+    state.RunMode = RunModeFromCommandLine(commandLine);
+    Startup result;
+    switch (state.RunMode) {
+    case kRunConfigure:
+        // Modal: returns when the dialog closes, and the program ends with it.
+        ShowConfigureDialog(store, state.settings, platform.screens);
+        break;
+    case kRunPreview:
+        result.session = startPreview(commandLine, state, platform);
+        break;
+    default:
+        result.session = startFullScreen(state, platform);
+        break;
+    }
+    return result;
+}
+
+}  // namespace vs

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace vs {
+
+class SaverSession;
+class SettingsStore;
+struct Platform;
+struct SaverState;
+
+// What start-up leaves behind: a running session whose windows now carry the
+// program, or none, and the program ends at once with exitCode.
+struct Startup {
+    std::unique_ptr<SaverSession> session;
+    int exitCode = 0;
+};
+
+// The program's start: reads the settings, works out the run mode from the
+// command line and opens the one window that the mode needs.
+Startup Main(const QString& commandLine, SaverState& state, const Platform& platform, SettingsStore& store);
+
+// Full screen only. False when another full-screen saver of this user runs
+// and shows itself; otherwise the main window takes the guard's title.
+bool GuardSingleInstance(SaverSession& session);
+
+// The title a running full-screen saver is found by.
+inline const QString kGuardTitle = QStringLiteral("Zelmora");
+
+}  // namespace vs
