@@ -1,0 +1,60 @@
+#pragma once
+
+#include "x_display.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace vs::e2e {
+
+// A fresh virtual display and private home per test; programs started through
+// run() are stopped before the display goes.
+class E2eTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(display_.isRunning()) << display_.startError().toStdString();
+        ASSERT_TRUE(x_.isOpen());
+        ASSERT_TRUE(home_.isValid());
+    }
+
+    void TearDown() override { runs_.clear(); }
+
+    // Starts a program; every run of one test shares the same home, like one user.
+    ProgramRun& run(const QString& program, const QStringList& arguments)
+    {
+        runs_.push_back(std::make_unique<ProgramRun>(program, display_.name(), home_.path()));
+        EXPECT_TRUE(runs_.back()->start(arguments)) << program.toStdString();
+        return *runs_.back();
+    }
+
+    // The one viewable window with this title, 0 until there is exactly one.
+    quint64 viewableWindowTitled(const QString& title) const
+    {
+        quint64 found = 0;
+        for (quint64 w : x_.findByTitle(title)) {
+            if (x_.isViewable(w)) {
+                if (found)
+                    return 0;
+                found = w;
+            }
+        }
+        return found;
+    }
+
+    int viewableTopLevels() const
+    {
+        int n = 0;
+        for (quint64 w : x_.children(x_.root()))
+            n += x_.isViewable(w) ? 1 : 0;
+        return n;
+    }
+
+    VirtualDisplay display_;
+    XClient x_{display_.name()};
+    QTemporaryDir home_;
+    std::vector<std::unique_ptr<ProgramRun>> runs_;
+};
+
+}  // namespace vs::e2e

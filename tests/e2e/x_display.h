@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+// Whole-program test support: a private Xvfb display, the real programs run on
+// it with private settings and temporary folders, and a look at its windows.
+namespace vs::e2e {
+
+// Polls cond every 50 ms until it holds or timeoutMs passed; true when it held.
+bool waitUntil(const std::function<bool()>& cond, int timeoutMs);
+
+// An Xvfb server on a display number it picks itself, stopped on destruction.
+class VirtualDisplay {
+public:
+    explicit VirtualDisplay(QSize size = {1280, 800});
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    bool isRunning() const { return !name_.isEmpty(); }
+    QString name() const { return name_; }  // ":N"
+    QString startError() const { return error_; }
+
+private:
+    QProcess server_;
+    QString name_;
+    QString error_;
+};
+
+// A client connection for looking at and making windows. Window ids are X ids.
+class XClient {
+public:
+    explicit XClient(const QString& displayName);
+    ~XClient();
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    bool isOpen() const { return dpy_ != nullptr; }
+
+    // A mapped top-level window of this size at x, y.
+    quint64 createWindow(QRect geometry, const QString& title = {});
+    void destroyWindow(quint64 id);
+
+    bool exists(quint64 id) const;
+    bool isViewable(quint64 id) const;
+    // Position inside the parent and size.
+    QRect geometry(quint64 id) const;
+    quint64 parentOf(quint64 id) const;
+    QList<quint64> children(quint64 id) const;
+    quint64 root() const;
+    // Windows anywhere below the root whose WM_NAME or _NET_WM_NAME is title.
+    QList<quint64> findByTitle(const QString& title) const;
+    // Names of the atoms in the window's _NET_WM_STATE.
+    QStringList netWmState(quint64 id) const;
+    // Index of a top-level window (or its frame) in the root's stacking order, bottom first.
+    int stackingIndex(quint64 id) const;
+
+private:
+    void* dpy_ = nullptr;  // Display*, kept out of the header
+};
+
+// One run of a program on the virtual display with a private home for its
+// settings, runtime lock and temporary files. Killed on destruction.
+class ProgramRun {
+public:
+    ProgramRun(const QString& program, const QString& displayName, const QString& home);
+    ~ProgramRun();
+
+    bool start(const QStringList& arguments);
+    // True when the program ended within timeoutMs.
+    bool waitForEnd(int timeoutMs);
+    bool isRunning() const { return process_.state() != QProcess::NotRunning; }
+    int exitCode() const { return process_.exitCode(); }
+    QProcess::ExitStatus exitStatus() const { return process_.exitStatus(); }
+    QString output();
+
+private:
+    QProcess process_;
+    QString log_;
+};
+
+// Input and screenshots through the usual X tools.
+bool sendKey(const QString& displayName, const QString& key);
+bool moveMouse(const QString& displayName, int x, int y);
+bool screenshot(const QString& displayName, const QString& pngPath);
+
+}  // namespace vs::e2e
