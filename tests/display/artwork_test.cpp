@@ -30,8 +30,9 @@ TEST(Artwork, GifPicturesAreOneFrameWithAFull256ColourTable)
         EXPECT_EQ(packed & 0x07, 7);      // of 2^(7+1) = 256 entries
         // A graphic control extension, when there is one, names no transparent colour.
         const qsizetype control = bytes.indexOf(QByteArray("\x21\xF9\x04", 3));
-        if (control >= 0)
+        if (control >= 0) {
             EXPECT_EQ(bytes.at(control + 3) & 1, 0);
+        }
         QImageReader reader(QString::fromLatin1(path));
         EXPECT_EQ(reader.imageCount(), 1);
         const QImage image = reader.read();

@@ -207,6 +207,21 @@ TEST(MainFrmInput, KeysReachTheWindowAndOnlyBackgroundMovesAreReported)
     EXPECT_EQ(moves, QList<QPointF>({QPointF(700, 400)}));
 }
 
+TEST(DualMonFrmInput, BackgroundMovesReportedInTwips)
+{
+    TestPlatform tp;
+    DualMonFrm dual(tp.screens);
+    QList<QPointF> moves;
+    QObject::connect(&dual, &DualMonFrm::mouseMovedTwips,
+                     [&](double x, double y) { moves << QPointF(x, y); });
+    for (QWidget* target : {static_cast<QWidget*>(&dual), static_cast<QWidget*>(dual.Picture1)}) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(10, 20), QPointF(10, 20), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &e);
+    }
+    EXPECT_EQ(moves, QList<QPointF>({QPointF(150, 300)}));
+}
+
 TEST(MainFrmResize, HintBarSpansAnyWidth)
 {
     TestPlatform tp;

@@ -59,8 +59,9 @@ TEST(HintFade, LevelGreyAndEndTickByTick)
             ++tick;
         }
         EXPECT_NEAR(form.HintLevel, row.level, 1e-9);
-        if (row.tick == 800)
+        if (row.tick == 800) {
             EXPECT_LE(form.HintLevel, 80.0);  // so the jump waits for tick 801
+        }
         EXPECT_EQ(form.Picture2->isHidden(), row.hidden);
         EXPECT_EQ(form.Timer2->isActive(), !row.hidden);
         if (row.grey >= 0)

@@ -1,0 +1,140 @@
+#include "display/scheduler.h"
+
+#include "display/dual_mon_frm.h"
+#include "display/fill_card.h"
+#include "display/main_frm.h"
+#include "display/main_frm_refresh_view.h"
+#include "display/news_card.h"
+#include "feed/refresh_feed.h"
+#include "feed/saver_state.h"
+#include "feed/text_scan.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
+#include "platform/random.h"
+
+#include <QScopedValueRollback>
+#include <cmath>
+
+namespace vs {
+
+namespace {
+const QColor kPromptBlue(0x32, 0x6D, 0xB6);
+}  // namespace
+
+Scheduler::Scheduler(SaverState& state, MainFrm& main, RefreshView& view, const Clock& clock,
+                     Random& random, Fetcher& fetcher)
+    : state_(state),
+      main_(main),
+      view_(view),
+      clock_(clock),
+      random_(random),
+      fetcher_(fetcher)
+{
+}
+
+Scheduler::~Scheduler() = default;
+
+void Scheduler::setSecondaryWindows(DualMonFrm* left, DualMonFrm* right)
+{
+    secondary_[0] = left;
+    secondary_[1] = right;
+}
+
+QString Scheduler::promptText()
+{
+    return QStringLiteral("več na ") + PortalHost() + QStringLiteral("   [pritisni presledek]");
+}
+
+void Scheduler::tick()
+{
+    if (inTick_)
+        return;
+    const QScopedValueRollback<bool> busy(inTick_, true);
+
+    random_.reseed(clock_.timeOfDay());
+    const LocalSeconds now = clock_.now();
+    const SettingsValues& settings = state_.settings;
+    if (double(minutesBetween(state_.LastConnect, now)) > double(settings.RefreshMinutes)) {
+        RefreshFeed(state_, view_, clock_, random_, fetcher_);
+        return;
+    }
+    const double s = double(secondsBetween(state_.LastChange, now));
+    const double change = settings.ChangeSeconds;
+    if (s > change) {
+        changeItem();
+        return;
+    }
+    const float threshold = float(change - change / 3.0);
+    if (s > double(threshold))
+        showFooterPrompt();
+}
+
+void Scheduler::changeItem()
+{
+    const int segments = SegmentCount(state_.news.FeedText, QStringLiteral("<item>"));
+    changeMainCard(segments);
+    for (int k = 0; k < 2; ++k) {
+        if (state_.SecondaryActive[k] && secondary_[k])
+            changeSecondaryCard(*secondary_[k], segments);
+    }
+}
+
+void Scheduler::changeMainCard(int segments)
+{
+    NewsCard& card = *main_.Picture1;
+    card.show();
+    state_.LastChange = clock_.now();
+    card.Image1->clearPicture();
+    const double r1 = random_.next();
+    const double r2 = random_.next();
+    card.move(qRound((main_.width() - card.width()) * r1),
+              qRound((main_.height() - card.height()) * r2));
+    card.repaint();
+    pickItem(segments);
+    FillCard(card, state_.news);
+}
+
+// The same steps in the window's twips; LastChange is set once per change.
+void Scheduler::changeSecondaryCard(DualMonFrm& window, int segments)
+{
+    NewsCard& card = *window.Picture1;
+    card.show();
+    card.Image1->clearPicture();
+    const QSizeF size = window.cardSizeTwips();
+    const double r1 = random_.next();
+    const double r2 = random_.next();
+    window.moveCardTwips((window.scaleWidth() - size.width()) * r1,
+                         (window.scaleHeight() - size.height()) * r2);
+    card.repaint();
+    pickItem(segments);
+    FillCard(card, state_.news);
+}
+
+void Scheduler::pickItem(int segments)
+{
+    const double r3 = random_.next();
+    const int stored = segments - 1;
+    state_.news.CurrentIndex = stored < 1 ? 1.0f : float(1 + std::floor(r3 * stored));
+}
+
+void Scheduler::showFooterPrompt()
+{
+    TagLabel& footer = *main_.Picture1->Label3;
+    footer.setText(promptText());
+    footer.show();
+    main_.BlinkOn = !main_.BlinkOn;
+    footer.setTextColor(main_.BlinkOn ? kPromptBlue : QColor(Qt::black));
+}
+
+Scheduler* AttachScheduler(MainFrm& main, SaverState& state, const Platform& platform)
+{
+    auto view = std::make_unique<MainFrmRefreshView>(main);
+    auto* scheduler =
+        new Scheduler(state, main, *view, platform.clock, platform.random, platform.fetcher);
+    scheduler->ownedView_ = std::move(view);
+    scheduler->setParent(&main);
+    QObject::connect(main.Timer1, &QTimer::timeout, scheduler, &Scheduler::tick);
+    return scheduler;
+}
+
+}  // namespace vs
