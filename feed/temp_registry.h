@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+namespace vs {
+
+// Every temporary file of the saver is registered here while it exists, so
+// that an end in the middle of a refresh (a key during its event pass, a
+// signal) can still take it away.
+//
+// The table is a fixed array of byte paths with a ready flag per slot.
+// RemoveTrackedTempFiles() only reads those and calls unlink(), so it may run
+// from a signal handler. Registering and unregistering happen on the one
+// user-interface thread.
+inline constexpr int kMaxTrackedTempFiles = 8;
+inline constexpr int kMaxTrackedPathBytes = 1024;
+
+// False when the table is full or the path too long; the file is then not
+// tracked, and its owner still deletes it.
+bool TrackTempFile(const QString& path);
+void UntrackTempFile(const QString& path);
+// Unlinks every tracked file and forgets them. Async-signal-safe.
+void RemoveTrackedTempFiles();
+int TrackedTempFileCount();
+
+// A temporary file's life within one scope: tracked on creation, deleted and
+// untracked when the scope ends, on every path out of it.
+class ScopedTempFile {
+public:
+    explicit ScopedTempFile(QString path);
+    ~ScopedTempFile();
+    ScopedTempFile(const ScopedTempFile&) = delete;
+    ScopedTempFile& operator=(const ScopedTempFile&) = delete;
+
+    const QString& path() const { return path_; }
+    // Deletes the file now (a missing file is no failure) and stops tracking it.
+    void remove();
+
+private:
+    QString path_;
+    bool tracked_ = false;
+    bool removed_ = false;
+};
+
+}  // namespace vs
