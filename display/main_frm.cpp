@@ -1,6 +1,7 @@
 #include "display/main_frm.h"
 
 #include "display/artwork/artwork.h"
+#include "display/design_fonts.h"
 #include "display/fill_card.h"
 #include "display/hint_fade.h"
 #include "display/key_codes.h"
@@ -27,6 +28,7 @@ MainFrm::MainFrm(SaverState& state, const Platform& platform, QWidget* parent)
     setObjectName(QStringLiteral("MainFrm"));
     setWindowTitle(QStringLiteral("Prva novica na Korvana"));
     setWindowIcon(QIcon(QString::fromLatin1(kComputerIcon)));
+    setFont(designFont(DesignFont::Default));
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);

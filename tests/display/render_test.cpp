@@ -84,6 +84,10 @@ TEST(CardRendering, BandTitleAndCrossWithoutPicture)
     EXPECT_EQ(card.pixelColor(60, 63), QColor(0xC0, 0xC0, 0xC0));
     EXPECT_EQ(card.pixelColor(5, 120), QColor(0xC0, 0xC0, 0xC0));
     EXPECT_EQ(card.pixelColor(300, 60), QColor(0xFE, 0xFE, 0xFE));  // body
+
+    // The secondary design stacks differently, yet the empty frame shows the cross too.
+    const QImage dual = renderCard(CardStacking::DualMon, false, "card-dual-no-picture.png");
+    EXPECT_EQ(dual.pixelColor(74, 119), QColor(Qt::black));
 }
 
 TEST(CardRendering, PictureCoversTheCrossAndStacksPerDesign)
