@@ -116,7 +116,7 @@ icon16() {  # name (reads $work/name.png, writes $work/name-q.png and .rgba)
     convert "$work/$1.png" -background black -alpha remove +dither \
         -remap "$work/vga16.png" "$work/$1-rgb.png"
     convert "$work/$1-rgb.png" "$work/$1-mask.png" -alpha off \
-        -compose CopyOpacity -composite "PNG32:$work/$1-q.png"
+        -compose CopyOpacity -composite -strip "PNG32:$work/$1-q.png"
     convert "$work/$1-q.png" -depth 8 "rgba:$work/$1.rgba"
 }
 
@@ -164,7 +164,7 @@ for name in computer settings; do
         "32:$work/${name}32.rgba" "16:$work/${name}16.rgba"
 done
 
-# Exports for the desktop menu.
+# Exports for the desktop menu (stripped of time stamps, so a redraw is byte-identical).
 cp "$work/settings32-q.png" "$out/vitrasolset-32.png"
 cp "$work/settings16-q.png" "$out/vitrasolset-16.png"
 cp "$work/computer32-q.png" "$out/vitrasol-32.png"
