@@ -44,10 +44,10 @@ def entry(size, rgba):
 
 
 def main():
-    out, specs = sys.argv[1], sys.argv[2:]
+    out, entries = sys.argv[1], sys.argv[2:]
     images = []
-    for spec in specs:
-        size, path = spec.split(":", 1)
+    for arg in entries:
+        size, path = arg.split(":", 1)
         with open(path, "rb") as f:
             images.append((int(size), entry(int(size), f.read())))
     data = struct.pack("<HHH", 0, 1, len(images))
