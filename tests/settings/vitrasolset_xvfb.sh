@@ -5,31 +5,48 @@
 set -u
 program=$1
 work=$(mktemp -d)
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+xvfb=""
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -1 "$work/display") XDG_CONFIG_HOME=$work/cfg QT_QPA_PLATFORM=xcb
-fail() { echo "FAIL: $*"; exit 1; }
+
+# A private server on a free display; started again when the one it reports
+# does not answer (parallel starts can race for a display number).
+start_xvfb() {
+    for _ in 1 2 3 4 5; do
+        rm -f "$work/display"
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+        xvfb=$!
+        for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+        display=:$(head -1 "$work/display" 2>/dev/null)
+        sleep 0.2
+        kill -0 $xvfb 2>/dev/null && xdpyinfo -display "$display" >/dev/null 2>&1 && return 0
+        kill $xvfb 2>/dev/null
+    done
+    return 1
+}
+fail() { echo "FAIL: $*"; cat "$work/stderr" 2>/dev/null; exit 1; }
+start_xvfb || fail "no virtual display"
+export DISPLAY=$display XDG_CONFIG_HOME=$work/cfg QT_QPA_PLATFORM=xcb
 
 # run KEY: starts the program, checks its place, presses KEY, waits for the end.
 run() {
-    "$program" --ignored /c 2>/dev/null &
+    "$program" --ignored /c 2>"$work/stderr" &
     local pid=$! win=""
-    for _ in $(seq 100); do
-        win=$(xdotool search --name '^Nastavitve Zelmora$' 2>/dev/null | head -1)
+    for _ in $(seq 200); do
+        win=$(xdotool search --onlyvisible --name '^Nastavitve Zelmora$' 2>/dev/null | head -1)
         [ -n "$win" ] && break
         sleep 0.1
     done
     [ -n "$win" ] || fail "no window"
-    sleep 0.3
     local geo
     geo=$(xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
         /Width/{w=$NF} /Height/{h=$NF} END{print x, y, w, h}')
     [ "$geo" = "428 340 423 343" ] || fail "window at $geo, expected centred 428 340 423 343"
-    xdotool key --window "$win" "$1" 2>/dev/null
-    for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+    # A key sent before the program reads its events is lost on a busy machine:
+    # send it again until the program ends.
+    for _ in $(seq 20); do
+        xdotool key --window "$win" "$1" 2>/dev/null
+        for _ in $(seq 10); do kill -0 $pid 2>/dev/null || break 2; sleep 0.1; done
+    done
     kill -0 $pid 2>/dev/null && { kill $pid; fail "still running after $1"; }
     wait $pid || fail "exit code $? after $1"
 }
