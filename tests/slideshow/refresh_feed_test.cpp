@@ -1,0 +1,289 @@
+// The refresh cycle against a loopback HTTP server, with the real downloads.
+#include "slideshow_fixture.h"
+#include "test_http_server.h"
+
+#include "feed/download.h"
+#include "feed/news_record.h"
+#include "feed/refresh_feed.h"
+#include "feed/saver_state.h"
+#include "feed/temp_registry.h"
+#include "feed/text_scan.h"
+#include "platform/clock.h"
+#include "platform/random.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace vs {
+namespace {
+
+using test::FeedItem;
+using test::Route;
+
+const QString kOffline = QStringLiteral("Ni povezave z internetom");
+
+class RefreshFeedTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp_.isValid());
+        ASSERT_TRUE(server_.start());
+        state_.TempDir = temp_.path() + '/';
+        state_.settings.FeedUrl = server_.url("/feed.xml");
+        server_.setRoute("/red.jpg", Route::ok(test::JpegBytes(Qt::red), "image/jpeg"));
+        server_.setRoute("/green.jpg", Route::ok(test::JpegBytes(Qt::green), "image/jpeg"));
+        server_.setRoute("/blue.jpg", Route::ok(test::JpegBytes(Qt::blue), "image/jpeg"));
+    }
+
+    // Whatever path a cycle took, it leaves no file behind.
+    void TearDown() override
+    {
+        EXPECT_EQ(test::FilesIn(temp_.path()), QStringList());
+        EXPECT_EQ(TrackedTempFileCount(), 0);
+    }
+
+    QByteArray pic(const char* name) const { return server_.url(name).toLatin1(); }
+    void serveFeed(const QByteArray& bytes) { server_.setRoute("/feed.xml", Route::ok(bytes, "application/rss+xml")); }
+    void refresh() { RefreshFeed(state_, view_, clock_, random_, fetcher_); }
+
+    QStringList storedTitles()
+    {
+        QStringList titles;
+        NewsRecord record;
+        for (const QString& packed : state_.news.Items) {
+            UnpackRecord(record, packed);
+            titles << TrimSpaces(record.Title());
+        }
+        return titles;
+    }
+
+    QColor pictureColour(const QString& title) const
+    {
+        const QImage p = state_.news.Pictures.get(title);
+        return p.isNull() ? QColor() : p.pixelColor(p.width() / 2, p.height() / 2);
+    }
+
+    QTemporaryDir temp_;
+    test::TestHttpServer server_;
+    SaverState state_;
+    test::RecordingView view_;
+    FakeClock clock_;
+    ScriptedRandom random_{{0.11, 0.52, 0.93, 0.37, 0.74}};
+    CurlFetcher fetcher_;
+};
+
+bool SameColour(const QColor& a, const QColor& b)
+{
+    return qAbs(a.red() - b.red()) < 16 && qAbs(a.green() - b.green()) < 16 && qAbs(a.blue() - b.blue()) < 16;
+}
+
+TEST_F(RefreshFeedTest, FeedOfKItemsFillsItemsInFeedOrderAndPicturesByTitle)
+{
+    const QByteArray feed = test::FeedBytes({{"Prva", pic("/red.jpg")},
+                                             {"Druga", pic("/green.jpg")},
+                                             {"Tretja", pic("/blue.jpg")}});
+    serveFeed(feed);
+    refresh();
+
+    EXPECT_EQ(storedTitles(), QStringList({"Prva", "Druga", "Tretja"}));
+    EXPECT_EQ(state_.news.Pictures.count(), 3);
+    EXPECT_TRUE(SameColour(pictureColour("Prva"), Qt::red));
+    EXPECT_TRUE(SameColour(pictureColour("druga"), Qt::green));  // keys ignore letter case
+    EXPECT_TRUE(SameColour(pictureColour("Tretja"), Qt::blue));
+    EXPECT_EQ(state_.news.FeedText, QString::fromLatin1(feed));
+    EXPECT_EQ(SegmentCount(state_.news.FeedText, "<item>"), 4);
+    EXPECT_EQ(state_.LastConnect, clock_.now());
+    EXPECT_FALSE(view_.panelVisible);
+    for (const char* path : {"/feed.xml", "/red.jpg", "/green.jpg", "/blue.jpg"})
+        EXPECT_EQ(server_.requestCount(path), 1) << path;
+}
+
+// Label and hidden card first, then per item: panel, fill, one event pass;
+// the fill goes 2/4, 3/4, 4/4 of the track, worked out in double.
+TEST_F(RefreshFeedTest, ThreeItemsShowTheProgressInQuartersWithOneEventPassEach)
+{
+    view_.track = 417;
+    serveFeed(test::FeedBytes({{"A", {}}, {"B", {}}, {"C", {}}}));
+    refresh();
+
+    const QString url = state_.settings.FeedUrl;
+    EXPECT_EQ(view_.log, QStringList({"label:" + url, "hideCard", "show", "fill", "events", "show", "fill",
+                                      "events", "show", "fill", "events", "hide"}));
+    EXPECT_EQ(view_.fills, QList<float>({float(50.0 * 4.17), float(75.0 * 4.17), 417.0f}));
+}
+
+TEST_F(RefreshFeedTest, FeedWithoutItemsEmptiesTheStoresAndNeverShowsThePanel)
+{
+    serveFeed(test::FeedBytes({{"Stara", pic("/red.jpg")}}));
+    refresh();
+    ASSERT_EQ(state_.news.Items.size(), 1);
+    view_.log.clear();
+
+    const QByteArray empty = test::FeedBytes({}, "Prazno");
+    serveFeed(empty);
+    refresh();
+
+    EXPECT_TRUE(state_.news.Items.isEmpty());
+    EXPECT_EQ(state_.news.Pictures.count(), 0);
+    EXPECT_EQ(state_.news.FeedText, QString::fromLatin1(empty));
+    EXPECT_FALSE(view_.log.contains("show"));
+    EXPECT_FALSE(view_.panelVisible);
+}
+
+// Unchanged also when the new feed only writes &nbsp; where the old had a space.
+TEST_F(RefreshFeedTest, UnchangedFeedChangesNothingButLastConnect)
+{
+    const QList<QByteArray> seconds = {"Dan in noc", "Dan&nbsp;in&nbsp;noc"};
+    for (const QByteArray& second : seconds) {
+        SCOPED_TRACE(second.constData());
+        state_ = SaverState{};
+        state_.TempDir = temp_.path() + '/';
+        state_.settings.FeedUrl = server_.url("/feed.xml");
+        server_.setRoute("/red.jpg", Route::ok(test::JpegBytes(Qt::red), "image/jpeg"));
+        serveFeed(test::FeedBytes({{"Dan in noc", pic("/red.jpg")}}));
+        refresh();
+        const QStringList items = state_.news.Items;
+        const QString feedText = state_.news.FeedText;
+        const int pictureRequests = server_.requestCount("/red.jpg");
+
+        // A picture fetched again would now come out green.
+        server_.setRoute("/red.jpg", Route::ok(test::JpegBytes(Qt::green), "image/jpeg"));
+        serveFeed(test::FeedBytes({{second, pic("/red.jpg")}}));
+        view_.log.clear();
+        clock_.advanceMinutes(5);
+        refresh();
+
+        EXPECT_EQ(state_.news.Items, items);
+        EXPECT_EQ(state_.news.FeedText, feedText);
+        EXPECT_TRUE(SameColour(pictureColour("Dan in noc"), Qt::red));
+        EXPECT_EQ(view_.log, QStringList());  // card, label and panel untouched
+        EXPECT_EQ(server_.requestCount("/red.jpg"), pictureRequests);
+        EXPECT_EQ(state_.LastConnect, clock_.now());
+    }
+}
+
+TEST_F(RefreshFeedTest, FailedDownloadStoresTheOfflineItemAlone)
+{
+    serveFeed(test::FeedBytes({{"Prva", pic("/red.jpg")}, {"Druga", {}}}));
+    refresh();
+    server_.setRoute("/feed.xml", Route::withStatus(503));
+    view_.log.clear();
+    refresh();
+
+    EXPECT_EQ(storedTitles(), QStringList({kOffline}));
+    const NewsRecord& r = state_.news.Record;
+    EXPECT_EQ(TrimSpaces(r.PubDate()), "15-12-2026");
+    EXPECT_EQ(TrimSpaces(r.ImageUrl()), "");
+    EXPECT_EQ(TrimSpaces(r.ItemLink()), "");
+    EXPECT_EQ(TrimSpaces(r.Description()),
+              QStringLiteral("Vaš računalnik trenutno ni povezan z internetom, tako da je prenos novic onemogočen."));
+    EXPECT_EQ(state_.news.Pictures.count(), 1);
+    EXPECT_EQ(state_.news.Pictures.get(kOffline), view_.offline);
+    EXPECT_EQ(view_.log, QStringList({"hide"}));  // card, label and fill stay as they were
+    EXPECT_EQ(state_.LastConnect, clock_.now());
+}
+
+// The offline path forgets the last feed: when the connection comes back
+// with the very feed taken in before, its news returns instead of the
+// offline item staying until the portal changes its feed.
+TEST_F(RefreshFeedTest, NewsComesBackAfterOfflineEvenWhenTheFeedIsTheSame)
+{
+    const QByteArray feed = test::FeedBytes({{"Prva", pic("/red.jpg")}, {"Druga", pic("/green.jpg")}});
+    for (const bool takenInBefore : {false, true}) {
+        SCOPED_TRACE(takenInBefore ? "feed seen before the outage" : "first cycle offline");
+        state_ = SaverState{};
+        state_.TempDir = temp_.path() + '/';
+        state_.settings.FeedUrl = server_.url("/feed.xml");
+        serveFeed(feed);
+        if (takenInBefore)
+            refresh();
+        server_.setRoute("/feed.xml", {.body = feed, .behaviour = test::Behaviour::DropMidway});
+        refresh();
+        ASSERT_EQ(storedTitles(), QStringList({kOffline}));
+        EXPECT_EQ(state_.news.FeedText, QString());
+
+        serveFeed(feed);
+        refresh();
+        EXPECT_EQ(storedTitles(), QStringList({"Prva", "Druga"}));
+        EXPECT_EQ(state_.news.Pictures.count(), 2);
+        EXPECT_FALSE(state_.news.Pictures.contains(kOffline));
+    }
+}
+
+TEST_F(RefreshFeedTest, Iso88592LettersComeOutSlovene)
+{
+    serveFeed(test::FeedBytes({{"\xB9\xBE\xAE\xA9\xE8\xC8 &nbsp;x", {}}}));
+    refresh();
+    EXPECT_EQ(storedTitles(), QStringList({QStringLiteral("šžŽŠčČ  x")}));
+}
+
+// Titles equal apart from letter case share the first item's picture.
+TEST_F(RefreshFeedTest, SameTitleTwiceSharesOnePicture)
+{
+    serveFeed(test::FeedBytes({{"Vreme", pic("/red.jpg")}, {"VREME", pic("/green.jpg")}, {"Vreme ", pic("/blue.jpg")}}));
+    refresh();
+    EXPECT_EQ(storedTitles(), QStringList({"Vreme", "VREME", "Vreme"}));
+    EXPECT_EQ(state_.news.Pictures.count(), 1);
+    EXPECT_TRUE(SameColour(pictureColour("Vreme"), Qt::red));
+}
+
+// Not a picture, a failed picture, no enclosure: the item stays, without a picture.
+TEST_F(RefreshFeedTest, ItemsWhosePictureFailsAreStoredWithoutOne)
+{
+    server_.setRoute("/text.jpg", Route::ok("<html>not a picture</html>", "image/jpeg"));
+    server_.setRoute("/half.jpg", {.body = test::JpegBytes(Qt::red), .behaviour = test::Behaviour::DropMidway});
+    serveFeed(test::FeedBytes({{"Besedilo", pic("/text.jpg")},
+                               {"Manjka", pic("/missing.jpg")},
+                               {"Polovica", pic("/half.jpg")},
+                               {"Brez", {}},
+                               {"Dobra", pic("/blue.jpg")}}));
+    refresh();
+    EXPECT_EQ(storedTitles(), QStringList({"Besedilo", "Manjka", "Polovica", "Brez", "Dobra"}));
+    EXPECT_EQ(state_.news.Pictures.count(), 1);
+    EXPECT_TRUE(state_.news.Pictures.contains("Dobra"));
+    EXPECT_EQ(server_.requestCount("/text.jpg"), 1);
+}
+
+// While a download runs its file is tracked, so an end path can remove it.
+TEST(TempRegistry, EndPathRemovesTheFilesOfDownloadsInFlight)
+{
+    QTemporaryDir temp;
+    SaverState state;
+    state.TempDir = temp.path() + '/';
+    state.settings.FeedUrl = "feed";
+    test::MapFetcher inner;
+    inner.bodies["feed"] = test::FeedBytes({{"A", "a.jpg"}});
+    inner.bodies["a.jpg"] = test::JpegBytes(Qt::red);
+
+    // Stands in for a signal arriving during each blocking download.
+    struct EndingFetcher final : Fetcher {
+        test::MapFetcher& inner;
+        QStringList seenTracked;
+        explicit EndingFetcher(test::MapFetcher& f) : inner(f) {}
+        bool downloadToFile(const QString& address, const QString& file) override
+        {
+            const bool ok = inner.downloadToFile(address, file);
+            seenTracked << QString::number(TrackedTempFileCount());
+            RemoveTrackedTempFiles();
+            return ok && QFile::exists(file);
+        }
+    } fetcher(inner);
+
+    test::RecordingView view;
+    FakeClock clock;
+    ScriptedRandom random;
+    RefreshFeed(state, view, clock, random, fetcher);
+    EXPECT_EQ(fetcher.seenTracked, QStringList({"1"}));  // the feed file; the cycle saw no feed
+    EXPECT_EQ(test::FilesIn(temp.path()), QStringList());
+    EXPECT_EQ(TrackedTempFileCount(), 0);
+
+    ScopedTempFile kept(temp.path() + "/~x.jpg");
+    QFile(kept.path()).open(QIODevice::WriteOnly);
+    ASSERT_EQ(TrackedTempFileCount(), 1);
+    RemoveTrackedTempFiles();
+    EXPECT_FALSE(QFile::exists(kept.path()));
+    EXPECT_EQ(TrackedTempFileCount(), 0);
+}
+
+}  // namespace
+}  // namespace vs

@@ -1,0 +1,308 @@
+// The engine tick stepped on a held clock, with the real refresh cycle
+// reading feeds from memory.
+#include "slideshow_fixture.h"
+
+#include "display/dual_mon_frm.h"
+#include "display/main_frm.h"
+#include "display/main_frm_refresh_view.h"
+#include "display/news_card.h"
+#include "display/scheduler.h"
+#include "feed/saver_state.h"
+#include "platform/browser.h"
+#include "platform/clock.h"
+#include "platform/cursor.h"
+#include "platform/platform.h"
+#include "platform/random.h"
+#include "platform/screens.h"
+#include "settings/settings_values.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace vs {
+namespace {
+
+enum class Did { Nothing, Refresh, Change, Prompt };
+
+std::ostream& operator<<(std::ostream& os, Did d)
+{
+    const char* names[] = {"Nothing", "Refresh", "Change", "Prompt"};
+    return os << names[int(d)];
+}
+
+const QColor kBlue(0x32, 0x6D, 0xB6);
+const QString kSentinel = QStringLiteral("#untouched#");
+
+class SchedulerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp_.isValid());
+        state_.TempDir = temp_.path() + '/';
+        state_.settings.RefreshMinutes = 99;
+        state_.settings.ChangeSeconds = 20;
+        state_.settings.FeedUrl = "feed";
+        fetcher_.bodies["feed"] = test::FeedBytes({{"Prva", "1.jpg"}, {"Druga", "2.jpg"}, {"Tretja", "3.jpg"}});
+        fetcher_.bodies["1.jpg"] = test::JpegBytes(Qt::red);
+        main_ = std::make_unique<MainFrm>(state_, platform_);
+        main_->Timer1->stop();
+        main_->Timer2->stop();
+        main_->resize(800, 600);
+        view_ = std::make_unique<MainFrmRefreshView>(*main_);
+        scheduler_ = std::make_unique<Scheduler>(state_, *main_, *view_, clock_, random_, fetcher_);
+    }
+
+    void TearDown() override { EXPECT_EQ(test::FilesIn(temp_.path()), QStringList()); }
+
+    int feedFetches() const { return int(fetcher_.requests.count("feed")); }
+    NewsCard& card() { return *main_->Picture1; }
+
+    // One tick, and what it did as seen from outside.
+    Did tick()
+    {
+        const int fetches = feedFetches();
+        const bool blink = main_->BlinkOn;
+        card().Label1->setText(kSentinel);
+        scheduler_->tick();
+        if (feedFetches() != fetches)
+            return Did::Refresh;
+        if (card().Label1->text() != kSentinel)
+            return Did::Change;
+        return main_->BlinkOn != blink ? Did::Prompt : Did::Nothing;
+    }
+
+    // The start: the first tick refreshes and the second changes.
+    void start()
+    {
+        ASSERT_EQ(tick(), Did::Refresh);
+        ASSERT_EQ(tick(), Did::Change);
+    }
+
+    QTemporaryDir temp_;
+    FakeClock clock_;
+    ScriptedRandom random_{{0.25, 0.5, 0.75}};
+    FakeCursor cursor_;
+    FakeScreens screens_;
+    test::MapFetcher fetcher_;
+    RecordingBrowser browser_;
+    Platform platform_{clock_, random_, cursor_, screens_, fetcher_, browser_};
+    SaverState state_;
+    std::unique_ptr<MainFrm> main_;
+    std::unique_ptr<MainFrmRefreshView> view_;
+    std::unique_ptr<Scheduler> scheduler_;
+};
+
+TEST_F(SchedulerTest, FirstTickRefreshesAndSecondChangesAtTheLargestSettings)
+{
+    state_.settings.RefreshMinutes = 99;
+    state_.settings.ChangeSeconds = 99;
+    ASSERT_EQ(tick(), Did::Refresh);
+    EXPECT_EQ(state_.news.Items.size(), 3);
+    EXPECT_TRUE(card().isHidden());
+
+    random_.setValues({0.25, 0.5, 0.75});
+    random_.draws = 0;
+    const int reseeds = random_.reseeds;
+    ASSERT_EQ(tick(), Did::Change);
+    EXPECT_FALSE(card().isHidden());
+    EXPECT_EQ(card().pos(), QPoint(qRound(330 * 0.25), qRound(420 * 0.5)));
+    EXPECT_EQ(state_.news.CurrentIndex, 3.0f);  // 1 + floor(0.75 * 3)
+    EXPECT_EQ(card().Label1->text(), "Tretja");
+    EXPECT_EQ(state_.LastChange, clock_.now());
+    EXPECT_EQ(random_.draws, 3);
+    EXPECT_EQ(random_.reseeds, reseeds + 1);
+}
+
+TEST_F(SchedulerTest, BothIntervalsDueRefreshesOnly)
+{
+    start();
+    clock_.advanceMinutes(100);
+    const LocalSeconds lastChange = state_.LastChange;
+    EXPECT_EQ(tick(), Did::Refresh);
+    EXPECT_EQ(state_.LastChange, lastChange);
+    EXPECT_EQ(tick(), Did::Change);
+}
+
+struct PromptCase {
+    float changeSeconds;
+    int firstPrompt, lastPrompt, changeAt;  // whole seconds since the last change
+};
+
+void PrintTo(const PromptCase& c, std::ostream* os)
+{
+    *os << "ChangeSeconds " << c.changeSeconds;
+}
+
+class SchedulerTimingTest : public SchedulerTest, public ::testing::WithParamInterface<PromptCase> {};
+
+TEST_P(SchedulerTimingTest, PromptsInTheLastThirdAndChangesOneSecondAfterTheInterval)
+{
+    const PromptCase c = GetParam();
+    state_.settings.ChangeSeconds = c.changeSeconds;
+    start();
+    std::vector<Did> expected, seen;
+    for (int s = 1; s <= c.changeAt; ++s) {
+        expected.push_back(s == c.changeAt ? Did::Change : s >= c.firstPrompt ? Did::Prompt : Did::Nothing);
+        clock_.advanceSeconds(1);
+        seen.push_back(tick());
+    }
+    EXPECT_EQ(seen, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(DialogRangeAndFractions, SchedulerTimingTest,
+                         ::testing::Values(PromptCase{10, 7, 10, 11}, PromptCase{15, 11, 15, 16},
+                                           PromptCase{20, 14, 20, 21}, PromptCase{99, 67, 99, 100},
+                                           PromptCase{12.5f, 9, 12, 13}));
+
+TEST_F(SchedulerTest, FooterPromptBlinksBlueAndBlackFromBlue)
+{
+    start();
+    QList<QColor> colours;
+    std::vector<Did> seen;
+    for (int quarter = 1; quarter <= 21 * 4; ++quarter) {
+        clock_.advanceMs(250);
+        seen.push_back(tick());
+        if (seen.back() == Did::Prompt) {
+            colours << card().Label3->textColor();
+            EXPECT_FALSE(card().Label3->isHidden());
+            EXPECT_EQ(card().Label3->text(),
+                      QStringLiteral("več na ") + PortalHost() + QStringLiteral("   [pritisni presledek]"));
+        }
+    }
+    QList<QColor> expected;
+    for (int i = 0; i < 7 * 4; ++i)  // s = 14 to 20, four ticks each
+        expected << (i % 2 == 0 ? kBlue : QColor(Qt::black));
+    EXPECT_EQ(colours, expected);
+    EXPECT_EQ(seen.back(), Did::Change);
+    EXPECT_TRUE(card().Label3->isHidden());
+}
+
+TEST_F(SchedulerTest, ClockSetBackHoldsEverythingUntilItPassesTheIntervalsAgain)
+{
+    start();
+    const QDateTime changedAt = clock_.localNow();
+    clock_.set(changedAt.addSecs(-3600));
+    for (int s = 0; s < 30; ++s) {
+        EXPECT_EQ(tick(), Did::Nothing) << s;
+        clock_.advanceSeconds(1);
+    }
+    clock_.set(changedAt.addSecs(21));
+    EXPECT_EQ(tick(), Did::Change);
+}
+
+// 0 changes on the first tick of each new second without a prompt; a
+// negative interval changes on every tick.
+TEST_F(SchedulerTest, ChangeSecondsZeroAndNegative)
+{
+    const std::vector<Did> zero = {Did::Nothing, Did::Nothing, Did::Nothing, Did::Change};
+    const std::vector<Did> negative(4, Did::Change);
+    for (const float change : {0.0f, -1.0f}) {
+        state_.settings.ChangeSeconds = change;
+        state_.LastConnect = state_.LastChange = kZeroTime;
+        start();
+        for (int second = 0; second < 3; ++second) {
+            std::vector<Did> seen;
+            for (int q = 0; q < 4; ++q) {
+                clock_.advanceMs(250);
+                seen.push_back(tick());
+            }
+            EXPECT_EQ(seen, change == 0 ? zero : negative) << "ChangeSeconds " << change;
+        }
+    }
+}
+
+TEST_F(SchedulerTest, NegativeRefreshMinutesRefreshesOnEveryTick)
+{
+    state_.settings.RefreshMinutes = -1;
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(tick(), Did::Refresh);
+        clock_.advanceMs(250);
+    }
+    EXPECT_TRUE(card().isHidden());
+}
+
+// T of 0 (offline, no feed yet) or 1 (a feed without items) picks index 1;
+// the card shows the offline item, then the record loaded before.
+TEST_F(SchedulerTest, NoStoredItemsPicksOneAndShowsWhatWasLoaded)
+{
+    fetcher_.bodies.remove("feed");
+    random_.setValues({0.99});
+    start();
+    EXPECT_EQ(state_.news.CurrentIndex, 1.0f);
+    EXPECT_EQ(card().Label1->text(), "Ni povezave z internetom");
+    EXPECT_TRUE(card().Image1->hasPicture());
+
+    fetcher_.bodies["feed"] = test::FeedBytes({});
+    clock_.advanceMinutes(100);
+    ASSERT_EQ(tick(), Did::Refresh);
+    ASSERT_TRUE(state_.news.Items.isEmpty());
+    ASSERT_EQ(tick(), Did::Change);
+    EXPECT_EQ(state_.news.CurrentIndex, 1.0f);
+    EXPECT_EQ(card().Label1->text(), "Ni povezave z internetom");
+}
+
+// Each card in use draws its own three numbers, in the order main, left,
+// right, and is placed in its own window's units.
+TEST_F(SchedulerTest, ChangeMovesEverySecondaryCardInUse)
+{
+    DualMonFrm left(screens_), right(screens_);
+    left.resize(1000, 700);
+    right.resize(640, 480);
+    scheduler_->setSecondaryWindows(&left, &right);
+    ASSERT_EQ(tick(), Did::Refresh);
+
+    for (const bool leftActive : {true, false}) {
+        SCOPED_TRACE(leftActive ? "both in use" : "right only");
+        state_.SecondaryActive[0] = leftActive;
+        state_.SecondaryActive[1] = true;
+        left.Picture1->hide();
+        left.Picture1->Label1->setText(kSentinel);
+        random_.setValues(leftActive ? QList<double>{0.1, 0.2, 0.0, 0.5, 0.5, 0.4, 0.9, 0.3, 0.99}
+                                     : QList<double>{0.1, 0.2, 0.0, 0.9, 0.3, 0.99});
+        random_.draws = 0;
+        state_.LastChange = kZeroTime;
+        ASSERT_EQ(tick(), Did::Change);
+
+        EXPECT_EQ(random_.draws, leftActive ? 9 : 6);
+        EXPECT_EQ(card().pos(), QPoint(qRound(330 * 0.1), qRound(420 * 0.2)));
+        EXPECT_EQ(card().Label1->text(), "Prva");
+        if (leftActive) {
+            EXPECT_EQ(left.Picture1->pos(), QPoint(qRound((1000 - 470) * 15 * 0.5 / 15), qRound((700 - 180) * 15 * 0.5 / 15)));
+            EXPECT_EQ(left.Picture1->Label1->text(), "Druga");
+        } else {
+            EXPECT_TRUE(left.Picture1->isHidden());
+            EXPECT_EQ(left.Picture1->Label1->text(), kSentinel);
+        }
+        EXPECT_FALSE(right.Picture1->isHidden());
+        EXPECT_EQ(right.Picture1->pos(), QPoint(qRound((640 - 470) * 0.9), qRound((480 - 180) * 0.3)));
+        EXPECT_EQ(right.Picture1->Label1->text(), "Tretja");
+        EXPECT_EQ(state_.news.CurrentIndex, 3.0f);  // the card filled last
+        EXPECT_EQ(state_.LastChange, clock_.now());
+    }
+}
+
+// A tick that falls due while the refresh lets events run is not delivered.
+TEST_F(SchedulerTest, TickDuringTheRefreshEventPassIsDropped)
+{
+    test::RecordingView view;
+    Scheduler scheduler(state_, *main_, view, clock_, random_, fetcher_);
+    int nested = 0;
+    view.onEvents = [&] {
+        ++nested;
+        clock_.advanceMs(250);
+        scheduler.tick();
+    };
+    card().Label1->setText(kSentinel);
+    scheduler.tick();
+    EXPECT_EQ(nested, 3);
+    EXPECT_EQ(card().Label1->text(), kSentinel);
+    EXPECT_EQ(state_.LastChange, kZeroTime);
+    EXPECT_EQ(feedFetches(), 1);
+    scheduler.tick();
+    EXPECT_NE(card().Label1->text(), kSentinel);
+    EXPECT_EQ(state_.LastChange, clock_.now());
+}
+
+}  // namespace
+}  // namespace vs
