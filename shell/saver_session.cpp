@@ -1,6 +1,7 @@
 #include "shell/saver_session.h"
 
 #include "display/main_frm.h"
+#include "display/scheduler.h"
 #include "feed/saver_state.h"
 #include "platform/cursor.h"
 #include "platform/native_window.h"
@@ -38,6 +39,8 @@ void SaverSession::loadStep()
 {
     // Unloading the main window ends the program, whichever way it closes.
     connect(main_.get(), &MainFrm::unloading, this, &SaverSession::end);
+    // The engine: Timer1 drives the refresh, the changes and the footer prompt.
+    AttachScheduler(*main_, state_, platform_);
 }
 
 void SaverSession::startFullScreen()
