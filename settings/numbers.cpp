@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -107,8 +108,9 @@ double LeadingNumber(const QString& text)
     if (ec == std::errc::result_out_of_range) {
         // Too large or too small for a double: the exponent says which.
         const qsizetype e = qsizetype(digits.find('e'));
-        const long long exp = e < 0 ? 0 : std::stoll(digits.substr(size_t(e) + 1));
-        v = intDigits + exp > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        // strtoll saturates where stoll would throw on an exponent of many digits.
+        const long long exp = e < 0 ? 0 : std::strtoll(digits.c_str() + e + 1, nullptr, 10);
+        v = exp > -intDigits ? std::numeric_limits<double>::infinity() : 0.0;
     }
     return sign * v + 0.0;  // + 0.0 turns -0 into 0
 }
