@@ -12,13 +12,50 @@
 #include "platform/platform.h"
 #include "platform/random.h"
 
+#include <QDateTime>
+#include <QEvent>
 #include <QScopedValueRollback>
 #include <cmath>
+#include <cstdio>
 
 namespace vs {
 
 namespace {
+
 const QColor kPromptBlue(0x32, 0x6D, 0xB6);
+
+// VITRASOL_TRACE=1 prints when the refresh runs and when the first filled
+// card is painted, as wall-clock milliseconds, for the start-up benchmark.
+bool Tracing()
+{
+    static const bool on = qEnvironmentVariableIntValue("VITRASOL_TRACE") == 1;
+    return on;
+}
+
+void Trace(const char* what)
+{
+    std::fprintf(stderr, "vitrasol-trace %s %lld\n", what,
+                 static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+    std::fflush(stderr);
+}
+
+// Reports the next paint of a card, once.
+class FirstPaintTrace final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            Trace("first-card");
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 Scheduler::Scheduler(SaverState& state, MainFrm& main, RefreshView& view, const Clock& clock,
@@ -55,7 +92,11 @@ void Scheduler::tick()
     const LocalSeconds now = clock_.now();
     const SettingsValues& settings = state_.settings;
     if (double(minutesBetween(state_.LastConnect, now)) > double(settings.RefreshMinutes)) {
+        if (Tracing())
+            Trace("refresh-start");
         RefreshFeed(state_, view_, clock_, random_, fetcher_);
+        if (Tracing())
+            Trace("refresh-end");
         return;
     }
     const double s = double(secondsBetween(state_.LastChange, now));
@@ -92,6 +133,10 @@ void Scheduler::changeMainCard(int segments)
     card.repaint();
     pickItem(segments);
     FillCard(card, state_.news);
+    if (Tracing() && !firstCardTraced_) {
+        firstCardTraced_ = true;
+        card.installEventFilter(new FirstPaintTrace(&card));
+    }
 }
 
 // The same steps in the window's twips; LastChange is set once per change.

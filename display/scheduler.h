@@ -56,6 +56,7 @@ private:
     DualMonFrm* secondary_[2] = {nullptr, nullptr};
     std::unique_ptr<RefreshView> ownedView_;
     bool inTick_ = false;
+    bool firstCardTraced_ = false;
 };
 
 // Builds the scheduler for a loaded main window with the platform's clock,
