@@ -8,6 +8,7 @@
 #include "platform/random.h"
 #include "platform/screens.h"
 #include "settings/settings_store.h"
+#include "shell/program_end.h"
 #include "shell/run_mode.h"
 #include "shell/saver_session.h"
 #include "shell/startup.h"
@@ -17,6 +18,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // An end leaves at once, also from inside a refresh cycle's event pass.
+    vs::SetEndMode(vs::EndMode::ExitProcess);
 
     vs::SystemClock clock;
     vs::SystemRandom random;

@@ -7,6 +7,9 @@
 #include "platform/native_window.h"
 #include "platform/platform.h"
 #include "platform/screens.h"
+#include "shell/main_input.h"
+#include "shell/run_mode.h"
+#include "shell/secondary_windows.h"
 
 #include <QCoreApplication>
 
@@ -20,7 +23,7 @@ constexpr int kHostPollMs = 1000;
 }  // namespace
 
 SaverSession::SaverSession(SaverState& state, const Platform& platform)
-    : state_(state), platform_(platform)
+    : state_(state), platform_(platform), programEnd_(platform.cursor)
 {
 }
 
@@ -39,6 +42,9 @@ void SaverSession::loadStep()
 {
     // Unloading the main window ends the program, whichever way it closes.
     connect(main_.get(), &MainFrm::unloading, this, &SaverSession::end);
+    new MainInput(*main_, state_, platform_, programEnd_, [this] { end(); });
+    if (state_.RunMode == kRunFullScreen)
+        secondaries_ = std::make_unique<SecondaryWindows>(state_, platform_.screens, programEnd_, [this] { end(); });
     // The engine: Timer1 drives the refresh, the changes and the footer prompt.
     AttachScheduler(*main_, state_, platform_);
 }
@@ -52,8 +58,7 @@ void SaverSession::startFullScreen()
     w.setWindowState(Qt::WindowNoState);
     w.show();
     w.activateWindow();  // keys go to the saver, not to what lies beneath
-    platform_.cursor.show(false);
-    cursorHidden_ = true;
+    programEnd_.hideCursor();
 }
 
 void SaverSession::startPreview(qint64 hostWindow, QSize clientSize)
@@ -76,15 +81,8 @@ void SaverSession::watchHost(qint64 hostWindow)
 
 void SaverSession::end()
 {
-    if (ending_)
-        return;
-    ending_ = true;
     hostWatch_.stop();
-    if (cursorHidden_) {
-        platform_.cursor.show(true);
-        cursorHidden_ = false;
-    }
-    QCoreApplication::exit(0);
+    programEnd_.end();
 }
 
 }  // namespace vs

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/program_end.h"
+
 #include <QObject>
 #include <QSize>
 #include <QTimer>
@@ -8,6 +10,7 @@
 namespace vs {
 
 class MainFrm;
+class SecondaryWindows;
 struct Platform;
 struct SaverState;
 
@@ -32,9 +35,12 @@ public:
     // Every exit path of the run ends here: the cursor comes back once if the
     // run hid it, and the program ends.
     void end();
+    bool hasEnded() const { return programEnd_.ended(); }
 
     SaverState& state() { return state_; }
     const Platform& platform() const { return platform_; }
+    // The two secondary-monitor windows; null outside full-screen mode.
+    SecondaryWindows* secondaryWindows() const { return secondaries_.get(); }
 
 private:
     // What happens while the main window loads, in the order of the design.
@@ -44,10 +50,10 @@ private:
 
     SaverState& state_;
     const Platform& platform_;
+    ProgramEnd programEnd_;
     std::unique_ptr<MainFrm> main_;
+    std::unique_ptr<SecondaryWindows> secondaries_;
     QTimer hostWatch_;
-    bool cursorHidden_ = false;
-    bool ending_ = false;
 };
 
 }  // namespace vs

@@ -1,0 +1,99 @@
+#include "shell/main_input.h"
+
+#include "display/fill_card.h"
+#include "display/main_frm.h"
+#include "feed/saver_state.h"
+#include "platform/native_window.h"
+#include "platform/platform.h"
+#include "shell/open_document.h"
+#include "shell/program_end.h"
+#include "shell/run_mode.h"
+
+#include <cmath>
+
+namespace vs {
+
+bool MouseMoveEnds(float& baseline, double x, double y)
+{
+    const float sum = static_cast<float>(x + y);
+    // 0 means "not set": a first sighting at the top left corner sets nothing.
+    if (baseline == 0.0f) {
+        baseline = sum;
+        return false;
+    }
+    return std::fabs(sum - baseline) > 50.0f;
+}
+
+MainInput::MainInput(MainFrm& frm, SaverState& state, const Platform& platform, ProgramEnd& end,
+                     std::function<void()> unload)
+    : QObject(&frm), frm_(frm), state_(state), platform_(platform), end_(end), unload_(std::move(unload))
+{
+    connect(&frm, &MainFrm::keyReleased, this, &MainInput::keyReleased);
+    connect(&frm, &MainFrm::backgroundMouseMoved, this, &MainInput::mouseMoved);
+    connect(&frm, &MainFrm::resized, this, &MainInput::resized);
+}
+
+void MainInput::keyReleased(int keyCode)
+{
+    if (end_.ended())
+        return;
+    switch (keyCode) {
+    case kKeySpace:
+        openArticleAndLeave();
+        break;
+    case kKeyLeft:
+        state_.news.CurrentIndex -= 1;
+        frm_.PrikažiNovico();
+        break;
+    case kKeyRight:
+        state_.news.CurrentIndex += 1;
+        frm_.PrikažiNovico();
+        break;
+    default:
+        leave();
+        break;
+    }
+}
+
+void MainInput::mouseMoved(double x, double y)
+{
+    if (end_.ended())
+        return;
+    if (MouseMoveEnds(frm_.MouseBaseline, x, y))
+        leave();
+}
+
+void MainInput::resized()
+{
+    if (end_.ended())
+        return;
+    // An embedded preview is a child window: topmost means nothing there, and
+    // changing its window flags would take it out of the host's window.
+    if (state_.RunMode != kRunPreview)
+        native::setTopmost(&frm_);
+    QWidget& panel = *frm_.Picture3;
+    panel.move(static_cast<int>(std::floor((frm_.width() - panel.width()) / 2.0)),
+               static_cast<int>(std::floor((frm_.height() - panel.height()) / 2.0)));
+}
+
+void MainInput::openArticleAndLeave()
+{
+    QString link = CardLink(*frm_.Picture1);
+    link.replace(QLatin1Char(';'), QLatin1Char('&'));
+    OpenDocument(platform_.browser, link);
+    frm_.hide();
+    end_.showCursor();
+    // Timers, painting and the secondary windows' mouse rule go on meanwhile;
+    // the last may end the run before the wait is over.
+    WaitSeconds(platform_.clock, kArticleWaitSeconds);
+    if (!end_.ended())
+        unload_();
+}
+
+void MainInput::leave()
+{
+    end_.showCursor();
+    unload_();
+}
+
+}  // namespace vs

@@ -1,0 +1,113 @@
+#include "shell/secondary_windows.h"
+
+#include "display/dual_mon_frm.h"
+#include "feed/saver_state.h"
+#include "feed/text_scan.h"
+#include "platform/native_window.h"
+#include "platform/screens.h"
+#include "settings/numbers.h"
+#include "shell/main_input.h"
+#include "shell/program_end.h"
+
+namespace vs {
+
+QPoint SecondaryPlace(int index, const QRect& primary)
+{
+    constexpr int kTop = 200;
+    return index == 0 ? QPoint(-800, kTop) : QPoint(primary.width() + 100, kTop);
+}
+
+QString SecondaryCaption(int index)
+{
+    return QStringLiteral("Dual_Monitor_[%1]").arg(index);
+}
+
+double CaptionIndex(const QString& caption)
+{
+    return LeadingNumber(TextBetween(caption, QStringLiteral("["), QStringLiteral("]")));
+}
+
+bool ProbeCloses(const QString& caption, double leftTwips)
+{
+    const double idx = CaptionIndex(caption);
+    return (idx == 0 || idx == 1) && leftTwips == 0;
+}
+
+std::array<SecondaryLanding, kSecondaryCount> LayOutSecondaryWindows(const QList<QRect>& monitors,
+                                                                     double twipsPerPixelX)
+{
+    std::array<SecondaryLanding, kSecondaryCount> out;
+    for (int i = 0; i < kSecondaryCount; ++i) {
+        out[i].landed = maximizedGeometry(monitors, SecondaryPlace(i, monitors.value(0)));
+        out[i].kept = !ProbeCloses(SecondaryCaption(i), out[i].landed.x() * twipsPerPixelX);
+    }
+    return out;
+}
+
+SecondaryWindows::SecondaryWindows(SaverState& state, const Screens& screens, ProgramEnd& end,
+                                   std::function<void()> unload)
+    : state_(state), screens_(screens), end_(end), unload_(std::move(unload))
+{
+    state_.SecondaryActive[0] = true;
+    state_.SecondaryActive[1] = true;
+    const QRect primary = screens_.primary();
+    for (int i = 0; i < kSecondaryCount; ++i)
+        create(i, primary);
+    for (int i = 0; i < kSecondaryCount; ++i)
+        maximize(i);
+    for (int i = 0; i < kSecondaryCount; ++i)
+        windows_[i]->show();
+}
+
+SecondaryWindows::~SecondaryWindows() = default;
+
+DualMonFrm* SecondaryWindows::window(int index) const
+{
+    return windows_.at(index).get();
+}
+
+void SecondaryWindows::create(int index, const QRect& primary)
+{
+    auto w = std::make_unique<DualMonFrm>(screens_);
+    w->move(SecondaryPlace(index, primary));
+    w->setWindowTitle(SecondaryCaption(index));
+    native::setSkipTaskbar(w.get());
+    connect(w->Timer1, &QTimer::timeout, this, [this, index] { probe(index); });
+    connect(w.get(), &DualMonFrm::mouseMovedTwips, this,
+            [this, index](double x, double y) { mouseMoved(index, x, y); });
+    windows_[index] = std::move(w);
+}
+
+void SecondaryWindows::maximize(int index)
+{
+    // The window fills the monitor it was placed on, or the primary one when
+    // it lies on none; where it lands is read back by the probe.
+    DualMonFrm& w = *windows_[index];
+    w.setGeometry(maximizedGeometry(screens_.monitors(), w.pos()));
+    maximized_[index] = true;
+}
+
+void SecondaryWindows::probe(int index)
+{
+    DualMonFrm& w = *windows_.at(index);
+    if (end_.ended() || !maximized_[index])
+        return;
+    if (ProbeCloses(w.windowTitle(), w.toTwipsX(w.x()))) {
+        // The caption names the flag; only 0 and 1 get here.
+        state_.SecondaryActive[static_cast<int>(CaptionIndex(w.windowTitle()))] = false;
+        w.close();
+    }
+    w.Timer1->stop();
+}
+
+void SecondaryWindows::mouseMoved(int index, double xTwips, double yTwips)
+{
+    if (end_.ended())
+        return;
+    if (MouseMoveEnds(windows_.at(index)->MouseBaseline, xTwips, yTwips)) {
+        end_.showCursor();
+        unload_();
+    }
+}
+
+}  // namespace vs

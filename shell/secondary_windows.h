@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace vs {
+
+class DualMonFrm;
+class ProgramEnd;
+class Screens;
+struct SaverState;
+
+inline constexpr int kSecondaryCount = 2;
+
+// Where window i is put before it is maximized, in pixels: 800 px left of
+// the primary screen, or 100 px beyond its right edge; 200 px down.
+QPoint SecondaryPlace(int index, const QRect& primary);
+
+// The caption that carries a window's index: "Dual_Monitor_[0]".
+QString SecondaryCaption(int index);
+
+// The index a caption carries: the leading number between "[" and "]".
+double CaptionIndex(const QString& caption);
+
+// What the probe makes of one window, from its caption and where it landed.
+// True when the window is to be closed: its index is 0 or 1 and it was
+// maximized onto the primary monitor (left edge exactly 0 twips).
+bool ProbeCloses(const QString& caption, double leftTwips);
+
+// The whole layout as a pure function over rectangles: where each window
+// lands when maximized (the monitor holding its place, else the primary
+// one, monitors[0]) and whether the probe keeps it.
+struct SecondaryLanding {
+    QRect landed;
+    bool kept = false;
+};
+std::array<SecondaryLanding, kSecondaryCount> LayOutSecondaryWindows(const QList<QRect>& monitors,
+                                                                     double twipsPerPixelX);
+
+// The two black windows beside the primary monitor, full-screen mode only.
+// Created, placed, maximized and shown (window 0 first) on construction; each
+// probes once on its 1000 ms timer and closes itself when it found no
+// monitor of its own, clearing its SecondaryActive flag. A mouse move beyond
+// the rule over either ends the run through `unload`.
+class SecondaryWindows : public QObject {
+    Q_OBJECT
+public:
+    SecondaryWindows(SaverState& state, const Screens& screens, ProgramEnd& end, std::function<void()> unload);
+    ~SecondaryWindows() override;
+
+    // Stays valid for the run, also after the probe closed it; the
+    // SecondaryActive flag says whether it is in use.
+    DualMonFrm* window(int index) const;
+    bool isMaximized(int index) const { return maximized_.at(index); }
+
+    // One probe of window `index`; its Timer1 calls this.
+    void probe(int index);
+
+private:
+    void create(int index, const QRect& primary);
+    void maximize(int index);
+    void mouseMoved(int index, double xTwips, double yTwips);
+
+    SaverState& state_;
+    const Screens& screens_;
+    ProgramEnd& end_;
+    std::function<void()> unload_;
+    std::array<std::unique_ptr<DualMonFrm>, kSecondaryCount> windows_;
+    std::array<bool, kSecondaryCount> maximized_{};
+};
+
+}  // namespace vs

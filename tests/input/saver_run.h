@@ -1,0 +1,94 @@
+#pragma once
+
+#include "display/main_frm.h"
+#include "feed/saver_state.h"
+#include "platform/browser.h"
+#include "platform/clock.h"
+#include "platform/cursor.h"
+#include "platform/fetcher.h"
+#include "platform/platform.h"
+#include "platform/random.h"
+#include "platform/screens.h"
+#include "shell/run_mode.h"
+#include "shell/saver_session.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <memory>
+
+namespace vs::test {
+
+class NoNetwork final : public Fetcher {
+public:
+    bool downloadToFile(const QString&, const QString&) override { return false; }
+};
+
+// One saver run on test parts: a held clock, a counted fake cursor, a
+// recording browser and monitors given as rectangles.
+struct SaverRun {
+    explicit SaverRun(qint16 mode = kRunFullScreen, QList<QRect> monitors = {QRect(0, 0, 1280, 800)})
+        : screens(std::move(monitors))
+    {
+        state.RunMode = mode;
+        session = std::make_unique<SaverSession>(state, platform);
+        if (mode == kRunFullScreen) {
+            session->startFullScreen();
+        } else {
+            // The host's window is not there offscreen; the preview shows on its own.
+            MainFrm& w = session->mainFrm();
+            w.setGeometry(0, 0, 640, 480);
+            w.show();
+        }
+    }
+
+    ~SaverRun()
+    {
+        session.reset();
+        // An end told the event loops to leave; one pass of the main loop
+        // takes that back, so the next run's loops run again.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QApplication::exec();
+    }
+
+    MainFrm& main() { return session->mainFrm(); }
+    bool ended() const { return session->hasEnded(); }
+
+    FakeClock clock;
+    ScriptedRandom random;
+    FakeCursor cursor;
+    FakeScreens screens;
+    NoNetwork fetcher;
+    RecordingBrowser browser;
+    Platform platform{clock, random, cursor, screens, fetcher, browser};
+    SaverState state;
+    std::unique_ptr<SaverSession> session;
+};
+
+inline void releaseKey(QWidget& w, int qtKey)
+{
+    QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier);
+    QApplication::sendEvent(&w, &release);
+}
+
+inline void pressKey(QWidget& w, int qtKey)
+{
+    QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
+    QApplication::sendEvent(&w, &press);
+}
+
+// A pointer move at p (window coordinates, pixels) delivered as the window
+// system does: to the widget under the pointer, which may pass it on.
+inline void movePointer(QWidget& window, QPoint p)
+{
+    QWidget* target = window.childAt(p);
+    if (!target)
+        target = &window;
+    const QPointF local = target->mapFrom(&window, QPointF(p));
+    QMouseEvent move(QEvent::MouseMove, local, window.mapToGlobal(QPointF(p)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+}
+
+}  // namespace vs::test

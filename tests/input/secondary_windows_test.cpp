@@ -1,0 +1,155 @@
+#include "saver_run.h"
+
+#include "display/dual_mon_frm.h"
+#include "shell/secondary_windows.h"
+
+#include <QEventLoop>
+#include <gtest/gtest.h>
+
+namespace vs {
+namespace {
+
+using test::movePointer;
+using test::releaseKey;
+using test::SaverRun;
+
+const QRect kPrimary(0, 0, 1280, 800);
+
+struct LayoutCase {
+    const char* name;
+    QList<QRect> monitors;  // primary first
+    QRect landed[2];
+    bool kept[2];
+};
+
+const LayoutCase kLayouts[] = {
+    {"one monitor", {kPrimary}, {kPrimary, kPrimary}, {false, false}},
+    {"one to the right",
+     {kPrimary, QRect(1280, 0, 1920, 1080)},
+     {kPrimary, QRect(1280, 0, 1920, 1080)},
+     {false, true}},
+    {"one to the left",
+     {kPrimary, QRect(-1024, 0, 1024, 768)},
+     {QRect(-1024, 0, 1024, 768), kPrimary},
+     {true, false}},
+    {"both sides",
+     {kPrimary, QRect(-1024, 0, 1024, 768), QRect(1280, -200, 1600, 1200)},
+     {QRect(-1024, 0, 1024, 768), QRect(1280, -200, 1600, 1200)},
+     {true, true}},
+    {"one above and one below",
+     {kPrimary, QRect(0, -768, 1024, 768), QRect(0, 800, 1280, 800)},
+     {kPrimary, kPrimary},
+     {false, false}},
+    // The places are fixed: 800 px left and 200 px down must lie on the monitor.
+    {"a narrow one to the left",
+     {kPrimary, QRect(-640, 0, 640, 480)},
+     {kPrimary, kPrimary},
+     {false, false}},
+    {"one to the right starting lower",
+     {kPrimary, QRect(1280, 300, 1024, 768)},
+     {kPrimary, kPrimary},
+     {false, false}},
+};
+
+TEST(SecondaryLayout, WhereEachWindowLandsAndWhetherTheProbeKeepsIt)
+{
+    for (const LayoutCase& c : kLayouts) {
+        const auto out = LayOutSecondaryWindows(c.monitors, 15.0);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(out[i].landed, c.landed[i]) << c.name << ", window " << i;
+            EXPECT_EQ(out[i].kept, c.kept[i]) << c.name << ", window " << i;
+        }
+    }
+}
+
+TEST(SecondaryLayout, TheRunningWindowsFollowTheTable)
+{
+    for (const LayoutCase& c : kLayouts) {
+        SaverRun run(kRunFullScreen, c.monitors);
+        SecondaryWindows& s = *run.session->secondaryWindows();
+        for (int i = 0; i < 2; ++i) {
+            DualMonFrm& w = *s.window(i);
+            EXPECT_EQ(w.windowTitle(), SecondaryCaption(i));
+            EXPECT_TRUE(w.isVisible()) << c.name << ", window " << i;
+            EXPECT_TRUE(run.state.SecondaryActive[i]) << "set on creation";
+            EXPECT_EQ(w.geometry(), c.landed[i]) << c.name << ", window " << i;
+        }
+        s.probe(0);
+        s.probe(1);
+        for (int i = 0; i < 2; ++i) {
+            DualMonFrm& w = *s.window(i);
+            EXPECT_EQ(w.isVisible(), c.kept[i]) << c.name << ", window " << i;
+            EXPECT_EQ(run.state.SecondaryActive[i], c.kept[i]) << c.name << ", window " << i;
+            EXPECT_FALSE(w.Timer1->isActive()) << "each window probes once; " << c.name;
+        }
+        EXPECT_FALSE(run.ended()) << c.name;
+        EXPECT_TRUE(run.main().isVisible());
+    }
+}
+
+TEST(SecondaryLayout, TheProbeRunsOnTheWindowsOwnTimerAboutASecondLater)
+{
+    SaverRun run(kRunFullScreen, {kPrimary, QRect(1280, 0, 1024, 768)});
+    SecondaryWindows& s = *run.session->secondaryWindows();
+    EXPECT_EQ(s.window(0)->Timer1->interval(), 1000);
+    QEventLoop loop;
+    QTimer::singleShot(1300, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_FALSE(run.state.SecondaryActive[0]);
+    EXPECT_FALSE(s.window(0)->isVisible());
+    EXPECT_TRUE(run.state.SecondaryActive[1]);
+    EXPECT_TRUE(s.window(1)->isVisible());
+}
+
+TEST(SecondaryProbe, CaptionAndLeftEdgeDecide)
+{
+    const struct {
+        const char* caption;
+        double leftTwips;
+        bool closes;
+    } cases[] = {
+        {"Dual_Monitor_[0]", 0, true},
+        {"Dual_Monitor_[1]", 0, true},
+        {"Dual_Monitor_[01]", 0, true},
+        {"Dual_Monitor_[1]", -15360, false},
+        {"Dual_Monitor_[0]", 19200, false},
+        {"Dual_Monitor_[0]", 15, false},
+        {"Dual_Monitor_[2]", 0, false},
+        {"Dual_Monitor_[1x]", 0, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProbeCloses(QString::fromLatin1(c.caption), c.leftTwips), c.closes) << c.caption << " " << c.leftTwips;
+}
+
+TEST(SecondaryMouse, FiftyTwipsEndTheRunAndKeysDoNothing)
+{
+    // At 15 twips per pixel: 3 px in x + y are 45 twips, 4 px are 60.
+    const struct {
+        QPoint second;
+        bool ends;
+    } cases[] = {{{303, 300}, false}, {{302, 301}, false}, {{304, 300}, true}, {{300, 296}, true}};
+    for (const auto& c : cases) {
+        SaverRun run(kRunFullScreen, {kPrimary, QRect(-1024, 0, 1024, 768), QRect(1280, 0, 1024, 768)});
+        DualMonFrm& w = *run.session->secondaryWindows()->window(c.second.y() % 2);
+        releaseKey(w, Qt::Key_Escape);
+        EXPECT_FALSE(run.ended()) << "no keys on a secondary window";
+        movePointer(w, QPoint(300, 300));
+        movePointer(w, c.second);
+        EXPECT_EQ(run.ended(), c.ends) << c.second.x() << "," << c.second.y();
+        EXPECT_EQ(run.cursor.count(), c.ends ? 0 : -1);
+        if (c.ends) {
+            EXPECT_FALSE(run.main().isVisible());
+            EXPECT_FALSE(w.isVisible()) << "every window closes";
+        }
+    }
+}
+
+TEST(SecondaryWindows, OnlyFullScreenHasThem)
+{
+    SaverRun preview(kRunPreview, {kPrimary, QRect(-1024, 0, 1024, 768)});
+    EXPECT_EQ(preview.session->secondaryWindows(), nullptr);
+    EXPECT_FALSE(preview.state.SecondaryActive[0] || preview.state.SecondaryActive[1]);
+}
+
+}  // namespace
+}  // namespace vs

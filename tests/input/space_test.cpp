@@ -1,0 +1,147 @@
+#include "saver_run.h"
+
+#include "display/dual_mon_frm.h"
+#include "shell/open_document.h"
+#include "shell/secondary_windows.h"
+
+#include <gtest/gtest.h>
+
+namespace vs {
+namespace {
+
+using test::movePointer;
+using test::releaseKey;
+using test::SaverRun;
+
+TEST(OpenDocument, OnlyAbsoluteWebAddressesAreHandedOver)
+{
+    const struct {
+        const char* address;
+        bool opened;
+    } cases[] = {
+        {"http://www.example.si/novice/1", true},
+        {"https://www.example.si/a?b=1&c=2", true},
+        {"HTTP://www.example.si/", true},
+        {"", false},
+        {"   ", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"/usr/bin/xterm", false},
+        {"xterm", false},
+        {"www.example.si/novice", false},
+        {"ftp://example.si/x", false},
+        {"http://", false},
+        {"http:///etc/passwd", false},
+        {"http://exa mple.si/", false},
+        {"-e http://example.si/", false},
+    };
+    for (const auto& c : cases) {
+        RecordingBrowser browser;
+        OpenDocument(browser, QString::fromLatin1(c.address));
+        EXPECT_EQ(browser.opened.size(), c.opened ? 1 : 0) << '"' << c.address << '"';
+        if (c.opened)
+            EXPECT_EQ(browser.opened.value(0), QString::fromLatin1(c.address));
+    }
+}
+
+// Runs f once the event loop of the wait is turning.
+void duringTheWait(int afterMs, std::function<void()> f)
+{
+    QTimer::singleShot(afterMs, qApp, std::move(f));
+}
+
+TEST(SpaceKey, HandsTheArticleOverHidesWaitsOnTheClockAndEnds)
+{
+    SaverRun run;
+    run.main().Picture1->Label3->setTag(QStringLiteral("http://n.si/clanek?id=7;del=2;x=;"));
+    const qint64 start = run.clock.monotonicMs();
+
+    bool endedEarly = true;
+    duringTheWait(50, [&] {
+        // The main window went away while the program waits with the cursor shown.
+        EXPECT_FALSE(run.main().isVisible());
+        EXPECT_EQ(run.cursor.count(), 0);
+        run.clock.advanceSeconds(479);
+    });
+    duringTheWait(700, [&] {
+        endedEarly = run.ended();
+        run.clock.advanceSeconds(1);
+    });
+    releaseKey(run.main(), Qt::Key_Space);
+
+    EXPECT_FALSE(endedEarly) << "still waiting after 479 s";
+    EXPECT_TRUE(run.ended());
+    EXPECT_EQ(run.clock.monotonicMs() - start, 480000);
+    EXPECT_EQ(run.browser.opened, QStringList{QStringLiteral("http://n.si/clanek?id=7&del=2&x=&")});
+    EXPECT_EQ(run.cursor.count(), 0) << "shown once in all";
+}
+
+TEST(SpaceKey, AnUnsafeOrEmptyLinkIsNotOpenedAndTheRestRunsAsUsual)
+{
+    for (const char* link : {"", "file:///home/x/.bashrc", "javascript:void(0)", "/bin/sh"}) {
+        SaverRun run;
+        run.main().Picture1->Label3->setTag(QString::fromLatin1(link));
+        duringTheWait(0, [&] { run.clock.advanceSeconds(480); });
+        releaseKey(run.main(), Qt::Key_Space);
+        EXPECT_TRUE(run.browser.opened.isEmpty()) << link;
+        EXPECT_TRUE(run.ended()) << link;
+        EXPECT_FALSE(run.main().isVisible()) << link;
+        EXPECT_EQ(run.cursor.count(), 0) << link;
+    }
+}
+
+TEST(SpaceKey, TimersKeepRunningDuringTheWait)
+{
+    SaverRun run;
+    int ticks = 0;
+    QObject::connect(run.main().Timer1, &QTimer::timeout, [&] { ++ticks; });
+    duringTheWait(600, [&] { run.clock.advanceSeconds(480); });
+    releaseKey(run.main(), Qt::Key_Space);
+    EXPECT_GE(ticks, 1) << "the engine tick runs while the window is hidden";
+    EXPECT_TRUE(run.ended());
+}
+
+TEST(SpaceKey, AMoveOverASecondaryWindowEndsTheWaitEarly)
+{
+    // A monitor to the left keeps window 0.
+    SaverRun run(kRunFullScreen, {QRect(0, 0, 1280, 800), QRect(-1024, 0, 1024, 768)});
+    run.main().Picture1->Label3->setTag(QStringLiteral("https://n.si/a"));
+    DualMonFrm* left = run.session->secondaryWindows()->window(0);
+    duringTheWait(50, [&] {
+        run.session->secondaryWindows()->probe(0);
+        ASSERT_TRUE(left->isVisible());
+        movePointer(*left, QPoint(300, 300));
+        movePointer(*left, QPoint(303, 301));  // 4 px in x + y: 60 twips
+    });
+    releaseKey(run.main(), Qt::Key_Space);
+
+    EXPECT_TRUE(run.ended());
+    EXPECT_EQ(run.clock.monotonicMs(), 0) << "ended before any simulated time passed";
+    EXPECT_EQ(run.browser.opened.size(), 1);
+    EXPECT_EQ(run.cursor.count(), 0);
+    EXPECT_FALSE(left->isVisible());
+}
+
+TEST(SpaceKey, ProbesClosingBothWindowsDoNotEndTheWait)
+{
+    // One monitor: both secondary windows close while the main one is hidden.
+    SaverRun run;
+    bool endedByProbes = true;
+    duringTheWait(50, [&] {
+        run.session->secondaryWindows()->probe(0);
+        run.session->secondaryWindows()->probe(1);
+    });
+    duringTheWait(400, [&] {
+        endedByProbes = run.ended();
+        run.clock.advanceSeconds(480);
+    });
+    // Inside the application's own loop, where a last window closing could quit it.
+    QTimer::singleShot(0, qApp, [&] { releaseKey(run.main(), Qt::Key_Space); });
+    QApplication::exec();
+    EXPECT_FALSE(endedByProbes) << "closing the last visible window must not end the program";
+    EXPECT_FALSE(run.state.SecondaryActive[0] || run.state.SecondaryActive[1]);
+    EXPECT_TRUE(run.ended());
+}
+
+}  // namespace
+}  // namespace vs
