@@ -1,0 +1,169 @@
+// The exit rules and Space on the real saver, driven with xdotool.
+#include "e2e_fixture.h"
+#include "test_http_server.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <iostream>
+#include <unistd.h>
+
+namespace vs::e2e {
+namespace {
+
+const QString kSaver = QStringLiteral(VITRASOL_PATH);
+constexpr int kShowMs = 15000;
+// The saver's first second: the secondary windows probe, the first card shows.
+constexpr int kSettleMs = 1500;
+
+void pause(int ms)
+{
+    QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+// The pid of this test's running child with the given command name.
+qint64 childNamed(const QByteArray& comm)
+{
+    const QString self = QString::number(getpid());
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1) == comm && rest.value(1) == self.toLatin1())
+            return entry.toLongLong();
+    }
+    return 0;
+}
+
+// User plus system CPU time of a process, in seconds.
+double cpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // Fields after the command: state is field 3, utime 14, stime 15.
+    const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    const double ticks = rest.value(11).toDouble() + rest.value(12).toDouble();
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+class SaverInput : public E2eTest {
+protected:
+    ProgramRun& startSaver()
+    {
+        ProgramRun& saver = run(kSaver, {"/s"});
+        EXPECT_TRUE(waitUntil([&] { return viewableWindowTitled("Zelmora") != 0; }, kShowMs))
+            << saver.output().toStdString();
+        return saver;
+    }
+
+    void writeFeedSettings(const QString& feedUrl)
+    {
+        QDir(home_.path()).mkpath("config");
+        QFile ini(home_.path() + "/config/Zelmora.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[Nastavitve]\nPoveziSstreznikom=99\nZamenjajNovico=99\nKanal=0\nLink=" + feedUrl.toLatin1() + "\n");
+    }
+};
+
+TEST_F(SaverInput, AKeyEndsItWithinASecondButTheArrowsDoNot)
+{
+    for (const char* key : {"Escape", "a", "shift"}) {
+        ProgramRun& saver = startSaver();
+        pause(kSettleMs);
+        ASSERT_TRUE(sendKey(display_.name(), "Left"));
+        ASSERT_TRUE(sendKey(display_.name(), "Right"));
+        pause(500);
+        ASSERT_TRUE(saver.isRunning()) << "an arrow ended it";
+        QElapsedTimer t;
+        t.start();
+        ASSERT_TRUE(sendKey(display_.name(), key));
+        ASSERT_TRUE(saver.waitForEnd(1000)) << key << " did not end the saver within a second";
+        const qint64 ms = t.elapsed();
+        EXPECT_EQ(saver.exitStatus(), QProcess::NormalExit) << key;
+        EXPECT_EQ(saver.exitCode(), 0) << key;
+        std::cout << "[ figure   ] " << key << " ended the saver after " << ms << " ms\n";
+    }
+    EXPECT_EQ(viewableTopLevels(), 0) << "every window went";
+}
+
+TEST_F(SaverInput, AMoveOf51PixelsEndsItAMoveOf50DoesNot)
+{
+    // The pointer waits in the top left corner, where x + y = 0 sets no
+    // baseline; the first sighting is then where it is moved to, far from
+    // the spots where the card or the loading panel could lie.
+    ASSERT_TRUE(moveMouse(display_.name(), 0, 0));
+    ProgramRun& saver = startSaver();
+    pause(kSettleMs);
+    const QPoint first(1200, 790);
+    ASSERT_TRUE(moveMouse(display_.name(), first.x(), first.y()));
+    ASSERT_TRUE(moveMouse(display_.name(), first.x() + 30, first.y()));
+    ASSERT_TRUE(moveMouse(display_.name(), first.x() + 50, first.y()));
+    pause(1000);
+    EXPECT_TRUE(saver.isRunning()) << "a move of 50 ended it";
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(moveMouse(display_.name(), first.x() + 51, first.y()));
+    ASSERT_TRUE(saver.waitForEnd(1000)) << "a move of 51 did not end it within a second";
+    std::cout << "[ figure   ] a move of 51 px ended the saver after " << t.elapsed() << " ms\n";
+    EXPECT_EQ(saver.exitCode(), 0);
+}
+
+TEST_F(SaverInput, SpaceHandsTheLinkToTheBrowserAndStaysIdleUntilItsWaitEnds)
+{
+    test::TestHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.setRoute("/feed.xml",
+                    test::Route::ok("<?xml version=\"1.0\" encoding=\"iso-8859-2\"?>\n<rss version=\"2.0\"><channel>\n"
+                                    "<title>Novice</title>\n<item>\n<title>Novica</title>\n"
+                                    "<link>http://portal.test/clanek?id=7;cat=2</link>\n"
+                                    "<description><![CDATA[Opis.]]></description>\n"
+                                    "<pubDate>Tue, 14 Oct 2008 10:00:00 +0200</pubDate>\n</item>\n"
+                                    "</channel></rss>\n",
+                                    "application/rss+xml"));
+    writeFeedSettings(server.url("/feed.xml"));
+
+    // The browser: a script that writes down the address it is given.
+    const QString opened = home_.path() + "/opened.txt";
+    const QString browser = home_.path() + "/browser.sh";
+    {
+        QFile script(browser);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + opened.toLocal8Bit() + "'\n");
+    }
+    QFile::setPermissions(browser, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("BROWSER", browser.toLocal8Bit());
+    ProgramRun& saver = startSaver();
+    qunsetenv("BROWSER");
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount("/feed.xml") == 1; }, 5000));
+    pause(kSettleMs);  // the tick after the refresh fills the card
+
+    ASSERT_TRUE(sendKey(display_.name(), "space"));
+    ASSERT_TRUE(waitUntil([&] { return QFile(opened).size() > 0; }, 5000)) << saver.output().toStdString();
+    pause(1000);
+    QFile file(opened);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("http://portal.test/clanek?id=7&cat=2\n")) << "handed over once";
+    EXPECT_EQ(viewableWindowTitled("Zelmora"), 0u) << "the main window is hidden";
+    ASSERT_TRUE(saver.isRunning()) << "the saver waits after Space";
+
+    // Idle while it waits: CPU time over a span, 5 s unless told otherwise.
+    const qint64 pid = childNamed("vitrasol");
+    ASSERT_NE(pid, 0);
+    const int span = qEnvironmentVariableIsSet("VS_IDLE_SECONDS") ? qEnvironmentVariableIntValue("VS_IDLE_SECONDS") : 5;
+    const double before = cpuSeconds(pid);
+    pause(span * 1000);
+    const double used = cpuSeconds(pid) - before;
+    ASSERT_TRUE(saver.isRunning());
+    std::cout << "[ figure   ] CPU time during " << span << " s of the wait after Space: " << used << " s ("
+              << 100.0 * used / span << " % of one core)\n";
+    EXPECT_LT(used, 0.02 * span) << "the wait must sleep, not spin";
+}
+
+}  // namespace
+}  // namespace vs::e2e
