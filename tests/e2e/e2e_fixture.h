@@ -2,6 +2,8 @@
 
 #include "x_display.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -17,6 +19,21 @@ protected:
         ASSERT_TRUE(display_.isRunning()) << display_.startError().toStdString();
         ASSERT_TRUE(x_.isOpen());
         ASSERT_TRUE(home_.isValid());
+        // Nothing listens on the discard port: downloads fail at once and the
+        // tests never reach out to the network.
+        writeSettings({{"Link", "http://127.0.0.1:9/feeds/00.xml"}});
+    }
+
+    // Replaces the settings file of this test's user with these keys.
+    void writeSettings(const QList<QPair<QString, QString>>& keys)
+    {
+        QDir(home_.path()).mkpath("config");
+        QFile ini(home_.filePath("config/Zelmora.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray text = "[Nastavitve]\n";
+        for (const auto& [key, value] : keys)
+            text += key.toUtf8() + '=' + value.toUtf8() + '\n';
+        ini.write(text);
     }
 
     void TearDown() override { runs_.clear(); }

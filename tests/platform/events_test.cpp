@@ -68,6 +68,7 @@ TEST(WaitSeconds, SleepsInsteadOfSpinning)
     const double cpuBefore = cpuSeconds();
     waitSeconds(clock, 1.0);
     const double cpu = cpuSeconds() - cpuBefore;
+    RecordProperty("cpu_ms", static_cast<int>(cpu * 1000));
     EXPECT_GE(wall.elapsed(), 1000);
     EXPECT_LT(cpu, 0.2) << "a one-second wait used " << cpu << " s of CPU";
 }
