@@ -1,6 +1,8 @@
 #include "saver_run.h"
 
 #include "display/dual_mon_frm.h"
+#include "display/main_frm_refresh_view.h"
+#include "display/scheduler.h"
 #include "shell/secondary_windows.h"
 
 #include <QEventLoop>
@@ -99,6 +101,38 @@ TEST(SecondaryLayout, TheProbeRunsOnTheWindowsOwnTimerAboutASecondLater)
     EXPECT_FALSE(s.window(0)->isVisible());
     EXPECT_TRUE(run.state.SecondaryActive[1]);
     EXPECT_TRUE(s.window(1)->isVisible());
+}
+
+TEST(SecondaryLayout, AClosedWindowsCardIsNeverFilled)
+{
+    for (const LayoutCase& c : kLayouts) {
+        SaverRun run(kRunFullScreen, c.monitors);
+        run.main().Timer1->stop();  // the test ticks its own engine
+        NewsStore& news = run.state.news;
+        news.Record.setTitle(QStringLiteral("Edina novica"));
+        news.StoreRecord();
+        news.FeedText = QStringLiteral("<rss><item>1");
+        run.state.settings.RefreshMinutes = 99;
+        run.state.settings.ChangeSeconds = 20;
+        run.state.LastConnect = run.clock.now();  // no refresh due
+
+        SecondaryWindows& s = *run.session->secondaryWindows();
+        MainFrmRefreshView view(run.main());
+        Scheduler engine(run.state, run.main(), view, run.clock, run.random, run.fetcher);
+        engine.setSecondaryWindows(s.window(0), s.window(1));
+        s.probe(0);
+        s.probe(1);
+        for (int change = 0; change < 2; ++change) {
+            run.clock.advanceSeconds(60);
+            engine.tick();
+        }
+        EXPECT_EQ(run.main().Picture1->Label1->text(), QStringLiteral("Edina novica")) << c.name;
+        for (int i = 0; i < 2; ++i) {
+            const NewsCard& card = *s.window(i)->Picture1;
+            EXPECT_EQ(card.isVisibleTo(s.window(i)), c.kept[i]) << c.name << ", window " << i;
+            EXPECT_EQ(card.Label1->text() == QStringLiteral("Edina novica"), c.kept[i]) << c.name << ", window " << i;
+        }
+    }
 }
 
 TEST(SecondaryProbe, CaptionAndLeftEdgeDecide)
