@@ -5,6 +5,7 @@
 #include "display/main_frm.h"
 #include "display/main_frm_refresh_view.h"
 #include "display/news_card.h"
+#include "feed/download.h"
 #include "feed/refresh_feed.h"
 #include "feed/saver_state.h"
 #include "feed/text_scan.h"
@@ -94,7 +95,7 @@ void Scheduler::tick()
     if (double(minutesBetween(state_.LastConnect, now)) > double(settings.RefreshMinutes)) {
         if (Tracing())
             Trace("refresh-start");
-        RefreshFeed(state_, view_, clock_, random_, fetcher_);
+        RefreshFeed(state_, view_, clock_, random_, fetcher_, pictures_);
         if (Tracing())
             Trace("refresh-end");
         return;
@@ -178,6 +179,10 @@ Scheduler* AttachScheduler(MainFrm& main, SaverState& state, const Platform& pla
         new Scheduler(state, main, *view, platform.clock, platform.random, platform.fetcher);
     scheduler->ownedView_ = std::move(view);
     scheduler->setParent(&main);
+    // A feed brings up to a hundred pictures: fetched and decoded side by
+    // side, the first card is up within a second instead of after a hundred
+    // round trips one after another.
+    scheduler->setPictureFetching({[] { return std::make_unique<CurlFetcher>(); }, kPictureWorkers});
     QObject::connect(main.Timer1, &QTimer::timeout, scheduler, &Scheduler::tick);
     return scheduler;
 }

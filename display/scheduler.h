@@ -1,5 +1,7 @@
 #pragma once
 
+#include "feed/refresh_feed.h"
+
 #include <QObject>
 #include <memory>
 
@@ -31,6 +33,9 @@ public:
     // card changes only while its SecondaryActive flag is set as well.
     void setSecondaryWindows(DualMonFrm* left, DualMonFrm* right);
 
+    // How the refresh fetches the items' pictures (by default each in its turn).
+    void setPictureFetching(PictureFetching pictures) { pictures_ = std::move(pictures); }
+
     // One engine tick. A tick that falls due while the refresh lets events
     // run is dropped: it would change the card from a half-filled store.
     void tick();
@@ -54,13 +59,16 @@ private:
     Random& random_;
     Fetcher& fetcher_;
     DualMonFrm* secondary_[2] = {nullptr, nullptr};
+    PictureFetching pictures_;
     std::unique_ptr<RefreshView> ownedView_;
     bool inTick_ = false;
     bool firstCardTraced_ = false;
 };
 
 // Builds the scheduler for a loaded main window with the platform's clock,
-// random source and fetcher, and drives it from the window's Timer1.
+// random source and fetcher, and drives it from the window's Timer1. The
+// items' pictures come over kPictureWorkers connections of their own.
+inline constexpr int kPictureWorkers = 4;
 Scheduler* AttachScheduler(MainFrm& main, SaverState& state, const Platform& platform);
 
 }  // namespace vs

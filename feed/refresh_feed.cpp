@@ -2,6 +2,7 @@
 
 #include "feed/parse_item.h"
 #include "feed/picture_loader.h"
+#include "feed/picture_prefetch.h"
 #include "feed/refresh_view.h"
 #include "feed/saver_state.h"
 #include "feed/temp_names.h"
@@ -60,25 +61,54 @@ void StoreOfflineItem(SaverState& state, RefreshView& view, const Clock& clock)
     news.FeedText.clear();
 }
 
+void AddPicture(NewsStore& news, const QImage& picture)
+{
+    if (!picture.isNull())
+        news.Pictures.add(TrimSpaces(news.Record.Title()), picture);
+}
+
+// The picture of the item just stored, fetched in its own turn.
 void FetchPicture(SaverState& state, RefreshView& view, const Clock& clock, Random& random,
                   Fetcher& fetcher)
 {
     NewsStore& news = state.news;
     ScopedTempFile file(TempFileName(state.TempDir, QStringLiteral(".jpg"), clock, random));
-    if (!fetcher.downloadToFile(TrimSpaces(news.Record.ImageUrl()), file.path()))
-        return;
-    const QImage picture = LoadPicture(file.path(), kShownPictureSize, view.pictureDevicePixelRatio());
-    if (!picture.isNull())
-        news.Pictures.add(TrimSpaces(news.Record.Title()), picture);
+    if (fetcher.downloadToFile(TrimSpaces(news.Record.ImageUrl()), file.path()))
+        AddPicture(news, LoadPicture(file.path(), kShownPictureSize, view.pictureDevicePixelRatio()));
+}
+
+// Starts fetching every item's picture ahead, from the address its stored
+// record will hold (parsed and packed the same way), each into its own file.
+std::unique_ptr<PicturePrefetch> StartPrefetch(const Segments& segments, SaverState& state, RefreshView& view,
+                                               const Clock& clock, Random& random,
+                                               const PictureFetching& pictures)
+{
+    std::vector<PictureJob> jobs;
+    for (int i = 2; i <= segments.count(); ++i) {
+        NewsRecord record;
+        ParseItem(segments.at(i), record);
+        PackRecord(record);
+        jobs.push_back({TrimSpaces(record.ImageUrl()),
+                        TempFileName(state.TempDir, QStringLiteral(".jpg"), clock, random)});
+    }
+    std::vector<std::unique_ptr<Fetcher>> fetchers;
+    const int workers = std::min<int>(pictures.workers, int(jobs.size()));
+    for (int w = 0; w < workers; ++w)
+        fetchers.push_back(pictures.make());
+    return std::make_unique<PicturePrefetch>(std::move(jobs), std::move(fetchers), kShownPictureSize,
+                                             view.pictureDevicePixelRatio());
 }
 
 void TakeInItems(SaverState& state, RefreshView& view, const Clock& clock, Random& random,
-                 Fetcher& fetcher)
+                 Fetcher& fetcher, const PictureFetching& pictures)
 {
     NewsStore& news = state.news;
     // One pass over the text finds every item; the loop below only copies.
     const Segments segments(news.FeedText, kItemDelim);
     const int total = segments.count();
+    std::unique_ptr<PicturePrefetch> ahead;
+    if (pictures.workers > 0 && pictures.make && total >= 2)
+        ahead = StartPrefetch(segments, state, view, clock, random, pictures);
     for (int i = 2; i <= total; ++i) {
         view.showLoadingPanel();
         const double fill = (double(i) * 100.0 / double(total)) * (view.trackWidth() / 100.0);
@@ -86,7 +116,10 @@ void TakeInItems(SaverState& state, RefreshView& view, const Clock& clock, Rando
         view.runPendingEvents();
         ParseItem(segments.at(i), news.Record);
         news.StoreRecord();
-        FetchPicture(state, view, clock, random, fetcher);
+        if (ahead)
+            AddPicture(news, ahead->take(i - 2));
+        else
+            FetchPicture(state, view, clock, random, fetcher);
     }
     view.hideLoadingPanel();
 }
@@ -94,7 +127,7 @@ void TakeInItems(SaverState& state, RefreshView& view, const Clock& clock, Rando
 }  // namespace
 
 void RefreshFeed(SaverState& state, RefreshView& view, const Clock& clock, Random& random,
-                 Fetcher& fetcher)
+                 Fetcher& fetcher, const PictureFetching& pictures)
 {
     NewsStore& news = state.news;
     state.LastConnect = clock.now();
@@ -114,7 +147,7 @@ void RefreshFeed(SaverState& state, RefreshView& view, const Clock& clock, Rando
     view.setFeedLabel(state.settings.FeedUrl);
     view.hideCard();
     news.FeedText = feedText;
-    TakeInItems(state, view, clock, random, fetcher);
+    TakeInItems(state, view, clock, random, fetcher, pictures);
 }
 
 }  // namespace vs

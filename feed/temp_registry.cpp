@@ -11,13 +11,19 @@ namespace vs {
 
 namespace {
 
+// A slot goes free -> claimed (its path being written) -> ready -> free, or
+// ready -> removing -> free when an end path takes the file away. Only ready
+// slots are read, so a reader never sees a half-written path.
+enum SlotState : int { kFree, kClaimed, kReady, kRemoving };
+
 struct Slot {
-    std::atomic<bool> ready{false};
+    std::atomic<int> state{kFree};
     char path[kMaxTrackedPathBytes] = {};
 };
 
-// Lock-free flags are what make reading the table from a signal handler safe.
-static_assert(std::atomic<bool>::is_always_lock_free);
+// Lock-free atomics are what make the table usable from a signal handler and
+// from the picture workers at once.
+static_assert(std::atomic<int>::is_always_lock_free);
 
 Slot g_slots[kMaxTrackedTempFiles];
 
@@ -29,10 +35,11 @@ bool TrackTempFile(const QString& path)
     if (bytes.isEmpty() || bytes.size() >= kMaxTrackedPathBytes)
         return false;
     for (Slot& slot : g_slots) {
-        if (slot.ready.load(std::memory_order_acquire))
+        int expected = kFree;
+        if (!slot.state.compare_exchange_strong(expected, kClaimed, std::memory_order_acquire))
             continue;
         std::memcpy(slot.path, bytes.constData(), size_t(bytes.size()) + 1);
-        slot.ready.store(true, std::memory_order_release);
+        slot.state.store(kReady, std::memory_order_release);
         return true;
     }
     return false;
@@ -42,18 +49,22 @@ void UntrackTempFile(const QString& path)
 {
     const QByteArray bytes = QFile::encodeName(path);
     for (Slot& slot : g_slots) {
-        if (slot.ready.load(std::memory_order_acquire) && bytes == slot.path) {
-            slot.ready.store(false, std::memory_order_release);
-            return;
-        }
+        if (slot.state.load(std::memory_order_acquire) != kReady || bytes != slot.path)
+            continue;
+        int expected = kReady;
+        slot.state.compare_exchange_strong(expected, kFree, std::memory_order_release);
+        return;
     }
 }
 
 void RemoveTrackedTempFiles()
 {
     for (Slot& slot : g_slots) {
-        if (slot.ready.exchange(false, std::memory_order_acq_rel))
+        int expected = kReady;
+        if (slot.state.compare_exchange_strong(expected, kRemoving, std::memory_order_acq_rel)) {
             ::unlink(slot.path);
+            slot.state.store(kFree, std::memory_order_release);
+        }
     }
 }
 
@@ -61,7 +72,7 @@ int TrackedTempFileCount()
 {
     int n = 0;
     for (const Slot& slot : g_slots)
-        n += slot.ready.load(std::memory_order_acquire) ? 1 : 0;
+        n += slot.state.load(std::memory_order_acquire) == kReady ? 1 : 0;
     return n;
 }
 

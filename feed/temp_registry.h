@@ -8,10 +8,9 @@ namespace vs {
 // that an end in the middle of a refresh (a key during its event pass, a
 // signal) can still take it away.
 //
-// The table is a fixed array of byte paths with a ready flag per slot.
+// The table is a fixed array of byte paths with an atomic state per slot.
 // RemoveTrackedTempFiles() only reads those and calls unlink(), so it may run
-// from a signal handler. Registering and unregistering happen on the one
-// user-interface thread.
+// from a signal handler. Any thread may register and unregister its files.
 inline constexpr int kMaxTrackedTempFiles = 8;
 inline constexpr int kMaxTrackedPathBytes = 1024;
 

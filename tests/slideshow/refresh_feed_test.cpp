@@ -22,7 +22,9 @@ using test::Route;
 
 const QString kOffline = QStringLiteral("Ni povezave z internetom");
 
-class RefreshFeedTest : public ::testing::Test {
+// Every case runs with each picture fetched in its turn (0 workers) and with
+// pictures fetched ahead on worker threads: the stores must come out the same.
+class RefreshFeedTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
@@ -44,7 +46,13 @@ protected:
 
     QByteArray pic(const char* name) const { return server_.url(name).toLatin1(); }
     void serveFeed(const QByteArray& bytes) { server_.setRoute("/feed.xml", Route::ok(bytes, "application/rss+xml")); }
-    void refresh() { RefreshFeed(state_, view_, clock_, random_, fetcher_); }
+    void refresh()
+    {
+        PictureFetching pictures;
+        pictures.workers = GetParam();
+        pictures.make = [] { return std::make_unique<CurlFetcher>(); };
+        RefreshFeed(state_, view_, clock_, random_, fetcher_, pictures);
+    }
 
     QStringList storedTitles()
     {
@@ -77,7 +85,7 @@ bool SameColour(const QColor& a, const QColor& b)
     return qAbs(a.red() - b.red()) < 16 && qAbs(a.green() - b.green()) < 16 && qAbs(a.blue() - b.blue()) < 16;
 }
 
-TEST_F(RefreshFeedTest, FeedOfKItemsFillsItemsInFeedOrderAndPicturesByTitle)
+TEST_P(RefreshFeedTest, FeedOfKItemsFillsItemsInFeedOrderAndPicturesByTitle)
 {
     const QByteArray feed = test::FeedBytes({{"Prva", pic("/red.jpg")},
                                              {"Druga", pic("/green.jpg")},
@@ -100,7 +108,7 @@ TEST_F(RefreshFeedTest, FeedOfKItemsFillsItemsInFeedOrderAndPicturesByTitle)
 
 // Label and hidden card first, then per item: panel, fill, one event pass;
 // the fill goes 2/4, 3/4, 4/4 of the track, worked out in double.
-TEST_F(RefreshFeedTest, ThreeItemsShowTheProgressInQuartersWithOneEventPassEach)
+TEST_P(RefreshFeedTest, ThreeItemsShowTheProgressInQuartersWithOneEventPassEach)
 {
     view_.track = 417;
     serveFeed(test::FeedBytes({{"A", {}}, {"B", {}}, {"C", {}}}));
@@ -112,7 +120,7 @@ TEST_F(RefreshFeedTest, ThreeItemsShowTheProgressInQuartersWithOneEventPassEach)
     EXPECT_EQ(view_.fills, QList<float>({float(50.0 * 4.17), float(75.0 * 4.17), 417.0f}));
 }
 
-TEST_F(RefreshFeedTest, FeedWithoutItemsEmptiesTheStoresAndNeverShowsThePanel)
+TEST_P(RefreshFeedTest, FeedWithoutItemsEmptiesTheStoresAndNeverShowsThePanel)
 {
     serveFeed(test::FeedBytes({{"Stara", pic("/red.jpg")}}));
     refresh();
@@ -131,7 +139,7 @@ TEST_F(RefreshFeedTest, FeedWithoutItemsEmptiesTheStoresAndNeverShowsThePanel)
 }
 
 // Unchanged also when the new feed only writes &nbsp; where the old had a space.
-TEST_F(RefreshFeedTest, UnchangedFeedChangesNothingButLastConnect)
+TEST_P(RefreshFeedTest, UnchangedFeedChangesNothingButLastConnect)
 {
     const QList<QByteArray> seconds = {"Dan in noc", "Dan&nbsp;in&nbsp;noc"};
     for (const QByteArray& second : seconds) {
@@ -162,7 +170,7 @@ TEST_F(RefreshFeedTest, UnchangedFeedChangesNothingButLastConnect)
     }
 }
 
-TEST_F(RefreshFeedTest, FailedDownloadStoresTheOfflineItemAlone)
+TEST_P(RefreshFeedTest, FailedDownloadStoresTheOfflineItemAlone)
 {
     serveFeed(test::FeedBytes({{"Prva", pic("/red.jpg")}, {"Druga", {}}}));
     refresh();
@@ -186,7 +194,7 @@ TEST_F(RefreshFeedTest, FailedDownloadStoresTheOfflineItemAlone)
 // The offline path forgets the last feed: when the connection comes back
 // with the very feed taken in before, its news returns instead of the
 // offline item staying until the portal changes its feed.
-TEST_F(RefreshFeedTest, NewsComesBackAfterOfflineEvenWhenTheFeedIsTheSame)
+TEST_P(RefreshFeedTest, NewsComesBackAfterOfflineEvenWhenTheFeedIsTheSame)
 {
     const QByteArray feed = test::FeedBytes({{"Prva", pic("/red.jpg")}, {"Druga", pic("/green.jpg")}});
     for (const bool takenInBefore : {false, true}) {
@@ -210,7 +218,7 @@ TEST_F(RefreshFeedTest, NewsComesBackAfterOfflineEvenWhenTheFeedIsTheSame)
     }
 }
 
-TEST_F(RefreshFeedTest, Iso88592LettersComeOutSlovene)
+TEST_P(RefreshFeedTest, Iso88592LettersComeOutSlovene)
 {
     serveFeed(test::FeedBytes({{"\xB9\xBE\xAE\xA9\xE8\xC8 &nbsp;x", {}}}));
     refresh();
@@ -218,7 +226,7 @@ TEST_F(RefreshFeedTest, Iso88592LettersComeOutSlovene)
 }
 
 // Titles equal apart from letter case share the first item's picture.
-TEST_F(RefreshFeedTest, SameTitleTwiceSharesOnePicture)
+TEST_P(RefreshFeedTest, SameTitleTwiceSharesOnePicture)
 {
     serveFeed(test::FeedBytes({{"Vreme", pic("/red.jpg")}, {"VREME", pic("/green.jpg")}, {"Vreme ", pic("/blue.jpg")}}));
     refresh();
@@ -228,7 +236,7 @@ TEST_F(RefreshFeedTest, SameTitleTwiceSharesOnePicture)
 }
 
 // Not a picture, a failed picture, no enclosure: the item stays, without a picture.
-TEST_F(RefreshFeedTest, ItemsWhosePictureFailsAreStoredWithoutOne)
+TEST_P(RefreshFeedTest, ItemsWhosePictureFailsAreStoredWithoutOne)
 {
     server_.setRoute("/text.jpg", Route::ok("<html>not a picture</html>", "image/jpeg"));
     server_.setRoute("/half.jpg", {.body = test::JpegBytes(Qt::red), .behaviour = test::Behaviour::DropMidway});
@@ -243,6 +251,9 @@ TEST_F(RefreshFeedTest, ItemsWhosePictureFailsAreStoredWithoutOne)
     EXPECT_TRUE(state_.news.Pictures.contains("Dobra"));
     EXPECT_EQ(server_.requestCount("/text.jpg"), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(PictureWorkers, RefreshFeedTest, ::testing::Values(0, 3),
+                         [](const auto& info) { return "Workers" + std::to_string(info.param); });
 
 // While a download runs its file is tracked, so an end path can remove it.
 TEST(TempRegistry, EndPathRemovesTheFilesOfDownloadsInFlight)

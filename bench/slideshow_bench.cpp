@@ -1,0 +1,269 @@
+// Start-up, idle CPU and peak memory of the real saver on a virtual display,
+// fed from a loopback server. Prints figures; not a test.
+//
+//   slideshow_bench --saver PATH [--items 100] [--latency-ms 0] [--runs 3] [--idle-seconds 60]
+//
+// "First card" is the saver's own report (VITRASOL_TRACE=1) of the first
+// paint of a filled card, taken against the moment the process was started.
+#include "test_http_server.h"
+#include "x_display.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+struct Options {
+    QString saver;
+    int items = 100;
+    int latencyMs = 0;
+    int runs = 3;
+    int idleSeconds = 0;
+};
+
+// A photo-like 1920 x 1080 JPEG: gradients, shapes and fine noise, so that
+// its size and decoding cost are those of a real news photo.
+QByteArray PhotoJpeg(int seed)
+{
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    QRandomGenerator rng(seed);
+    QPainter p(&image);
+    QLinearGradient sky(0, 0, 0, 1080);
+    sky.setColorAt(0, QColor::fromHsv(rng.bounded(360), 120, 230));
+    sky.setColorAt(1, QColor::fromHsv(rng.bounded(360), 160, 90));
+    p.fillRect(image.rect(), sky);
+    for (int i = 0; i < 60; ++i) {
+        p.setBrush(QColor::fromHsv(rng.bounded(360), rng.bounded(256), rng.bounded(256), 160));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(rng.bounded(1920), rng.bounded(1080), 40 + rng.bounded(400), 40 + rng.bounded(300));
+    }
+    p.end();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int n = int(rng.bounded(24)) - 12;
+            const QRgb c = line[x];
+            line[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255), qBound(0, qBlue(c) + n, 255));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return bytes;
+}
+
+QByteArray Feed(const QString& base, int items)
+{
+    QByteArray feed = "<?xml version=\"1.0\" encoding=\"iso-8859-2\"?>\n<rss version=\"2.0\"><channel>\n"
+                      "<title>Novice</title>\n";
+    for (int i = 1; i <= items; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        feed += "<item>\n<title>Novica " + n + "</title>\n<link>http://portal.test/" + n + "</link>\n"
+                "<description><![CDATA[Opis novice " + n + ", dovolj dolg za dve vrstici na kartici.]]>"
+                "</description>\n<pubDate>Tue, 14 Oct 2008 10:00:00 +0200</pubDate>\n"
+                "<enclosure url=\"" + base.toLatin1() + "/p/" + n + ".jpg\" length=\"1\" type=\"image/jpeg\" />\n"
+                "</item>\n";
+    }
+    return feed + "</channel></rss>\n";
+}
+
+// utime + stime of a process, in seconds.
+double CpuSeconds(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = f.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+QByteArray StatusLine(qint64 pid, const QByteArray& key)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size() + 1).trimmed();
+    }
+    return {};
+}
+
+struct Run {
+    qint64 startMs = 0;
+    QHash<QByteArray, qint64> marks;  // trace name -> wall-clock ms
+};
+
+class Saver {
+public:
+    Saver(const QString& program, const QString& display, const QString& home)
+    {
+        for (const char* sub : {"config", "run", "tmp"})
+            QDir(home).mkpath(sub);
+        QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("XDG_CONFIG_HOME", home + "/config");
+        env.insert("XDG_RUNTIME_DIR", home + "/run");
+        env.insert("TEMP", home + "/tmp");
+        env.insert("VITRASOL_TRACE", "1");
+        env.insert("no_proxy", "127.0.0.1,localhost");
+        env.insert("NO_PROXY", "127.0.0.1,localhost");
+        process_.setProcessEnvironment(env);
+        process_.setProgram(program);
+        process_.setArguments({"/s"});
+        process_.setReadChannel(QProcess::StandardError);
+    }
+    ~Saver()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.terminate();
+            if (!process_.waitForFinished(3000))
+                process_.kill();
+            process_.waitForFinished(2000);
+        }
+    }
+
+    bool start(Run& run)
+    {
+        run.startMs = QDateTime::currentMSecsSinceEpoch();
+        process_.start();
+        return process_.waitForStarted(10000);
+    }
+
+    // Waits for one trace mark; false after timeoutMs.
+    bool waitFor(Run& run, const QByteArray& mark, int timeoutMs)
+    {
+        const qint64 end = QDateTime::currentMSecsSinceEpoch() + timeoutMs;
+        while (!run.marks.contains(mark)) {
+            const qint64 left = end - QDateTime::currentMSecsSinceEpoch();
+            if (left <= 0 || process_.state() == QProcess::NotRunning)
+                return false;
+            process_.waitForReadyRead(int(std::min<qint64>(left, 200)));
+            while (process_.canReadLine()) {
+                const QByteArray line = process_.readLine().trimmed();
+                const QList<QByteArray> parts = line.split(' ');
+                if (parts.size() == 3 && parts[0] == "vitrasol-trace")
+                    run.marks.insert(parts[1], parts[2].toLongLong());
+            }
+        }
+        return true;
+    }
+
+    qint64 pid() const { return process_.processId(); }
+
+private:
+    QProcess process_;
+};
+
+Options Parse(const QStringList& args)
+{
+    Options o;
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        const QString& k = args[i];
+        const QString& v = args[i + 1];
+        if (k == "--saver") o.saver = v;
+        else if (k == "--items") o.items = v.toInt();
+        else if (k == "--latency-ms") o.latencyMs = v.toInt();
+        else if (k == "--runs") o.runs = v.toInt();
+        else if (k == "--idle-seconds") o.idleSeconds = v.toInt();
+    }
+    return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const Options o = Parse(app.arguments());
+    if (o.saver.isEmpty()) {
+        std::fprintf(stderr, "usage: %s --saver PATH [--items N] [--latency-ms N] [--runs N] [--idle-seconds N]\n", argv[0]);
+        return 2;
+    }
+
+    vs::test::TestHttpServer server;
+    if (!server.start())
+        return 1;
+    QList<QByteArray> photos;
+    for (int k = 0; k < 8; ++k)
+        photos << PhotoJpeg(k + 1);
+    qint64 bytes = 0;
+    for (int i = 1; i <= o.items; ++i) {
+        vs::test::Route r = vs::test::Route::ok(photos[i % photos.size()], "image/jpeg");
+        r.delayMs = o.latencyMs;
+        bytes += r.body.size();
+        server.setRoute(QStringLiteral("/p/%1.jpg").arg(i), r);
+    }
+    vs::test::Route feed = vs::test::Route::ok(Feed(server.url(""), o.items), "application/rss+xml");
+    feed.delayMs = o.latencyMs;
+    server.setRoute("/feed.xml", feed);
+    std::printf("feed: %d items, pictures 1920x1080 JPEG, %.0f kB on average; added latency %d ms per request\n",
+                o.items, double(bytes) / o.items / 1024.0, o.latencyMs);
+
+    vs::e2e::VirtualDisplay display(QSize(1920, 1080));
+    if (!display.isRunning()) {
+        std::fprintf(stderr, "no virtual display: %s\n", qPrintable(display.startError()));
+        return 1;
+    }
+
+    QList<qint64> firstCard;
+    for (int r = 0; r < o.runs; ++r) {
+        QTemporaryDir home;
+        QDir(home.path()).mkpath("config");
+        QFile ini(home.path() + "/config/Zelmora.ini");
+        ini.open(QIODevice::WriteOnly);
+        ini.write("[Nastavitve]\nPoveziSstreznikom=99\nZamenjajNovico=20\nKanal=0\nLink=" +
+                  server.url("/feed.xml").toLatin1() + "\n");
+        ini.close();
+
+        const int before = server.requests().size();
+        Saver saver(o.saver, display.name(), home.path());
+        Run run;
+        if (!saver.start(run) || !saver.waitFor(run, "first-card", 60000)) {
+            std::fprintf(stderr, "run %d: no first card\n", r + 1);
+            return 1;
+        }
+        const qint64 card = run.marks["first-card"] - run.startMs;
+        firstCard << card;
+        std::printf("run %d: first card %lld ms (refresh starts %lld ms, takes %lld ms); %d requests\n", r + 1,
+                    (long long)card, (long long)(run.marks["refresh-start"] - run.startMs),
+                    (long long)(run.marks["refresh-end"] - run.marks["refresh-start"]),
+                    int(server.requests().size() - before));
+        std::fflush(stdout);
+
+        if (r == o.runs - 1 && o.idleSeconds > 0) {
+            // The hint bar fades for 16.4 s after the window opens.
+            const qint64 quietAt = run.startMs + 20000;
+            QThread::msleep(ulong(std::max<qint64>(0, quietAt - QDateTime::currentMSecsSinceEpoch())));
+            const double cpu0 = CpuSeconds(saver.pid());
+            QThread::sleep(ulong(o.idleSeconds));
+            const double cpu1 = CpuSeconds(saver.pid());
+            std::printf("slideshow CPU over %d s after the hint bar: %.2f s = %.3f %% of one core\n", o.idleSeconds,
+                        cpu1 - cpu0, (cpu1 - cpu0) / o.idleSeconds * 100.0);
+            std::printf("peak resident memory (VmHWM): %s; now (VmRSS): %s\n",
+                        StatusLine(saver.pid(), "VmHWM:").constData(), StatusLine(saver.pid(), "VmRSS:").constData());
+        }
+    }
+    std::sort(firstCard.begin(), firstCard.end());
+    std::printf("first card, median of %d: %lld ms\n", int(firstCard.size()), (long long)firstCard[firstCard.size() / 2]);
+    return 0;
+}
