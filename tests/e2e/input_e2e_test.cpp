@@ -165,5 +165,37 @@ TEST_F(SaverInput, SpaceHandsTheLinkToTheBrowserAndStaysIdleUntilItsWaitEnds)
     EXPECT_LT(used, 0.02 * span) << "the wait must sleep, not spin";
 }
 
+TEST_F(SaverInput, AKeyDuringTheRefreshEndsItAndLeavesNoTemporaryFile)
+{
+    // Four items whose pictures each take 1.5 s to arrive.
+    test::TestHttpServer server;
+    ASSERT_TRUE(server.start());
+    QByteArray feed = "<?xml version=\"1.0\" encoding=\"iso-8859-2\"?>\n<rss version=\"2.0\"><channel>\n";
+    for (int i = 1; i <= 4; ++i) {
+        const QString path = QStringLiteral("/p/%1.jpg").arg(i);
+        test::Route slow = test::Route::ok("not a picture", "image/jpeg");
+        slow.delayMs = 1500;
+        server.setRoute(path, slow);
+        feed += "<item>\n<title>Novica " + QByteArray::number(i) + "</title>\n<link>http://portal.test/" +
+                QByteArray::number(i) + "</link>\n<description><![CDATA[Opis.]]></description>\n"
+                "<pubDate>Tue, 14 Oct 2008 10:00:00 +0200</pubDate>\n<enclosure url=\"" +
+                server.url(path).toLatin1() + "\" length=\"1000\" type=\"image/jpeg\" />\n</item>\n";
+    }
+    server.setRoute("/feed.xml", test::Route::ok(feed + "</channel></rss>\n", "application/rss+xml"));
+    writeFeedSettings(server.url("/feed.xml"));
+
+    ProgramRun& saver = startSaver();
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount("/p/1.jpg") == 1; }, 5000))
+        << server.requests().join(' ').toStdString();
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(sendKey(display_.name(), "Escape"));
+    // The key is read when the pictures are in and the cycle lets events run;
+    // the process leaves there, so only the end path can take their files away.
+    ASSERT_TRUE(saver.waitForEnd(4000)) << "the refresh went on after the key";
+    std::cout << "[ figure   ] a key during the refresh ended the saver after " << t.elapsed() << " ms\n";
+    EXPECT_EQ(QDir(home_.path() + "/tmp").entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
 }  // namespace
 }  // namespace vs::e2e
