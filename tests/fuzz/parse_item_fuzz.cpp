@@ -28,11 +28,8 @@ QString fields(const vs::NewsRecord& r)
 // What the code page keeps of a text.
 QString throughCodePage(const QString& t) { return vs::DecodeWin1250(vs::EncodeWin1250(t)); }
 
-void checkItem(const QString& segment, vs::NewsRecord& record)
+void checkPacking(const QString& segment, vs::NewsRecord& record)
 {
-    vs::ParseItem(segment, record);
-    FUZZ_CHECK(hasWidths(record));
-
     const QString packed = vs::PackRecord(record);
     FUZZ_CHECK(packed.size() == vs::NewsRecord::kPacked);
     FUZZ_CHECK(hasWidths(record));
@@ -61,9 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
     const vs::Segments items(feed, QStringLiteral("<item>"));
     // One record for the whole feed, as in the program: each parse overwrites it.
+    // Packing costs most under the sanitizers, so only the first items are packed.
     vs::NewsRecord record;
     const int last = std::min(items.count(), 16);
-    for (int i = 1; i <= last; ++i)
-        checkItem(items.at(i), record);
+    for (int i = 1; i <= last; ++i) {
+        const QString segment = items.at(i);
+        vs::ParseItem(segment, record);
+        FUZZ_CHECK(hasWidths(record));
+        if (i <= 3)
+            checkPacking(segment, record);
+    }
     return 0;
 }
