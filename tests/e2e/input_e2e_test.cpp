@@ -71,6 +71,29 @@ protected:
     }
 };
 
+TEST_F(SaverInput, OnOneMonitorBothSecondaryWindowsShowBeneathAndCloseAfterASecond)
+{
+    ProgramRun& saver = run(kSaver, {"/s"});
+    quint64 main = 0, left = 0, right = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        main = viewableWindowTitled("Zelmora");
+        left = viewableWindowTitled("Dual_Monitor_[0]");
+        right = viewableWindowTitled("Dual_Monitor_[1]");
+        return main && left && right;
+    }, kShowMs)) << saver.output().toStdString();
+    EXPECT_EQ(x_.geometry(left), QRect(0, 0, 1280, 800)) << "maximized onto the primary monitor";
+    EXPECT_LT(x_.stackingIndex(left), x_.stackingIndex(main));
+    EXPECT_LT(x_.stackingIndex(right), x_.stackingIndex(main));
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(waitUntil([&] {
+        return !viewableWindowTitled("Dual_Monitor_[0]") && !viewableWindowTitled("Dual_Monitor_[1]");
+    }, 3000));
+    std::cout << "[ figure   ] both secondary windows closed " << t.elapsed() << " ms after they were seen\n";
+    EXPECT_NE(viewableWindowTitled("Zelmora"), 0u);
+    EXPECT_TRUE(saver.isRunning());
+}
+
 TEST_F(SaverInput, AKeyEndsItWithinASecondButTheArrowsDoNot)
 {
     for (const char* key : {"Escape", "a", "shift"}) {
