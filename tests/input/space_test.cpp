@@ -76,6 +76,21 @@ TEST(SpaceKey, HandsTheArticleOverHidesWaitsOnTheClockAndEnds)
     EXPECT_EQ(run.cursor.count(), 0) << "shown once in all";
 }
 
+TEST(SpaceKey, MidnightDuringTheWaitDoesNotEndIt)
+{
+    SaverRun run;
+    run.clock.set(QDateTime(QDate(2026, 12, 15), QTime(23, 59, 50)));
+    bool endedAtMidnight = true;
+    duringTheWait(50, [&] { run.clock.set(QDateTime(QDate(2026, 12, 16), QTime(0, 0, 5))); });
+    duringTheWait(600, [&] {
+        endedAtMidnight = run.ended();
+        run.clock.advanceSeconds(480);
+    });
+    releaseKey(run.main(), Qt::Key_Space);
+    EXPECT_FALSE(endedAtMidnight) << "the wall clock jumping a day back in seconds since midnight";
+    EXPECT_TRUE(run.ended());
+}
+
 TEST(SpaceKey, AnUnsafeOrEmptyLinkIsNotOpenedAndTheRestRunsAsUsual)
 {
     for (const char* link : {"", "file:///home/x/.bashrc", "javascript:void(0)", "/bin/sh"}) {
