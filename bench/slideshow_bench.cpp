@@ -242,11 +242,12 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "run %d: no first card\n", r + 1);
             return 1;
         }
+        const double cpu = CpuSeconds(saver.pid());
         const qint64 card = run.marks["first-card"] - run.startMs;
         firstCard << card;
-        std::printf("run %d: first card %lld ms (refresh starts %lld ms, takes %lld ms); %d requests\n", r + 1,
-                    (long long)card, (long long)(run.marks["refresh-start"] - run.startMs),
-                    (long long)(run.marks["refresh-end"] - run.marks["refresh-start"]),
+        std::printf("run %d: first card %lld ms (refresh starts %lld ms, takes %lld ms); saver CPU by then %.2f s; "
+                    "%d requests\n", r + 1, (long long)card, (long long)(run.marks["refresh-start"] - run.startMs),
+                    (long long)(run.marks["refresh-end"] - run.marks["refresh-start"]), cpu,
                     int(server.requests().size() - before));
         std::fflush(stdout);
 

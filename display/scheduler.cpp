@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QScopedValueRollback>
+#include <QTimer>
 #include <cmath>
 #include <cstdio>
 
@@ -85,8 +86,10 @@ QString Scheduler::promptText()
 
 void Scheduler::tick()
 {
-    if (inTick_)
+    if (inTick_) {
+        droppedDuringRefresh_ = true;
         return;
+    }
     const QScopedValueRollback<bool> busy(inTick_, true);
 
     random_.reseed(clock_.timeOfDay());
@@ -95,9 +98,14 @@ void Scheduler::tick()
     if (double(minutesBetween(state_.LastConnect, now)) > double(settings.RefreshMinutes)) {
         if (Tracing())
             Trace("refresh-start");
+        droppedDuringRefresh_ = false;
         RefreshFeed(state_, view_, clock_, random_, fetcher_, pictures_);
         if (Tracing())
             Trace("refresh-end");
+        // The tick that fell due meanwhile runs now, on the complete stores,
+        // instead of leaving the screen empty until the next interval.
+        if (droppedDuringRefresh_)
+            QTimer::singleShot(0, this, &Scheduler::tick);
         return;
     }
     const double s = double(secondsBetween(state_.LastChange, now));

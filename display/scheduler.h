@@ -37,7 +37,8 @@ public:
     void setPictureFetching(PictureFetching pictures) { pictures_ = std::move(pictures); }
 
     // One engine tick. A tick that falls due while the refresh lets events
-    // run is dropped: it would change the card from a half-filled store.
+    // run is not delivered then: it would change the card from a half-filled
+    // store. One tick makes up for it as soon as the refresh has ended.
     void tick();
 
     // The footer prompt of the main card, "več na <host>   [pritisni presledek]".
@@ -62,13 +63,14 @@ private:
     PictureFetching pictures_;
     std::unique_ptr<RefreshView> ownedView_;
     bool inTick_ = false;
+    bool droppedDuringRefresh_ = false;
     bool firstCardTraced_ = false;
 };
 
 // Builds the scheduler for a loaded main window with the platform's clock,
 // random source and fetcher, and drives it from the window's Timer1. The
 // items' pictures come over kPictureWorkers connections of their own.
-inline constexpr int kPictureWorkers = 4;
+inline constexpr int kPictureWorkers = 6;
 Scheduler* AttachScheduler(MainFrm& main, SaverState& state, const Platform& platform);
 
 }  // namespace vs

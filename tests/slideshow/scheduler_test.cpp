@@ -16,6 +16,7 @@
 #include "platform/screens.h"
 #include "settings/settings_values.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -299,9 +300,16 @@ TEST_F(SchedulerTest, TickDuringTheRefreshEventPassIsDropped)
     EXPECT_EQ(card().Label1->text(), kSentinel);
     EXPECT_EQ(state_.LastChange, kZeroTime);
     EXPECT_EQ(feedFetches(), 1);
-    scheduler.tick();
+    EXPECT_EQ(state_.news.Items.size(), 3);
+
+    // One tick makes up for the dropped ones once the refresh has ended.
+    view.onEvents = nullptr;
+    QCoreApplication::processEvents();
     EXPECT_NE(card().Label1->text(), kSentinel);
     EXPECT_EQ(state_.LastChange, clock_.now());
+    card().Label1->setText(kSentinel);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(card().Label1->text(), kSentinel);
 }
 
 }  // namespace
