@@ -6,8 +6,10 @@
 #include "platform/platform.h"
 #include "settings/configfrm.h"
 #include "settings/load_settings.h"
+#include "shell/host_window.h"
 #include "shell/run_mode.h"
 #include "shell/saver_session.h"
+#include "shell/signals.h"
 
 namespace vs {
 
@@ -52,7 +54,11 @@ bool GuardSingleInstance(SaverSession& session)
 Startup Main(const QString& commandLine, SaverState& state, const Platform& platform, SettingsStore& store)
 {
     LoadSettings(store, state.settings, state.TempDir);
-    state.RunMode = RunModeFromCommandLine(commandLine);
+    const qint16 mode = RunModeFromCommandLine(commandLine);
+    // An XScreenSaver-style host names its window instead of giving a switch;
+    // the saver then draws in it as the preview does.
+    const std::optional<qint64> host = mode == kRunFullScreen ? HostWindowRequest(commandLine) : std::nullopt;
+    state.RunMode = host ? kRunPreview : mode;
     Startup result;
     switch (state.RunMode) {
     case kRunConfigure:
@@ -60,11 +66,15 @@ Startup Main(const QString& commandLine, SaverState& state, const Platform& plat
         ShowConfigureDialog(store, state.settings, platform.screens);
         break;
     case kRunPreview:
-        result.session = startPreview(commandLine, state, platform);
+        result.session = host ? StartHosted(*host, state, platform) : startPreview(commandLine, state, platform);
         break;
     default:
         result.session = startFullScreen(state, platform);
         break;
+    }
+    if (result.session) {
+        SaverSession* session = result.session.get();
+        new TerminationSignals([session] { session->end(); }, session);
     }
     return result;
 }

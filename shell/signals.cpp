@@ -1,0 +1,80 @@
+#include "shell/signals.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vs {
+
+namespace {
+
+// The write end is all the handler touches.
+volatile sig_atomic_t g_writeFd = -1;
+int g_readFd = -1;
+
+void onSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    // A full pipe already holds a pending end; the byte may be dropped.
+    [[maybe_unused]] const ssize_t n = ::write(g_writeFd, &byte, 1);
+    errno = saved;
+}
+
+bool openPipe()
+{
+    if (g_readFd >= 0)
+        return true;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    g_readFd = fds[0];
+    g_writeFd = fds[1];
+    return true;
+}
+
+bool installHandler(int signalNumber, void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    // Restarted calls: a download in progress is not cut short by the signal.
+    action.sa_flags = SA_RESTART;
+    return ::sigaction(signalNumber, &action, nullptr) == 0;
+}
+
+}  // namespace
+
+TerminationSignals::TerminationSignals(std::function<void()> end, QObject* parent)
+    : QObject(parent), end_(std::move(end))
+{
+    if (!openPipe())
+        return;
+    notifier_ = new QSocketNotifier(g_readFd, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
+    if (!installHandler(SIGTERM, onSignal) || !installHandler(SIGINT, onSignal)) {
+        delete notifier_;
+        notifier_ = nullptr;
+    }
+}
+
+TerminationSignals::~TerminationSignals()
+{
+    // Back to the default: a later signal ends the process as it would have.
+    installHandler(SIGTERM, SIG_DFL);
+    installHandler(SIGINT, SIG_DFL);
+}
+
+void TerminationSignals::readSignal()
+{
+    char buffer[64];
+    while (::read(g_readFd, buffer, sizeof buffer) > 0) {
+    }
+    if (end_)
+        end_();
+}
+
+}  // namespace vs

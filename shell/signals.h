@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class QSocketNotifier;
+
+namespace vs {
+
+// Ends the run on SIGTERM (how a screen-saver host stops its saver) and
+// SIGINT the way every other exit does. The handler only writes one byte to
+// a pipe; the event loop reads it and calls `end`, so the end runs where
+// ending is safe, at the latest once the download in progress is over.
+class TerminationSignals : public QObject {
+    Q_OBJECT
+public:
+    explicit TerminationSignals(std::function<void()> end, QObject* parent = nullptr);
+    ~TerminationSignals() override;
+
+    // False when the pipe or the handlers could not be set up.
+    bool isActive() const { return notifier_ != nullptr; }
+
+private:
+    void readSignal();
+
+    std::function<void()> end_;
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+}  // namespace vs
