@@ -38,11 +38,6 @@ void SetEndMode(EndMode mode)
     endMode = mode;
 }
 
-EndMode CurrentEndMode()
-{
-    return endMode;
-}
-
 void ProgramEnd::hideCursor()
 {
     if (cursorHidden_)

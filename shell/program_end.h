@@ -15,7 +15,6 @@ enum class EndMode {
 
 // The mode every later end uses; LeaveEventLoops until the program sets it.
 void SetEndMode(EndMode mode);
-EndMode CurrentEndMode();
 
 // The one way a saver run ends. Every exit rule comes here: every window
 // closes, every window timer stops, the cursor comes back if the run hid it,

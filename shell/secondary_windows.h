@@ -57,7 +57,6 @@ public:
     // Stays valid for the run, also after the probe closed it; the
     // SecondaryActive flag says whether it is in use.
     DualMonFrm* window(int index) const;
-    bool isMaximized(int index) const { return maximized_.at(index); }
 
     // One probe of window `index`; its Timer1 calls this.
     void probe(int index);
