@@ -1,0 +1,178 @@
+// How a host's window number is read, and how a termination signal reaches
+// the one end path.
+#include "display/main_frm.h"
+#include "feed/saver_state.h"
+#include "feed/temp_registry.h"
+#include "platform/browser.h"
+#include "platform/clock.h"
+#include "platform/cursor.h"
+#include "platform/fetcher.h"
+#include "platform/platform.h"
+#include "platform/random.h"
+#include "platform/screens.h"
+#include "shell/host_window.h"
+#include "shell/run_mode.h"
+#include "shell/saver_session.h"
+#include "shell/signals.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <csignal>
+
+namespace vs {
+namespace {
+
+struct NumberCase {
+    const char* text;
+    std::optional<qint64> expected;
+};
+
+class ParseWindowNumberTest : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(ParseWindowNumberTest, ReadsHexOrDecimalAndRejectsTheRest)
+{
+    EXPECT_EQ(ParseWindowNumber(QString::fromUtf8(GetParam().text)), GetParam().expected)
+        << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ParseWindowNumberTest, ::testing::Values(
+    NumberCase{"0x1a00007", 0x1a00007},
+    NumberCase{"0X1A00007", 0x1a00007},
+    NumberCase{" 27262983 ", 27262983},
+    NumberCase{"0012", 12},  // decimal, not octal
+    NumberCase{"4294967295", 4294967295LL},
+    NumberCase{"0xffffffff", 0xffffffffLL},
+    NumberCase{"4294967296", std::nullopt},
+    NumberCase{"0x100000000", std::nullopt},
+    NumberCase{"0", std::nullopt},
+    NumberCase{"0x0", std::nullopt},
+    NumberCase{"0x", std::nullopt},
+    NumberCase{"0xg1", std::nullopt},
+    NumberCase{"-5", std::nullopt},
+    NumberCase{"+5", std::nullopt},
+    NumberCase{"12abc", std::nullopt},
+    NumberCase{"1 2", std::nullopt},
+    NumberCase{"", std::nullopt},
+    NumberCase{"\xd9\xa3", std::nullopt}));  // a digit, but not an ASCII one
+
+struct RequestCase {
+    const char* commandLine;
+    const char* environment;
+    std::optional<qint64> expected;
+};
+
+class HostWindowRequestTest : public ::testing::TestWithParam<RequestCase> {};
+
+TEST_P(HostWindowRequestTest, ArgumentFirstThenEnvironment)
+{
+    const RequestCase& c = GetParam();
+    EXPECT_EQ(HostWindowRequest(QString::fromUtf8(c.commandLine), QString::fromUtf8(c.environment)), c.expected)
+        << '"' << c.commandLine << "\" with \"" << c.environment << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostWindowRequestTest, ::testing::Values(
+    RequestCase{"--root", "0x1a00007", 0x1a00007},
+    RequestCase{"-root", "27262983", 27262983},
+    RequestCase{"", "0x42", 0x42},
+    RequestCase{"--window-id 0x42", "", 0x42},
+    RequestCase{"-window-id 66", "0x99", 66},
+    RequestCase{"--root --window-id=0x42", "", 0x42},
+    RequestCase{"-window-id=66", "", 66},
+    RequestCase{"--window-id", "0x99", 0x99},       // no value: the environment
+    RequestCase{"--window-id junk", "0x99", 0x99},  // a bad value: the same
+    RequestCase{"--window-id junk", "", std::nullopt},
+    RequestCase{"-root", "", std::nullopt},
+    RequestCase{"-root", "garbage", std::nullopt},
+    RequestCase{"", "  ", std::nullopt},
+    RequestCase{"--WINDOW-ID 0x42", "", std::nullopt},
+    RequestCase{"--window-idx 0x42", "", std::nullopt}));
+
+// One saver run on test parts, as the host starts it: a preview-like
+// session whose end the signals reach.
+struct SignalledRun {
+    SignalledRun()
+    {
+        SetEndMode(EndMode::LeaveEventLoops);
+        state.RunMode = kRunPreview;
+        session = std::make_unique<SaverSession>(state, platform);
+        session->mainFrm().Timer1->stop();
+        session->mainFrm().setGeometry(0, 0, 320, 240);
+        session->mainFrm().show();
+    }
+    ~SignalledRun()
+    {
+        termination.reset();
+        session.reset();
+        // An end told the event loops to leave; one pass takes that back.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QApplication::exec();
+    }
+
+    struct NoNetwork final : Fetcher {
+        bool downloadToFile(const QString&, const QString&) override { return false; }
+    };
+    FakeClock clock;
+    ScriptedRandom random;
+    FakeCursor cursor;
+    FakeScreens screens;
+    NoNetwork fetcher;
+    RecordingBrowser browser;
+    Platform platform{clock, random, cursor, screens, fetcher, browser};
+    SaverState state;
+    std::unique_ptr<SaverSession> session;
+    std::unique_ptr<TerminationSignals> termination;
+};
+
+// Runs the event loop until cond holds or ms passed.
+bool runUntil(const std::function<bool()>& cond, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond() && t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return cond();
+}
+
+class TerminationSignalTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(TerminationSignalTest, HandlerDefersToTheEventLoopWhichRunsTheEnd)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    SignalledRun run;
+    run.termination = std::make_unique<TerminationSignals>([&run] { run.session->end(); });
+    ASSERT_TRUE(run.termination->isActive());
+    // A download in flight: its file is tracked.
+    const QString partial = temp.filePath("~TXL15M0000ABCDEFGHI.jpg");
+    ScopedTempFile file(partial);
+    ASSERT_TRUE(QFile(partial).open(QIODevice::WriteOnly));
+
+    ASSERT_EQ(std::raise(GetParam()), 0);
+    // The handler itself ends nothing: the process lives on to the event loop.
+    EXPECT_FALSE(run.session->hasEnded());
+    EXPECT_TRUE(runUntil([&] { return run.session->hasEnded(); }, 2000));
+    EXPECT_FALSE(QFile::exists(partial));
+    EXPECT_FALSE(run.session->mainFrm().isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalTest, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto& info) { return info.param == SIGTERM ? "Term" : "Int"; });
+
+TEST(TerminationSignals, SeveralSignalsEndOnce)
+{
+    SignalledRun run;
+    int ends = 0;
+    run.termination = std::make_unique<TerminationSignals>([&] { ++ends; run.session->end(); });
+    for (int i = 0; i < 100; ++i)
+        std::raise(SIGTERM);
+    runUntil([&] { return false; }, 300);
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(run.session->hasEnded());
+}
+
+}  // namespace
+}  // namespace vs
