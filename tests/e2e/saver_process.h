@@ -1,0 +1,97 @@
+#pragma once
+
+#include "x_display.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QTemporaryDir>
+
+namespace vs::e2e {
+
+// A program on the virtual display, as ProgramRun starts it (private config,
+// runtime and temporary folders under home), with extra environment and a
+// hand on the process for signals. Killed on destruction.
+class SaverProcess {
+public:
+    SaverProcess(const QString& program, const QString& displayName, const QString& home,
+                 const QList<QPair<QString, QString>>& extraEnvironment = {})
+    {
+        for (const char* sub : {"config", "run", "tmp"})
+            QDir(home).mkpath(sub);
+        QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("XSCREENSAVER_WINDOW");
+        env.insert("DISPLAY", displayName);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("XDG_CONFIG_HOME", home + "/config");
+        env.insert("XDG_RUNTIME_DIR", home + "/run");
+        env.insert("TEMP", home + "/tmp");
+        env.insert("no_proxy", "127.0.0.1,localhost");
+        for (const auto& [key, value] : extraEnvironment)
+            env.insert(key, value);
+        process.setProcessEnvironment(env);
+        process.setProgram(program);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+    }
+    ~SaverProcess()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.kill();
+        process.waitForFinished(3000);
+    }
+
+    bool start(const QStringList& arguments)
+    {
+        process.setArguments(arguments);
+        process.start();
+        return process.waitForStarted(15000);
+    }
+    bool running() const { return process.state() != QProcess::NotRunning; }
+    // Ended by its own end path: a normal exit with code 0, not killed by the signal.
+    bool endedCleanly() const
+    {
+        return process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+    }
+
+    QProcess process;
+};
+
+// Pixels of the picture within tolerance of colour, anywhere on the image.
+inline int pixelsNear(const QImage& image, const QColor& colour, int tolerance = 40)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += (std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance
+                  && std::abs(c.blue() - colour.blue()) <= tolerance)
+                ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+// The display's screen as an image; null when the screenshot failed.
+inline QImage grabScreen(const QString& displayName, const QString& dir)
+{
+    const QString png = dir + "/screen.png";
+    QFile::remove(png);
+    if (!screenshot(displayName, png))
+        return {};
+    return QImage(png);
+}
+
+// Files in a folder, hidden ones included.
+inline QStringList filesIn(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+}  // namespace vs::e2e
