@@ -246,8 +246,9 @@ int main(int argc, char** argv)
         const qint64 card = run.marks["first-card"] - run.startMs;
         firstCard << card;
         std::printf("run %d: first card %lld ms (refresh starts %lld ms, takes %lld ms); saver CPU by then %.2f s; "
-                    "%d requests\n", r + 1, (long long)card, (long long)(run.marks["refresh-start"] - run.startMs),
+                    "first change %lld ms; %d requests\n", r + 1, (long long)card, (long long)(run.marks["refresh-start"] - run.startMs),
                     (long long)(run.marks["refresh-end"] - run.marks["refresh-start"]), cpu,
+                    (long long)(run.marks["first-change"] - run.startMs),
                     int(server.requests().size() - before));
         std::fflush(stdout);
 

@@ -99,12 +99,15 @@ void Scheduler::tick()
         if (Tracing())
             Trace("refresh-start");
         droppedDuringRefresh_ = false;
+        const qint64 started = clock_.monotonicMs();
         RefreshFeed(state_, view_, clock_, random_, fetcher_, pictures_);
         if (Tracing())
             Trace("refresh-end");
-        // The tick that fell due meanwhile runs now, on the complete stores,
-        // instead of leaving the screen empty until the next interval.
-        if (droppedDuringRefresh_)
+        // Ticks that fell due meanwhile were held back (here, or by the timer
+        // itself, which never fires into its own handler). One of them runs
+        // now, on the complete stores, instead of the screen staying empty
+        // for up to another interval.
+        if (droppedDuringRefresh_ || clock_.monotonicMs() - started >= main_.Timer1->interval())
             QTimer::singleShot(0, this, &Scheduler::tick);
         return;
     }
@@ -144,6 +147,7 @@ void Scheduler::changeMainCard(int segments)
     FillCard(card, state_.news);
     if (Tracing() && !firstCardTraced_) {
         firstCardTraced_ = true;
+        Trace("first-change");
         card.installEventFilter(new FirstPaintTrace(&card));
     }
 }
@@ -189,8 +193,10 @@ Scheduler* AttachScheduler(MainFrm& main, SaverState& state, const Platform& pla
     scheduler->setParent(&main);
     // A feed brings up to a hundred pictures: fetched and decoded side by
     // side, the first card is up within a second instead of after a hundred
-    // round trips one after another.
-    scheduler->setPictureFetching({[] { return std::make_unique<CurlFetcher>(); }, kPictureWorkers});
+    // round trips one after another. Only real connections are multiplied;
+    // any other fetcher (a test's) sees every request itself.
+    if (dynamic_cast<CurlFetcher*>(&platform.fetcher))
+        scheduler->setPictureFetching({[] { return std::make_unique<CurlFetcher>(); }, kPictureWorkers});
     QObject::connect(main.Timer1, &QTimer::timeout, scheduler, &Scheduler::tick);
     return scheduler;
 }

@@ -100,6 +100,7 @@ TEST_F(SchedulerTest, FirstTickRefreshesAndSecondChangesAtTheLargestSettings)
     state_.settings.ChangeSeconds = 99;
     ASSERT_EQ(tick(), Did::Refresh);
     EXPECT_EQ(state_.news.Items.size(), 3);
+    QCoreApplication::processEvents();  // a refresh within one interval holds no tick back
     EXPECT_TRUE(card().isHidden());
 
     random_.setValues({0.25, 0.5, 0.75});
@@ -283,6 +284,20 @@ TEST_F(SchedulerTest, ChangeMovesEverySecondaryCardInUse)
     }
 }
 
+// The timer itself never fires into its own handler; it only moves its
+// next expiry on. A refresh as long as an interval is made up for all the same.
+TEST_F(SchedulerTest, RefreshLongerThanAnIntervalIsFollowedByATickAtOnce)
+{
+    test::RecordingView view;
+    Scheduler scheduler(state_, *main_, view, clock_, random_, fetcher_);
+    view.onEvents = [&] { clock_.advanceMs(90); };
+    card().Label1->setText(kSentinel);
+    scheduler.tick();
+    EXPECT_EQ(card().Label1->text(), kSentinel);
+    QCoreApplication::processEvents();
+    EXPECT_NE(card().Label1->text(), kSentinel);
+}
+
 // A tick that falls due while the refresh lets events run is not delivered.
 TEST_F(SchedulerTest, TickDuringTheRefreshEventPassIsDropped)
 {
@@ -291,7 +306,7 @@ TEST_F(SchedulerTest, TickDuringTheRefreshEventPassIsDropped)
     int nested = 0;
     view.onEvents = [&] {
         ++nested;
-        clock_.advanceMs(250);
+        clock_.advanceMs(100);
         scheduler.tick();
     };
     card().Label1->setText(kSentinel);
