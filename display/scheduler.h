@@ -68,8 +68,9 @@ private:
 };
 
 // Builds the scheduler for a loaded main window with the platform's clock,
-// random source and fetcher, and drives it from the window's Timer1. The
-// items' pictures come over kPictureWorkers connections of their own.
+// random source and fetcher, and drives it from the window's Timer1. With
+// the real downloader the items' pictures come over kPictureWorkers
+// connections of their own.
 inline constexpr int kPictureWorkers = 6;
 Scheduler* AttachScheduler(MainFrm& main, SaverState& state, const Platform& platform);
 
