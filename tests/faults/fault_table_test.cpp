@@ -1,0 +1,221 @@
+// Bad networks and bad data against the running saver: for each fault the
+// saver keeps running, answers a key within a second of the download that
+// held it, shows what the rules say, and leaves no temporary file.
+#include "fault_fixture.h"
+#include "slideshow_fixture.h"
+#include "test_http_server.h"
+
+#include "display/news_card.h"
+#include "feed/news_record.h"
+#include "feed/temp_registry.h"
+#include "feed/text_scan.h"
+
+#include <QRandomGenerator>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+namespace vs {
+namespace {
+
+using test::Behaviour;
+using test::Route;
+
+const QString kOfflineTitle = QStringLiteral("Ni povezave z internetom");
+
+enum class Shows {
+    OfflineItem,       // the offline item with its picture
+    ItemNoPicture,     // a feed item, no picture
+    EmptyCard,         // no item stored: the card keeps the record it had, here none
+};
+
+struct FaultCase {
+    const char* name;
+    std::function<void(test::TestHttpServer&)> serve;
+    Shows shows;
+    int items;  // stored items afterwards
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+QByteArray Feed(const QList<test::FeedItem>& items) { return test::FeedBytes(items); }
+
+Route Slow(Route r, Behaviour b, int dripMs = 100)
+{
+    r.behaviour = b;
+    r.dripMs = dripMs;
+    return r;
+}
+
+// Bytes of every value but '<', so that no item marker can appear by chance.
+QByteArray Garbage(int size)
+{
+    QRandomGenerator random(20261215);
+    QByteArray bytes(size, '\0');
+    for (char& b : bytes) {
+        do
+            b = char(random.bounded(256));
+        while (b == '<');
+    }
+    return bytes;
+}
+
+// A real JPEG whose frame header is rewritten to claim width x height.
+QByteArray JpegClaiming(int width, int height)
+{
+    QByteArray jpeg = test::JpegBytes(Qt::green, {16, 16});
+    const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    if (sof >= 0) {
+        jpeg[sof + 5] = char(height >> 8), jpeg[sof + 6] = char(height & 0xFF);
+        jpeg[sof + 7] = char(width >> 8), jpeg[sof + 8] = char(width & 0xFF);
+    }
+    return jpeg;
+}
+
+// A JPEG whose headers are intact and whose scan is noise, cut short.
+QByteArray CorruptJpeg()
+{
+    const QByteArray jpeg = test::JpegBytes(Qt::blue);
+    const qsizetype scan = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+    return jpeg.left(scan + 12) + Garbage(500);
+}
+
+void FeedWithPicture(test::TestHttpServer& s, const QByteArray& picture)
+{
+    s.setRoute("/pic.jpg", Route::ok(picture, "image/jpeg"));
+    s.setRoute("/feed.xml", Route::ok(Feed({{"Prva", s.url("/pic.jpg").toLatin1()}})));
+}
+
+const FaultCase kFaults[] = {
+    {"DroppedMidTransfer",
+     [](auto& s) { s.setRoute("/feed.xml", Slow(Route::ok(Feed({{"Prva", {}}})), Behaviour::DropMidway)); },
+     Shows::OfflineItem, 1},
+    {"DripsOneByteASecond",
+     [](auto& s) { s.setRoute("/feed.xml", Slow(Route::ok(Feed({{"Prva", {}}})), Behaviour::Drip, 1000)); },
+     Shows::OfflineItem, 1},
+    {"TenThousandItems",
+     [](auto& s) {
+         QList<test::FeedItem> items;
+         for (int i = 1; i <= 10000; ++i)
+             items.append({"Novica " + QByteArray::number(i), {}});
+         s.setRoute("/feed.xml", Route::ok(Feed(items)));
+     },
+     Shows::ItemNoPicture, 10000},
+    {"OneTenMegabyteItem",
+     [](auto& s) {
+         test::FeedItem item{"Prva", {}};
+         item.description = QByteArray(10 * 1024 * 1024, 'x');
+         s.setRoute("/feed.xml", Route::ok(Feed({item})));
+     },
+     Shows::ItemNoPicture, 1},
+    {"BinaryGarbage", [](auto& s) { s.setRoute("/feed.xml", Route::ok(Garbage(256 * 1024))); },
+     Shows::EmptyCard, 0},
+    {"RedirectLoop",
+     [](auto& s) {
+         s.setRoute("/feed.xml", Route::redirect("/loop"));
+         s.setRoute("/loop", Route::redirect("/feed.xml"));
+     },
+     Shows::OfflineItem, 1},
+    {"CorruptJpeg", [](auto& s) { FeedWithPicture(s, CorruptJpeg()); }, Shows::ItemNoPicture, 1},
+    {"JpegClaims30000x30000", [](auto& s) { FeedWithPicture(s, JpegClaiming(30000, 30000)); },
+     Shows::ItemNoPicture, 1},
+};
+
+class FaultTableTest : public ::testing::TestWithParam<FaultCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp_.isValid());
+        ASSERT_TRUE(server_.start());
+        GetParam().serve(server_);
+    }
+
+    QString tempDir() const { return temp_.path() + '/'; }
+
+    QTemporaryDir temp_;
+    test::TestHttpServer server_;
+};
+
+const char* ShowsName(Shows s)
+{
+    switch (s) {
+    case Shows::OfflineItem: return "offline item";
+    case Shows::ItemNoPicture: return "item without picture";
+    case Shows::EmptyCard: return "empty card";
+    }
+    return "";
+}
+
+TEST_P(FaultTableTest, KeepsRunningAnswersKeysShowsTheRuleAndLeavesNoFile)
+{
+    const FaultCase& c = GetParam();
+    test::FaultRun run(tempDir(), server_.url("/feed.xml"));
+
+    // The first tick refreshes; a key comes while it works.
+    const qint64 started = test::steadyMs();
+    run.postKeyAfter(300);
+    run.engine->tick();
+    const qint64 refreshMs = test::steadyMs() - started;
+    ASSERT_TRUE(run.waitForKey(5000)) << "the key was never handled";
+    const qint64 latency = run.keyHandledAt - run.downloads.settledAfter(run.keyPostedAt);
+    EXPECT_LT(latency, 1000) << "key handled " << latency << " ms after the download it waited for";
+
+    // The change interval later the engine puts an item on the card.
+    run.clock.advanceSeconds(qint64(run.state.settings.ChangeSeconds) + 1);
+    run.engine->tick();
+    QApplication::processEvents();
+
+    EXPECT_FALSE(run.session->hasEnded());
+    EXPECT_TRUE(run.main().isVisible());
+    EXPECT_EQ(run.state.news.Items.size(), c.items);
+    NewsCard& card = *run.main().Picture1;
+    // A record never filled holds NUL characters, which show as nothing.
+    const QString title = TrimSpaces(QString(card.Label1->text()).remove(QChar(0)));
+    EXPECT_TRUE(card.isVisible());
+    switch (c.shows) {
+    case Shows::OfflineItem:
+        EXPECT_EQ(title, kOfflineTitle);
+        EXPECT_TRUE(card.Image1->hasPicture());
+        break;
+    case Shows::ItemNoPicture:
+        EXPECT_FALSE(title.isEmpty());
+        EXPECT_NE(title, kOfflineTitle);
+        EXPECT_FALSE(card.Image1->hasPicture());
+        EXPECT_EQ(run.state.news.Pictures.count(), 0);
+        break;
+    case Shows::EmptyCard:
+        EXPECT_TRUE(title.isEmpty()) << qPrintable(title);
+        EXPECT_FALSE(card.Image1->hasPicture());
+        break;
+    }
+    EXPECT_EQ(test::FilesIn(temp_.path()), QStringList());
+    EXPECT_EQ(TrackedTempFileCount(), 0);
+
+    std::printf("fault-table | %s | longest download %lld ms | refresh tick %lld ms | key after %lld ms | "
+                "%d items | card: %s \"%s\"\n",
+                c.name, static_cast<long long>(run.downloads.longestMs()), static_cast<long long>(refreshMs),
+                static_cast<long long>(latency), int(run.state.news.Items.size()), ShowsName(c.shows),
+                qPrintable(title.left(40)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultTableTest, ::testing::ValuesIn(kFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A 10 MB item is cut to the record's widths, not refused.
+TEST(FaultRecord, TenMegabyteDescriptionIsCutToItsField)
+{
+    QTemporaryDir temp;
+    test::TestHttpServer server;
+    ASSERT_TRUE(server.start());
+    test::FeedItem item{"Prva", {}};
+    item.description = QByteArray(10 * 1024 * 1024, 'x');
+    server.setRoute("/feed.xml", Route::ok(test::FeedBytes({item})));
+    test::FaultRun run(temp.path() + '/', server.url("/feed.xml"));
+    run.engine->tick();
+    ASSERT_EQ(run.state.news.Items.size(), 1);
+    NewsRecord record;
+    UnpackRecord(record, run.state.news.Items.at(0));
+    EXPECT_EQ(record.Description(), QString(3000, 'x'));
+}
+
+}  // namespace
+}  // namespace vs
