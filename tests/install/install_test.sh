@@ -1,0 +1,83 @@
+#!/bin/bash
+# `cmake --install` into a fresh prefix: every file in its freedesktop place,
+# and the installed programs run from there.
+# Usage: install_test.sh BUILD_DIR
+set -u
+build=$1
+work=$(mktemp -d)
+xvfb=""
+trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; cat "$work/log" 2>/dev/null; exit 1; }
+
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >"$work/log" 2>&1 || fail "cmake --install"
+
+expected="bin/vitrasol
+bin/vitrasolset
+share/applications/vitrasolset.desktop
+share/icons/hicolor/16x16/apps/vitrasolset.png
+share/icons/hicolor/32x32/apps/vitrasolset.png
+share/icons/hicolor/32x32/apps/vitrasol.png
+share/xscreensaver/config/vitrasol.xml"
+for f in $expected; do
+    [ -s "$prefix/$f" ] || fail "missing $f"
+done
+for f in bin/vitrasol bin/vitrasolset; do
+    [ -x "$prefix/$f" ] || fail "$f not executable"
+done
+for size in 16 32; do
+    for png in "$prefix"/share/icons/hicolor/${size}x${size}/apps/*.png; do
+        identify -format '%wx%h' "$png" | grep -qx "${size}x${size}" || fail "$png is not ${size}x${size}"
+    done
+done
+# The desktop entry starts a program that was installed, under an icon that was.
+desktop=$prefix/share/applications/vitrasolset.desktop
+exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+icon_name=$(sed -n 's/^Icon=//p' "$desktop")
+[ -x "$prefix/bin/$exec_name" ] || fail "Exec=$exec_name is not an installed program"
+[ -e "$prefix/share/icons/hicolor/32x32/apps/$icon_name.png" ] || fail "Icon=$icon_name is not installed"
+# XScreenSaver reads the config by the saver's name and runs its command.
+xml=$prefix/share/xscreensaver/config/vitrasol.xml
+python3 -c 'import sys, xml.dom.minidom as m; d = m.parse(sys.argv[1]).documentElement
+assert d.tagName == "screensaver" and d.getAttribute("name") == "vitrasol"' "$xml" || fail "vitrasol.xml"
+
+# Only the installed files: no build tree on the way.
+start_xvfb() {
+    for _ in 1 2 3 4 5; do
+        rm -f "$work/display"
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+        xvfb=$!
+        for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+        display=:$(head -1 "$work/display" 2>/dev/null)
+        sleep 0.2
+        kill -0 $xvfb 2>/dev/null && xdpyinfo -display "$display" >/dev/null 2>&1 && return 0
+        kill $xvfb 2>/dev/null
+    done
+    return 1
+}
+start_xvfb || fail "no virtual display"
+export DISPLAY=$display XDG_CONFIG_HOME=$work/cfg TEMP=$work/tmp QT_QPA_PLATFORM=xcb
+mkdir -p "$work/tmp"
+cd "$work"
+
+# A preview of window 0 has nothing to draw into and ends at once.
+timeout 10 "$prefix/bin/vitrasol" /p 0 >"$work/log" 2>&1
+rc=$?
+[ $rc = 0 ] || fail "vitrasol /p 0 gave $rc"
+
+"$prefix/bin/vitrasolset" >"$work/log" 2>&1 &
+pid=$!
+win=""
+for _ in $(seq 200); do
+    win=$(xdotool search --onlyvisible --name '^Nastavitve Zelmora$' 2>/dev/null | head -1)
+    [ -n "$win" ] && break
+    sleep 0.1
+done
+[ -n "$win" ] || { kill $pid; fail "installed vitrasolset showed no dialog"; }
+for _ in $(seq 20); do
+    xdotool key --window "$win" Escape 2>/dev/null
+    for _ in $(seq 10); do kill -0 $pid 2>/dev/null || break 2; sleep 0.1; done
+done
+kill -0 $pid 2>/dev/null && { kill $pid; fail "vitrasolset still running after Escape"; }
+wait $pid || fail "vitrasolset exit code $?"
+echo PASS
