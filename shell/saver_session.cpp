@@ -46,7 +46,9 @@ void SaverSession::loadStep()
     if (state_.RunMode == kRunFullScreen)
         secondaries_ = std::make_unique<SecondaryWindows>(state_, platform_.screens, programEnd_, [this] { end(); });
     // The engine: Timer1 drives the refresh, the changes and the footer prompt.
-    AttachScheduler(*main_, state_, platform_);
+    Scheduler* engine = AttachScheduler(*main_, state_, platform_);
+    if (secondaries_)
+        engine->setSecondaryWindows(secondaries_->window(0), secondaries_->window(1));
 }
 
 void SaverSession::startFullScreen()
