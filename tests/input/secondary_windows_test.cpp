@@ -135,6 +135,36 @@ TEST(SecondaryLayout, AClosedWindowsCardIsNeverFilled)
     }
 }
 
+void runEventsFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+TEST(SecondaryLayout, TheRunningEngineChangesOnlyTheCardsOfWindowsInUse)
+{
+    // A monitor to the right only: window 0 closes at its probe, window 1 stays.
+    SaverRun run(kRunFullScreen, {kPrimary, QRect(1280, 0, 1024, 768)});
+    run.state.settings.RefreshMinutes = 99;
+    run.state.settings.ChangeSeconds = 20;
+    SecondaryWindows& s = *run.session->secondaryWindows();
+    runEventsFor(1300);  // refresh (offline), first change, probes
+    ASSERT_FALSE(run.state.SecondaryActive[0]);
+    ASSERT_TRUE(run.state.SecondaryActive[1]);
+    const QString shown = run.main().Picture1->Label1->text();
+    EXPECT_EQ(s.window(1)->Picture1->Label1->text(), shown);
+
+    const QString marker = QStringLiteral("nothing filled this");
+    for (int i = 0; i < 2; ++i)
+        s.window(i)->Picture1->Label1->setText(marker);
+    run.clock.advanceSeconds(21);
+    runEventsFor(600);
+    EXPECT_EQ(s.window(0)->Picture1->Label1->text(), marker) << "the closed window was left alone";
+    EXPECT_EQ(s.window(1)->Picture1->Label1->text(), shown) << "the window in use changed";
+    EXPECT_FALSE(run.ended());
+}
+
 TEST(SecondaryProbe, CaptionAndLeftEdgeDecide)
 {
     const struct {
