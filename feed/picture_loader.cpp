@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <mutex>
+
 namespace vs {
 
 namespace {
@@ -30,8 +32,9 @@ QImage LoadPicture(const QString& file, QSize shownSize, qreal devicePixelRatio)
     const QSize target = (QSizeF(shownSize) * devicePixelRatio).toSize();
     if (target.isEmpty())
         return {};
-    // Process-wide; pinned here so the bound holds whatever the Qt default.
-    QImageReader::setAllocationLimit(kAllocationLimitMb);
+    // Process-wide; pinned once, before the first decode, since loads may run on workers.
+    static std::once_flag limitSet;
+    std::call_once(limitSet, [] { QImageReader::setAllocationLimit(kAllocationLimitMb); });
     QImageReader reader(file);
     const QSize claimed = reader.size();
     if (!reader.canRead() || !claimed.isValid()
