@@ -94,14 +94,18 @@ INSTANTIATE_TEST_SUITE_P(Table, HostWindowRequestTest, ::testing::Values(
 // One saver run on test parts, as the host starts it: a preview-like
 // session whose end the signals reach.
 struct SignalledRun {
-    SignalledRun()
+    explicit SignalledRun(qint16 mode = kRunPreview)
     {
         SetEndMode(EndMode::LeaveEventLoops);
-        state.RunMode = kRunPreview;
+        state.RunMode = mode;
         session = std::make_unique<SaverSession>(state, platform);
         session->mainFrm().Timer1->stop();
-        session->mainFrm().setGeometry(0, 0, 320, 240);
-        session->mainFrm().show();
+        if (mode == kRunFullScreen) {
+            session->startFullScreen();  // hides the cursor
+        } else {
+            session->mainFrm().setGeometry(0, 0, 320, 240);
+            session->mainFrm().show();
+        }
     }
     ~SignalledRun()
     {
@@ -137,13 +141,16 @@ bool runUntil(const std::function<bool()>& cond, int ms)
     return cond();
 }
 
-class TerminationSignalTest : public ::testing::TestWithParam<int> {};
+class TerminationSignalTest : public ::testing::TestWithParam<std::tuple<int, qint16>> {};
 
 TEST_P(TerminationSignalTest, HandlerDefersToTheEventLoopWhichRunsTheEnd)
 {
+    const auto [signalNumber, mode] = GetParam();
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
-    SignalledRun run;
+    SignalledRun run(mode);
+    const int cursorBefore = mode == kRunFullScreen ? -1 : 0;
+    ASSERT_EQ(run.cursor.count(), cursorBefore);
     run.termination = std::make_unique<TerminationSignals>([&run] { run.session->end(); });
     ASSERT_TRUE(run.termination->isActive());
     // A download in flight: its file is tracked.
@@ -151,16 +158,23 @@ TEST_P(TerminationSignalTest, HandlerDefersToTheEventLoopWhichRunsTheEnd)
     ScopedTempFile file(partial);
     ASSERT_TRUE(QFile(partial).open(QIODevice::WriteOnly));
 
-    ASSERT_EQ(std::raise(GetParam()), 0);
+    ASSERT_EQ(std::raise(signalNumber), 0);
     // The handler itself ends nothing: the process lives on to the event loop.
     EXPECT_FALSE(run.session->hasEnded());
     EXPECT_TRUE(runUntil([&] { return run.session->hasEnded(); }, 2000));
     EXPECT_FALSE(QFile::exists(partial));
     EXPECT_FALSE(run.session->mainFrm().isVisible());
+    // The cursor comes back once, in full screen where the run hid it.
+    EXPECT_EQ(run.cursor.count(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalTest, ::testing::Values(SIGTERM, SIGINT),
-                         [](const auto& info) { return info.param == SIGTERM ? "Term" : "Int"; });
+INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalTest,
+                         ::testing::Combine(::testing::Values(SIGTERM, SIGINT),
+                                            ::testing::Values(kRunPreview, kRunFullScreen)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) == SIGTERM ? "Term" : "Int")
+                                 + (std::get<1>(info.param) == kRunFullScreen ? "FullScreen" : "Hosted");
+                         });
 
 TEST(TerminationSignals, SeveralSignalsEndOnce)
 {

@@ -39,6 +39,8 @@ protected:
         writeSettings({{"Link", server_.url("/feed.xml")}});
         for (const char* sub : {"config", "run", "tmp"})
             QDir(home_.path()).mkpath(sub);
+        // A copy the daemon's user can run wherever the build tree lies.
+        ASSERT_TRUE(QFile::copy(VITRASOL_PATH, saverPath()));
         writeInitFile();
         openToTestUser(home_.path());
     }
@@ -62,7 +64,7 @@ protected:
         ASSERT_TRUE(init.open(QIODevice::WriteOnly));
         init.write("mode: one\nselected: 0\nlock: False\nfade: False\nunfade: False\nsplash: False\n"
                    "timeout: 1:00:00\ncycle: 0:00:00\ndpmsEnabled: False\n"
-                   "programs: \"Vitrasol\" " VITRASOL_PATH " --root \\n\n");
+                   "programs: \"Vitrasol\" " + QFile::encodeName(saverPath()) + " --root \\n\n");
     }
 
     void openToTestUser(const QString& dir)
@@ -78,6 +80,8 @@ protected:
                 QFile::setPermissions(f.filePath(), all);
         }
     }
+
+    QString saverPath() const { return home_.filePath("vitrasol"); }
 
     QProcessEnvironment environment() const
     {
