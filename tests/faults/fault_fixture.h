@@ -25,7 +25,25 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VS_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VS_TEST_UNDER_ASAN 1
+#endif
+#endif
+
 namespace vs::test {
+
+#ifdef VS_TEST_UNDER_ASAN
+inline constexpr bool kUnderAsan = true;
+#else
+inline constexpr bool kUnderAsan = false;
+#endif
+
+// How soon a key must be answered once the download that held the saver
+// ended; an instrumented build runs the parsing several times slower.
+inline constexpr qint64 kKeyAnswerMs = kUnderAsan ? 3000 : 1000;
 
 // Milliseconds on one steady clock shared by every thread of the test.
 inline qint64 steadyMs()

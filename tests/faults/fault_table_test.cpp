@@ -157,7 +157,7 @@ TEST_P(FaultTableTest, KeepsRunningAnswersKeysShowsTheRuleAndLeavesNoFile)
     const qint64 refreshMs = test::steadyMs() - started;
     ASSERT_TRUE(run.waitForKey(5000)) << "the key was never handled";
     const qint64 latency = run.keyHandledAt - run.downloads.settledAfter(run.keyPostedAt);
-    EXPECT_LT(latency, 1000) << "key handled " << latency << " ms after the download it waited for";
+    EXPECT_LT(latency, test::kKeyAnswerMs) << "key handled " << latency << " ms after the download it waited for";
 
     // The change interval later the engine puts an item on the card.
     run.clock.advanceSeconds(qint64(run.state.settings.ChangeSeconds) + 1);

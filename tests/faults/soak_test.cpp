@@ -85,6 +85,8 @@ void RunHour(test::FaultRun& run)
 
 TEST(Soak, DayOfMinuteRefreshesKeepsMemoryFlat)
 {
+    if (test::kUnderAsan)
+        GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine and finds leaks itself";
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
     test::FaultRun run(temp.path() + '/', ChangingPortal::feedUrl());
