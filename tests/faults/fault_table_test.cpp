@@ -168,7 +168,7 @@ TEST_P(FaultTableTest, KeepsRunningAnswersKeysShowsTheRuleAndLeavesNoFile)
     EXPECT_TRUE(run.main().isVisible());
     EXPECT_EQ(run.state.news.Items.size(), c.items);
     NewsCard& card = *run.main().Picture1;
-    // A record never filled holds NUL characters, which show as nothing.
+    // A record never filled holds NUL characters, not text.
     const QString title = TrimSpaces(QString(card.Label1->text()).remove(QChar(0)));
     EXPECT_TRUE(card.isVisible());
     switch (c.shows) {
