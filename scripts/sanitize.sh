@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-asan/ and runs the unit tests there (offscreen). The whole-program tests
+# are left out: any labelled e2e, any test program with "e2e" in its path and
+# any test that is a shell script (they drive the installed or built programs,
+# most on Xvfb); so are tests labelled timing, whose wall-clock limits do not
+# hold at the sanitizers' speed. The fuzz corpus replays belong to scripts/fuzz.sh.
+# Exits non-zero when a test fails or a sanitizer reports.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build-asan"
+compiler=()
+[[ -n "${CXX:-}" ]] && compiler=(-DCMAKE_CXX_COMPILER="$CXX")
+
+start=$SECONDS
+cmake -S "$root" -B "$build" "${compiler[@]}" -DVS_SANITIZE=ON -DVS_FUZZ=OFF \
+    -DVITRASOL_BUILD_TESTS=ON >/dev/null
+# Test discovery runs the test programs while building; leaks are judged in the run below.
+ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" -j2
+echo "sanitize: build took $((SECONDS - start)) s"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:${ASAN_OPTIONS:-}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
+
+left_out="$(ctest --test-dir "$build" --show-only=json-v1 | python3 -c '
+import json, os, re, sys
+names = []
+for t in json.load(sys.stdin)["tests"]:
+    program = (t.get("command") or [""])[0]
+    labels = [l for p in t.get("properties", []) if p["name"] == "LABELS" for l in p["value"]]
+    if ("e2e" in os.path.basename(program) or "/tests/e2e/" in program
+            or program.endswith(".sh") or {"e2e", "timing", "fuzz"} & set(labels)):
+        names.append(re.escape(t["name"]))
+print(f"sanitize: leaving out {len(names)} whole-program and timing tests", file=sys.stderr)
+print("^(" + "|".join(names) + ")$" if names else "^$")
+')"
+
+start=$SECONDS
+status=0
+ctest --test-dir "$build" --output-on-failure -j2 -E "$left_out" || status=$?
+echo "sanitize: tests took $((SECONDS - start)) s"
+exit $status
