@@ -20,7 +20,10 @@ DesignLabel::DesignLabel(const QString& text, bool autoSize, QWidget* parent)
 
 void DesignLabel::setText(const QString& text)
 {
-    QLabel::setText(text);
+    // A caption ends at its first NUL, as on a native label; the never-filled
+    // record is all NUL and must show as nothing, not as rows of boxes.
+    const qsizetype nul = text.indexOf(QChar(0));
+    QLabel::setText(nul < 0 ? text : text.left(nul));
     if (autoSize_)
         adjustSize();
 }

@@ -72,6 +72,17 @@ TEST(FillCard, MissingRecordShowsTheOneLoadedBefore)
     EXPECT_EQ(second.Image1->picture().pixelColor(0, 0), QColor(Qt::green));
 }
 
+TEST(FillCard, NeverFilledRecordShowsNoTextInsteadOfNulBoxes)
+{
+    NewsStore news;  // no item stored: the record keeps its NUL start value
+    NewsCard card(CardStacking::Main);
+    news.CurrentIndex = 1;
+    FillCard(card, news);
+    EXPECT_EQ(card.Label1->text(), QString());
+    EXPECT_EQ(card.Label4->text(), QString());
+    EXPECT_EQ(card.Label2->text(), QString());
+}
+
 // Paging: the index after the wrap tests, and the item then on the card.
 struct WrapCase {
     const char* name;
