@@ -6,12 +6,21 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 
 namespace vs {
 
 namespace {
+
+std::atomic<bool> g_abort{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+int abortWhenAsked(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return g_abort.load(std::memory_order_relaxed) ? 1 : 0;
+}
 
 struct Sink {
     int fd;
@@ -56,6 +65,8 @@ void setOptions(CURL* curl, const QByteArray& url, const DownloadLimits& l, Sink
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "vitrasol/1.0");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, sink);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenAsked);
 }
 
 bool fetchInto(CURL* curl, const QString& address, const DownloadLimits& limits, int fd)
@@ -84,7 +95,7 @@ CurlFetcher::~CurlFetcher() { curl_easy_cleanup(static_cast<CURL*>(curl_)); }
 
 bool CurlFetcher::downloadToFile(const QString& address, const QString& file)
 {
-    if (!curl_ || address.isEmpty() || file.isEmpty())
+    if (!curl_ || address.isEmpty() || file.isEmpty() || g_abort.load())
         return false;
     const QByteArray path = QFile::encodeName(file);
     // Never through a link, never over an existing file: the name is ours alone.
@@ -97,6 +108,8 @@ bool CurlFetcher::downloadToFile(const QString& address, const QString& file)
         ::unlink(path.constData());
     return ok;
 }
+
+void AbortDownloads() noexcept { g_abort.store(true, std::memory_order_relaxed); }
 
 CurlFetcher& DefaultFetcher()
 {

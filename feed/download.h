@@ -36,6 +36,10 @@ private:
     DownloadLimits limits_;
 };
 
+// Makes every running and later download fail at once, so an end asked for
+// by a signal need not wait out a slow transfer. Async-signal-safe.
+void AbortDownloads() noexcept;
+
 // The process-wide fetcher (created on first use, on the calling thread).
 CurlFetcher& DefaultFetcher();
 bool DownloadToFile(const QString& address, const QString& file);

@@ -1,5 +1,7 @@
 #include "shell/signals.h"
 
+#include "feed/download.h"
+
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -18,6 +20,7 @@ int g_readFd = -1;
 void onSignal(int)
 {
     const int saved = errno;
+    AbortDownloads();
     const char byte = 1;
     // A full pipe already holds a pending end; the byte may be dropped.
     [[maybe_unused]] const ssize_t n = ::write(g_writeFd, &byte, 1);

@@ -135,12 +135,12 @@ TEST_P(HostedSignalTest, WhileShowingEndsCleanlyAtOnce)
     EXPECT_EQ(filesIn(tempDir()), QStringList());
 }
 
-// The feed answers after three seconds: the signal comes while its file
-// exists, and the end follows within a second of the download's end.
-TEST_P(HostedSignalTest, DuringADownloadEndsAfterItAndLeavesNoFile)
+// The feed answers after six seconds: the signal comes while its file
+// exists, cuts the download short, and the end does not wait for the answer.
+TEST_P(HostedSignalTest, DuringADownloadEndsWithoutWaitingForItAndLeavesNoFile)
 {
     test::Route slow = test::Route::ok(test::FeedBytes({{"Prva", {}}}));
-    slow.delayMs = 3000;
+    slow.delayMs = 6000;
     server_.setRoute("/feed.xml", slow);
     const quint64 host = x_.createWindow(QRect(0, 0, 640, 480), "Host");
     startSaver({"--root"}, {{"XSCREENSAVER_WINDOW", QString::number(host)}});
@@ -149,7 +149,7 @@ TEST_P(HostedSignalTest, DuringADownloadEndsAfterItAndLeavesNoFile)
     t.start();
     sendSignal();
     ASSERT_TRUE(saver_->process.waitForFinished(8000));
-    EXPECT_LT(t.elapsed(), 3000 + 1000);
+    EXPECT_LT(t.elapsed(), 2500);
     EXPECT_TRUE(saver_->endedCleanly()) << "exit " << saver_->process.exitCode();
     EXPECT_EQ(filesIn(tempDir()), QStringList());
 }
