@@ -21,7 +21,10 @@ ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" -j2
 echo "sanitize: build took $((SECONDS - start)) s"
 
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:${ASAN_OPTIONS:-}"
+# intercept_tls_get_addr=0: the leak checker of GCC 12's runtime misreads a
+# thread's dynamic TLS block by chance and its tracer dies with signal 11 at
+# exit (newer runtimes fixed it); leaks are still found without it.
+export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:intercept_tls_get_addr=0:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 
 left_out="$(ctest --test-dir "$build" --show-only=json-v1 | python3 -c '
