@@ -54,8 +54,13 @@ void checkPacking(const QString& segment, vs::NewsRecord& record)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString feed = vs::DecodeWin1250(
-        QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    // The saver decodes feeds through the code page, so nothing outside it can
+    // reach the record that way; an odd first byte reads the input as UTF-8 to
+    // put such characters in the record, where packing must turn them to '?'.
+    const bool utf8 = size > 0 && (data[0] & 1);
+    const QString feed = utf8 ? QString::fromUtf8(bytes) : vs::DecodeWin1250(bytes);
     const vs::Segments items(feed, QStringLiteral("<item>"));
     // One record for the whole feed, as in the program: each parse overwrites it.
     // Packing costs most under the sanitizers, so only the first items are packed.
