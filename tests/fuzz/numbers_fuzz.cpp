@@ -6,20 +6,51 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <string>
+#include <string_view>
 
 namespace {
+
+// Digits, at most one point, at least one digit, then an optional exponent of
+// E or D, a sign and digits.
+bool isPlainDecimal(std::string_view s)
+{
+    size_t i = 0;
+    auto sign = [&] {
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+    };
+    auto digits = [&] {
+        const size_t from = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+            ++i;
+        return i - from;
+    };
+    sign();
+    size_t mantissa = digits();
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return false;
+    if (i < s.size() && std::strchr("eEdD", s[i]) != nullptr) {
+        ++i;
+        sign();
+        if (digits() == 0)
+            return false;
+    }
+    return i == s.size();
+}
 
 // For a text that is one plain decimal number, the C library gives the value to
 // expect, huge and tiny exponents included. std::strtod follows LC_NUMERIC,
 // which nothing here changes from "C".
 bool plainDecimal(const QString& text, double& expected)
 {
-    static const std::regex kPlain("[+-]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eEdD][+-]?[0-9]+)?");
     std::string s = text.toStdString();
     std::erase_if(s, [](char c) { return c == ' ' || c == '\t' || c == '\n'; });
-    if (s.size() > 2000 || !std::regex_match(s, kPlain))
+    if (!isPlainDecimal(s))
         return false;
     for (char& c : s) {
         if (c == 'd' || c == 'D')
@@ -44,7 +75,8 @@ void checkNumberText(float value)
     // A decimal comma is the only difference a regional setting makes.
     QString comma = c;
     comma.replace(u'.', u',');
-    FUZZ_CHECK(vs::NumberText(value, QLocale(QLocale::Slovenian, QLocale::Slovenia)) == comma);
+    static const QLocale slovenian(QLocale::Slovenian, QLocale::Slovenia);
+    FUZZ_CHECK(vs::NumberText(value, slovenian) == comma);
     if (std::isfinite(value))
         FUZZ_CHECK(readsBackAs(value));
 }
