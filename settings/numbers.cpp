@@ -36,20 +36,26 @@ double radixNumber(const QString& s, qsizetype pos, int base)
 }
 
 // Digits "[.digits][E[sign]digits]" from pos, ready for from_chars; empty when
-// no digit is there.
-std::string decimalPart(const QString& s, qsizetype pos, int& intDigits)
+// no digit is there. scale is the power of ten of the first significant digit
+// plus one (2 for 12.5, -2 for 0.0012), so an out-of-range result can be told
+// large from small.
+std::string decimalPart(const QString& s, qsizetype pos, long long& scale)
 {
     std::string out;
     bool anyDigit = false;
     bool point = false;
-    intDigits = 0;
+    bool significant = false;
+    scale = 0;
     for (; pos < s.size(); ++pos) {
         const QChar c = s[pos];
         if (isDigit(c, 10)) {
             out += char(c.unicode());
             anyDigit = true;
-            if (!point && (intDigits > 0 || c != u'0'))
-                ++intDigits;
+            significant = significant || c != u'0';
+            if (!point && significant)
+                ++scale;
+            else if (point && !significant && scale <= 0)
+                --scale;
         } else if (c == u'.' && !point) {
             out += '.';
             point = true;
@@ -99,8 +105,8 @@ double LeadingNumber(const QString& text)
         return 0;
     }
 
-    int intDigits = 0;
-    const std::string digits = decimalPart(s, pos, intDigits);
+    long long scale = 0;
+    const std::string digits = decimalPart(s, pos, scale);
     if (digits.empty())
         return 0;
     double v = 0;
@@ -110,7 +116,7 @@ double LeadingNumber(const QString& text)
         const qsizetype e = qsizetype(digits.find('e'));
         // strtoll saturates where stoll would throw on an exponent of many digits.
         const long long exp = e < 0 ? 0 : std::strtoll(digits.c_str() + e + 1, nullptr, 10);
-        v = exp > -intDigits ? std::numeric_limits<double>::infinity() : 0.0;
+        v = exp > -scale ? std::numeric_limits<double>::infinity() : 0.0;
     }
     return sign * v + 0.0;  // + 0.0 turns -0 into 0
 }

@@ -27,6 +27,17 @@ TEST(LeadingNumber, Table)
     EXPECT_FALSE(std::signbit(LeadingNumber("-0")));
 }
 
+// Out-of-range exponents found by fuzzing: a stored text must never end start-up,
+// and zeros after the point count towards the size of the number.
+TEST(LeadingNumber, ExtremeExponentsRegression)
+{
+    EXPECT_EQ(LeadingNumber("1e20111111111111111111"), HUGE_VAL);
+    EXPECT_EQ(LeadingNumber("1e-20111111111111111111"), 0);
+    EXPECT_EQ(LeadingNumber("0." + QString(1000, u'0') + "1e500"), 0);
+    EXPECT_EQ(LeadingNumber("0." + QString(100, u'0') + "1e500"), HUGE_VAL);
+    EXPECT_EQ(LeadingNumber("1" + QString(400, u'0')), HUGE_VAL);
+}
+
 TEST(NumberText, GeneralFormOfASingle)
 {
     const QLocale c = QLocale::c();
