@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Command 2: installs what is missing, builds everything with the tests into
-# build/ and runs every test. Exits non-zero when a test fails.
+# build/ and runs every test; then the unit tests again under AddressSanitizer
+# and UndefinedBehaviorSanitizer, and a bounded fuzzing run (under a minute).
+# Exits non-zero when any of them fails.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -9,3 +11,5 @@ bash "$root/scripts/setup.sh"
 cmake -S "$root" -B "$root/build" -DVITRASOL_BUILD_TESTS=ON
 cmake --build "$root/build" -j2
 ctest --test-dir "$root/build" --output-on-failure -j2
+bash "$root/scripts/sanitize.sh"
+bash "$root/scripts/fuzz.sh"
