@@ -168,3 +168,4 @@ done
 cp "$work/settings32-q.png" "$out/vitrasolset-32.png"
 cp "$work/settings16-q.png" "$out/vitrasolset-16.png"
 cp "$work/computer32-q.png" "$out/vitrasol-32.png"
+cp "$work/computer16-q.png" "$out/vitrasol-16.png"
