@@ -1,15 +1,16 @@
 #include "shell/startup.h"
 
 #include "display/main_frm.h"
+#include "feed/download.h"
 #include "feed/saver_state.h"
 #include "platform/native_window.h"
 #include "platform/platform.h"
+#include "platform/termination_signals.h"
 #include "settings/configfrm.h"
 #include "settings/load_settings.h"
 #include "shell/host_window.h"
 #include "shell/run_mode.h"
 #include "shell/saver_session.h"
-#include "shell/signals.h"
 
 namespace vs {
 
@@ -74,7 +75,7 @@ Startup Main(const QString& commandLine, SaverState& state, const Platform& plat
     }
     if (result.session) {
         SaverSession* session = result.session.get();
-        new TerminationSignals([session] { session->end(); }, session);
+        new TerminationSignals([session] { session->end(); }, &AbortDownloads, session);
     }
     return result;
 }

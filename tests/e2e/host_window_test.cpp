@@ -13,7 +13,7 @@
 #include "shell/host_window.h"
 #include "shell/run_mode.h"
 #include "shell/saver_session.h"
-#include "shell/signals.h"
+#include "platform/termination_signals.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -8,13 +8,16 @@ class QSocketNotifier;
 namespace vs {
 
 // Ends the run on SIGTERM (how a screen-saver host stops its saver) and
-// SIGINT the way every other exit does. The handler only writes one byte to
-// a pipe; the event loop reads it and calls `end`, so the end runs where
-// ending is safe, at the latest once the download in progress is over.
+// SIGINT the way every other exit does. The handler only calls `urgent`
+// (which must be async-signal-safe, e.g. cutting downloads short) and writes
+// one byte to a pipe; the event loop reads it and calls `end`, so the end
+// runs where ending is safe.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
-    explicit TerminationSignals(std::function<void()> end, QObject* parent = nullptr);
+    using UrgentHook = void (*)() noexcept;
+    explicit TerminationSignals(std::function<void()> end, UrgentHook urgent = nullptr,
+                                QObject* parent = nullptr);
     ~TerminationSignals() override;
 
     // False when the pipe or the handlers could not be set up.

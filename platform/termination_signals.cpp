@@ -1,6 +1,4 @@
-#include "shell/signals.h"
-
-#include "feed/download.h"
+#include "platform/termination_signals.h"
 
 #include <QSocketNotifier>
 
@@ -13,14 +11,16 @@ namespace vs {
 
 namespace {
 
-// The write end is all the handler touches.
+// The write end and the urgent hook are all the handler touches.
 volatile sig_atomic_t g_writeFd = -1;
+TerminationSignals::UrgentHook volatile g_urgent = nullptr;
 int g_readFd = -1;
 
 void onSignal(int)
 {
     const int saved = errno;
-    AbortDownloads();
+    if (TerminationSignals::UrgentHook urgent = g_urgent)
+        urgent();
     const char byte = 1;
     // A full pipe already holds a pending end; the byte may be dropped.
     [[maybe_unused]] const ssize_t n = ::write(g_writeFd, &byte, 1);
@@ -51,9 +51,10 @@ bool installHandler(int signalNumber, void (*handler)(int))
 
 }  // namespace
 
-TerminationSignals::TerminationSignals(std::function<void()> end, QObject* parent)
+TerminationSignals::TerminationSignals(std::function<void()> end, UrgentHook urgent, QObject* parent)
     : QObject(parent), end_(std::move(end))
 {
+    g_urgent = urgent;
     if (!openPipe())
         return;
     notifier_ = new QSocketNotifier(g_readFd, QSocketNotifier::Read, this);
