@@ -42,19 +42,7 @@ python3 -c 'import sys, xml.dom.minidom as m; d = m.parse(sys.argv[1]).documentE
 assert d.tagName == "screensaver" and d.getAttribute("name") == "vitrasol"' "$xml" || fail "vitrasol.xml"
 
 # Only the installed files: no build tree on the way.
-start_xvfb() {
-    for _ in 1 2 3 4 5; do
-        rm -f "$work/display"
-        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-        xvfb=$!
-        for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-        display=:$(head -1 "$work/display" 2>/dev/null)
-        sleep 0.2
-        kill -0 $xvfb 2>/dev/null && xdpyinfo -display "$display" >/dev/null 2>&1 && return 0
-        kill $xvfb 2>/dev/null
-    done
-    return 1
-}
+. "$(dirname "$0")/../support/xvfb.sh"
 start_xvfb || fail "no virtual display"
 export DISPLAY=$display XDG_CONFIG_HOME=$work/cfg TEMP=$work/tmp QT_QPA_PLATFORM=xcb
 mkdir -p "$work/tmp"

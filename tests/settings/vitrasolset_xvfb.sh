@@ -8,21 +8,7 @@ work=$(mktemp -d)
 xvfb=""
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 
-# A private server on a free display; started again when the one it reports
-# does not answer (parallel starts can race for a display number).
-start_xvfb() {
-    for _ in 1 2 3 4 5; do
-        rm -f "$work/display"
-        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-        xvfb=$!
-        for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-        display=:$(head -1 "$work/display" 2>/dev/null)
-        sleep 0.2
-        kill -0 $xvfb 2>/dev/null && xdpyinfo -display "$display" >/dev/null 2>&1 && return 0
-        kill $xvfb 2>/dev/null
-    done
-    return 1
-}
+. "$(dirname "$0")/../support/xvfb.sh"
 fail() { echo "FAIL: $*"; cat "$work/stderr" 2>/dev/null; exit 1; }
 start_xvfb || fail "no virtual display"
 export DISPLAY=$display XDG_CONFIG_HOME=$work/cfg QT_QPA_PLATFORM=xcb
