@@ -2,16 +2,19 @@
 # private folder); sets $xvfb (the server's pid) and $display.
 # A private server on a free display; started again when the one it reports
 # does not answer (parallel starts can race for a display number).
+# -noreset: by default the server resets when its last client leaves, and a
+# program connecting during that reset is refused.
 start_xvfb() {
     for _ in 1 2 3 4 5; do
         rm -f "$work/display"
-        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
         xvfb=$!
         for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
         display=:$(head -1 "$work/display" 2>/dev/null)
         sleep 0.2
         kill -0 $xvfb 2>/dev/null && xdpyinfo -display "$display" >/dev/null 2>&1 && return 0
         kill $xvfb 2>/dev/null
+        wait $xvfb 2>/dev/null
     done
     return 1
 }
