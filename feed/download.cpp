@@ -1,13 +1,12 @@
 #include "feed/download.h"
 
+#include "feed/temp_registry.h"
+
 #include <QFile>
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <mutex>
 
 namespace vs {
@@ -23,7 +22,7 @@ int abortWhenAsked(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 }
 
 struct Sink {
-    int fd;
+    QFile& file;
     qint64 written = 0;
     qint64 cap;
 };
@@ -35,14 +34,8 @@ size_t writeToFile(char* data, size_t size, size_t count, void* userdata)
     const size_t total = size * count;
     if (sink->written + qint64(total) > sink->cap)
         return 0;  // makes curl abort with a write error
-    for (size_t done = 0; done < total;) {
-        const ssize_t n = ::write(sink->fd, data + done, total - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return 0;
-        done += size_t(n);
-    }
+    if (sink->file.write(data, qint64(total)) != qint64(total))
+        return 0;
     sink->written += qint64(total);
     return total;
 }
@@ -69,9 +62,9 @@ void setOptions(CURL* curl, const QByteArray& url, const DownloadLimits& l, Sink
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenAsked);
 }
 
-bool fetchInto(CURL* curl, const QString& address, const DownloadLimits& limits, int fd)
+bool fetchInto(CURL* curl, const QString& address, const DownloadLimits& limits, QFile& file)
 {
-    Sink sink{fd, 0, limits.maxBytes};
+    Sink sink{file, 0, limits.maxBytes};
     // Reset keeps the live connections and the DNS cache, drops old options.
     curl_easy_reset(curl);
     setOptions(curl, address.toUtf8(), limits, &sink);
@@ -97,15 +90,20 @@ bool CurlFetcher::downloadToFile(const QString& address, const QString& file)
 {
     if (!curl_ || address.isEmpty() || file.isEmpty() || g_abort.load())
         return false;
-    const QByteArray path = QFile::encodeName(file);
-    // Never through a link, never over an existing file: the name is ours alone.
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    bool ok = fetchInto(static_cast<CURL*>(curl_), address, limits_, fd);
-    ok = (::close(fd) == 0) && ok;
+    QFile out(file);
+    {
+        TempFileCreation creation;
+        // NewOnly: never through a link, never over an existing file.
+        if (!creation.allowed() ||
+            !out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return false;
+    }
+    bool ok = fetchInto(static_cast<CURL*>(curl_), address, limits_, out);
+    out.close();
+    ok = ok && out.error() == QFileDevice::NoError;
     if (!ok)
-        ::unlink(path.constData());
+        out.remove();
     return ok;
 }
 

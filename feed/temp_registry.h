@@ -8,9 +8,9 @@ namespace vs {
 // that an end in the middle of a refresh (a key during its event pass, a
 // signal) can still take it away.
 //
-// The table is a fixed array of byte paths with an atomic state per slot.
-// RemoveTrackedTempFiles() only reads those and calls unlink(), so it may run
-// from a signal handler. Any thread may register and unregister its files.
+// The table is a fixed array of byte paths with an atomic state per slot, so
+// any thread (the picture workers too) may register and unregister its files
+// without a lock.
 inline constexpr int kMaxTrackedTempFiles = 8;
 inline constexpr int kMaxTrackedPathBytes = 1024;
 
@@ -18,9 +18,29 @@ inline constexpr int kMaxTrackedPathBytes = 1024;
 // tracked, and its owner still deletes it.
 bool TrackTempFile(const QString& path);
 void UntrackTempFile(const QString& path);
-// Unlinks every tracked file and forgets them. Async-signal-safe.
+// Deletes every tracked file and forgets them.
 void RemoveTrackedTempFiles();
 int TrackedTempFileCount();
+
+// A tracked file is created inside one of these. Once the files are sealed
+// no creation is allowed any more.
+class TempFileCreation {
+public:
+    TempFileCreation();
+    ~TempFileCreation();
+    TempFileCreation(const TempFileCreation&) = delete;
+    TempFileCreation& operator=(const TempFileCreation&) = delete;
+
+    bool allowed() const { return allowed_; }
+
+private:
+    bool allowed_;
+};
+
+// For the end of the process while workers may still run: refuses every later
+// creation, waits out the ones under way (a file open takes microseconds),
+// then deletes every tracked file. There is no way back.
+void SealTempFiles();
 
 // A temporary file's life within one scope: tracked on creation, deleted and
 // untracked when the scope ends, on every path out of it.

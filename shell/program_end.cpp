@@ -62,12 +62,15 @@ void ProgramEnd::end()
     ended_ = true;
     showCursor();
     closeEveryWindow();
-    RemoveTrackedTempFiles();
-    QCoreApplication::exit(0);
     if (endMode == EndMode::ExitProcess) {
+        // Picture workers may be about to create a file; the seal makes sure
+        // none appears after the files are deleted.
+        SealTempFiles();
         std::fflush(nullptr);
         std::_Exit(0);
     }
+    RemoveTrackedTempFiles();
+    QCoreApplication::exit(0);
 }
 
 }  // namespace vs
