@@ -12,6 +12,14 @@ void MainFrmRefreshView::setFillWidth(float pixels) { main_.Picture3->Picture4->
 void MainFrmRefreshView::setFeedLabel(const QString& text) { main_.Picture3->setFeedLabel(text); }
 void MainFrmRefreshView::hideCard() { main_.Picture1->hide(); }
 void MainFrmRefreshView::runPendingEvents() { processPendingEvents(); }
+
+void MainFrmRefreshView::runEventsUntil(const std::function<bool()>& done)
+{
+    while (!done())
+        waitForEvents();
+}
+
+void MainFrmRefreshView::wake() { wakeEventWait(); }
 QImage MainFrmRefreshView::offlinePicture() const { return main_.offlinePicture(); }
 qreal MainFrmRefreshView::pictureDevicePixelRatio() const { return main_.devicePixelRatioF(); }
 

@@ -6,14 +6,17 @@
 
 namespace vs {
 
-PicturePrefetch::PicturePrefetch(std::vector<PictureJob> jobs, std::vector<std::unique_ptr<Fetcher>> fetchers,
-                                 QSize shownSize, qreal devicePixelRatio)
-    : jobs_(std::move(jobs)),
+PicturePrefetch::PicturePrefetch(std::function<QString(size_t)> addressOf, std::vector<QString> files,
+                                 std::vector<std::unique_ptr<Fetcher>> fetchers, QSize shownSize,
+                                 qreal devicePixelRatio, std::function<void()> jobDone)
+    : addressOf_(std::move(addressOf)),
+      files_(std::move(files)),
       fetchers_(std::move(fetchers)),
       shownSize_(shownSize),
       devicePixelRatio_(devicePixelRatio),
-      results_(jobs_.size()),
-      done_(jobs_.size(), false)
+      jobDone_(std::move(jobDone)),
+      results_(files_.size()),
+      done_(files_.size(), false)
 {
     for (auto& fetcher : fetchers_)
         threads_.emplace_back([this, f = fetcher.get()] { work(*f); });
@@ -29,11 +32,17 @@ PicturePrefetch::~PicturePrefetch()
         t.join();
 }
 
-QImage PicturePrefetch::take(int index)
+bool PicturePrefetch::ready(size_t index)
+{
+    const std::lock_guard lock(mutex_);
+    return done_.at(index);
+}
+
+QImage PicturePrefetch::take(size_t index)
 {
     std::unique_lock lock(mutex_);
-    finished_.wait(lock, [&] { return done_.at(size_t(index)); });
-    return std::move(results_[size_t(index)]);
+    finished_.wait(lock, [&] { return done_.at(index); });
+    return std::move(results_[index]);
 }
 
 void PicturePrefetch::work(Fetcher& fetcher)
@@ -42,21 +51,24 @@ void PicturePrefetch::work(Fetcher& fetcher)
         size_t index;
         {
             const std::lock_guard lock(mutex_);
-            if (stopping_ || next_ >= jobs_.size())
+            if (stopping_ || next_ >= files_.size())
                 return;
             index = next_++;
         }
-        const PictureJob& job = jobs_[index];
         QImage picture;
         {
-            ScopedTempFile file(job.file);
-            if (fetcher.downloadToFile(job.url, file.path()))
+            ScopedTempFile file(files_[index]);
+            if (fetcher.downloadToFile(addressOf_(index), file.path()))
                 picture = LoadPicture(file.path(), shownSize_, devicePixelRatio_);
         }
-        const std::lock_guard lock(mutex_);
-        results_[index] = std::move(picture);
-        done_[index] = true;
-        finished_.notify_all();
+        {
+            const std::lock_guard lock(mutex_);
+            results_[index] = std::move(picture);
+            done_[index] = true;
+            finished_.notify_all();
+        }
+        if (jobDone_)
+            jobDone_();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -12,12 +13,6 @@ namespace vs {
 
 class Fetcher;
 
-// One item's picture: where it comes from and the temporary file it passes through.
-struct PictureJob {
-    QString url;
-    QString file;
-};
-
 // Fetches and decodes the pictures of a feed on worker threads, one fetcher
 // each, in item order, while the refresh cycle walks its items. Each file is
 // tracked while it exists and deleted once decoded (or failed). The cycle
@@ -25,24 +20,31 @@ struct PictureJob {
 // picture is fetched in its own turn.
 class PicturePrefetch {
 public:
-    PicturePrefetch(std::vector<PictureJob> jobs, std::vector<std::unique_ptr<Fetcher>> fetchers,
-                    QSize shownSize, qreal devicePixelRatio);
+    // Job i fetches addressOf(i) into files[i]; addressOf runs on the workers,
+    // so it must be safe to call from any thread. jobDone, when given, is
+    // called on a worker after each job.
+    PicturePrefetch(std::function<QString(size_t)> addressOf, std::vector<QString> files,
+                    std::vector<std::unique_ptr<Fetcher>> fetchers, QSize shownSize, qreal devicePixelRatio,
+                    std::function<void()> jobDone = {});
     // Lets no further job start and waits for the ones in flight.
     ~PicturePrefetch();
     PicturePrefetch(const PicturePrefetch&) = delete;
     PicturePrefetch& operator=(const PicturePrefetch&) = delete;
 
+    bool ready(size_t index);
     // Blocks until job `index` is done: its picture, or a null image when the
     // download failed or the file was no picture.
-    QImage take(int index);
+    QImage take(size_t index);
 
 private:
     void work(Fetcher& fetcher);
 
-    std::vector<PictureJob> jobs_;
+    std::function<QString(size_t)> addressOf_;
+    std::vector<QString> files_;
     std::vector<std::unique_ptr<Fetcher>> fetchers_;
     QSize shownSize_;
     qreal devicePixelRatio_;
+    std::function<void()> jobDone_;
     std::vector<QImage> results_;
     std::vector<bool> done_;
     std::mutex mutex_;

@@ -13,6 +13,9 @@
 #include "platform/fetcher.h"
 #include "platform/files.h"
 
+#include <atomic>
+#include <thread>
+
 namespace vs {
 
 namespace {
@@ -61,6 +64,25 @@ void StoreOfflineItem(SaverState& state, RefreshView& view, const Clock& clock)
     news.FeedText.clear();
 }
 
+// A download that the window may wait for with its events running: on a
+// thread of its own, so that a slow server freezes no screen and holds back
+// no key. Otherwise it blocks as usual.
+bool Download(RefreshView& view, Fetcher& fetcher, const QString& address, const QString& file)
+{
+    if (!view.waitsWithEvents())
+        return fetcher.downloadToFile(address, file);
+    std::atomic<bool> done{false};
+    bool ok = false;
+    std::thread worker([&] {
+        ok = fetcher.downloadToFile(address, file);
+        done = true;
+        view.wake();
+    });
+    view.runEventsUntil([&] { return done.load(); });
+    worker.join();
+    return ok;
+}
+
 void AddPicture(NewsStore& news, const QImage& picture)
 {
     if (!picture.isNull())
@@ -73,30 +95,35 @@ void FetchPicture(SaverState& state, RefreshView& view, const Clock& clock, Rand
 {
     NewsStore& news = state.news;
     ScopedTempFile file(TempFileName(state.TempDir, QStringLiteral(".jpg"), clock, random));
-    if (fetcher.downloadToFile(TrimSpaces(news.Record.ImageUrl()), file.path()))
+    if (Download(view, fetcher, TrimSpaces(news.Record.ImageUrl()), file.path()))
         AddPicture(news, LoadPicture(file.path(), kShownPictureSize, view.pictureDevicePixelRatio()));
 }
 
-// Starts fetching every item's picture ahead, from the address its stored
-// record will hold (parsed and packed the same way), each into its own file.
+// Starts fetching every item's picture ahead, each into its own file, from
+// the address its stored record will hold: the workers parse and pack the
+// item the same way, so a long feed costs the cycle no pass of its own.
 std::unique_ptr<PicturePrefetch> StartPrefetch(const Segments& segments, SaverState& state, RefreshView& view,
                                                const Clock& clock, Random& random,
                                                const PictureFetching& pictures)
 {
-    std::vector<PictureJob> jobs;
-    for (int i = 2; i <= segments.count(); ++i) {
+    std::vector<QString> files;
+    for (int i = 2; i <= segments.count(); ++i)
+        files.push_back(TempFileName(state.TempDir, QStringLiteral(".jpg"), clock, random));
+    auto addressOf = [&segments](size_t job) {
         NewsRecord record;
-        ParseItem(segments.at(i), record);
+        ParseItem(segments.at(double(job) + 2), record);
         PackRecord(record);
-        jobs.push_back({TrimSpaces(record.ImageUrl()),
-                        TempFileName(state.TempDir, QStringLiteral(".jpg"), clock, random)});
-    }
+        return TrimSpaces(record.ImageUrl());
+    };
     std::vector<std::unique_ptr<Fetcher>> fetchers;
-    const int workers = std::min<int>(pictures.workers, int(jobs.size()));
+    const int workers = std::min<int>(pictures.workers, int(files.size()));
     for (int w = 0; w < workers; ++w)
         fetchers.push_back(pictures.make());
-    return std::make_unique<PicturePrefetch>(std::move(jobs), std::move(fetchers), kShownPictureSize,
-                                             view.pictureDevicePixelRatio());
+    std::function<void()> jobDone;
+    if (view.waitsWithEvents())
+        jobDone = [&view] { view.wake(); };
+    return std::make_unique<PicturePrefetch>(addressOf, std::move(files), std::move(fetchers), kShownPictureSize,
+                                             view.pictureDevicePixelRatio(), std::move(jobDone));
 }
 
 void TakeInItems(SaverState& state, RefreshView& view, const Clock& clock, Random& random,
@@ -116,8 +143,12 @@ void TakeInItems(SaverState& state, RefreshView& view, const Clock& clock, Rando
         view.runPendingEvents();
         ParseItem(segments.at(i), news.Record);
         news.StoreRecord();
-        if (ahead)
-            AddPicture(news, ahead->take(i - 2));
+        if (ahead) {
+            const size_t job = size_t(i - 2);
+            if (view.waitsWithEvents())
+                view.runEventsUntil([&] { return ahead->ready(job); });
+            AddPicture(news, ahead->take(job));
+        }
         else
             FetchPicture(state, view, clock, random, fetcher);
     }
@@ -133,7 +164,7 @@ void RefreshFeed(SaverState& state, RefreshView& view, const Clock& clock, Rando
     state.LastConnect = clock.now();
 
     ScopedTempFile feedFile(TempFileName(state.TempDir, QStringLiteral(".tmp"), clock, random));
-    if (!fetcher.downloadToFile(state.settings.FeedUrl, feedFile.path())) {
+    if (!Download(view, fetcher, state.settings.FeedUrl, feedFile.path())) {
         feedFile.remove();  // whatever a failed fetch left under the name
         StoreOfflineItem(state, view, clock);
         return;

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <functional>
 
 namespace vs {
 
@@ -21,6 +22,13 @@ public:
     virtual void hideCard() = 0;
     // Lets pending window events run once, then returns.
     virtual void runPendingEvents() = 0;
+    // Whether the cycle may wait for a download with window events running,
+    // rather than blocking them, so that a slow server holds back no key.
+    virtual bool waitsWithEvents() const { return false; }
+    // Lets window events run, sleeping in between, until done() holds;
+    // wake(), callable from any thread, has done() looked at again.
+    virtual void runEventsUntil(const std::function<bool()>& done) { (void)done; }
+    virtual void wake() {}
     virtual QImage offlinePicture() const = 0;
     // Item pictures are decoded at the frame's size times this ratio.
     virtual qreal pictureDevicePixelRatio() const { return 1.0; }

@@ -23,6 +23,18 @@ void processPendingEvents()
         QCoreApplication::processEvents();
 }
 
+void waitForEvents()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void wakeEventWait()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
+}
+
 void waitSeconds(const Clock& clock, double seconds)
 {
     if (!QCoreApplication::instance() || QCoreApplication::closingDown())

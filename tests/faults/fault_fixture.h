@@ -70,17 +70,6 @@ public:
         const std::lock_guard lock(mutex_);
         spans_.push_back({start, end});
     }
-    // The end of the last download that was running at moment t, or t itself.
-    qint64 settledAfter(qint64 t) const
-    {
-        const std::lock_guard lock(mutex_);
-        qint64 settled = t;
-        for (const auto& [start, end] : spans_) {
-            if (start <= t && end >= t)
-                settled = std::max(settled, end);
-        }
-        return settled;
-    }
     qint64 longestMs() const
     {
         const std::lock_guard lock(mutex_);

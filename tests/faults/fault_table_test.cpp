@@ -1,6 +1,6 @@
 // Bad networks and bad data against the running saver: for each fault the
-// saver keeps running, answers a key within a second of the download that
-// held it, shows what the rules say, and leaves no temporary file.
+// saver keeps running, answers a key within a second even while a download
+// hangs, shows what the rules say, and leaves no temporary file.
 #include "fault_fixture.h"
 #include "slideshow_fixture.h"
 #include "test_http_server.h"
@@ -115,6 +115,12 @@ const FaultCase kFaults[] = {
          s.setRoute("/loop", Route::redirect("/feed.xml"));
      },
      Shows::OfflineItem, 1},
+    {"PictureDripsOneByteASecond",
+     [](auto& s) {
+         FeedWithPicture(s, {});
+         s.setRoute("/pic.jpg", Slow(Route::ok(test::JpegBytes(Qt::red), "image/jpeg"), Behaviour::Drip, 1000));
+     },
+     Shows::ItemNoPicture, 1},
     {"CorruptJpeg", [](auto& s) { FeedWithPicture(s, CorruptJpeg()); }, Shows::ItemNoPicture, 1},
     {"JpegClaims30000x30000", [](auto& s) { FeedWithPicture(s, JpegClaiming(30000, 30000)); },
      Shows::ItemNoPicture, 1},
@@ -156,8 +162,8 @@ TEST_P(FaultTableTest, KeepsRunningAnswersKeysShowsTheRuleAndLeavesNoFile)
     run.engine->tick();
     const qint64 refreshMs = test::steadyMs() - started;
     ASSERT_TRUE(run.waitForKey(5000)) << "the key was never handled";
-    const qint64 latency = run.keyHandledAt - run.downloads.settledAfter(run.keyPostedAt);
-    EXPECT_LT(latency, test::kKeyAnswerMs) << "key handled " << latency << " ms after the download it waited for";
+    const qint64 latency = run.keyHandledAt - run.keyPostedAt;
+    EXPECT_LT(latency, test::kKeyAnswerMs) << "key handled " << latency << " ms after it came";
 
     // The change interval later the engine puts an item on the card.
     run.clock.advanceSeconds(qint64(run.state.settings.ChangeSeconds) + 1);
