@@ -119,11 +119,8 @@ std::unique_ptr<PicturePrefetch> StartPrefetch(const Segments& segments, SaverSt
     const int workers = std::min<int>(pictures.workers, int(files.size()));
     for (int w = 0; w < workers; ++w)
         fetchers.push_back(pictures.make());
-    std::function<void()> jobDone;
-    if (view.waitsWithEvents())
-        jobDone = [&view] { view.wake(); };
     return std::make_unique<PicturePrefetch>(addressOf, std::move(files), std::move(fetchers), kShownPictureSize,
-                                             view.pictureDevicePixelRatio(), std::move(jobDone));
+                                             view.pictureDevicePixelRatio(), [&view] { view.wake(); });
 }
 
 void TakeInItems(SaverState& state, RefreshView& view, const Clock& clock, Random& random,
@@ -145,12 +142,11 @@ void TakeInItems(SaverState& state, RefreshView& view, const Clock& clock, Rando
         news.StoreRecord();
         if (ahead) {
             const size_t job = size_t(i - 2);
-            if (view.waitsWithEvents())
-                view.runEventsUntil([&] { return ahead->ready(job); });
+            view.runEventsUntil([&] { return ahead->ready(job); });
             AddPicture(news, ahead->take(job));
-        }
-        else
+        } else {
             FetchPicture(state, view, clock, random, fetcher);
+        }
     }
     view.hideLoadingPanel();
 }

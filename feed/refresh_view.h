@@ -26,7 +26,8 @@ public:
     // rather than blocking them, so that a slow server holds back no key.
     virtual bool waitsWithEvents() const { return false; }
     // Lets window events run, sleeping in between, until done() holds;
-    // wake(), callable from any thread, has done() looked at again.
+    // wake(), callable from any thread, has done() looked at again. A view
+    // that does not wait with events returns at once, and the caller blocks.
     virtual void runEventsUntil(const std::function<bool()>& done) { (void)done; }
     virtual void wake() {}
     virtual QImage offlinePicture() const = 0;
