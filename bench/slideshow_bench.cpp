@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -81,19 +80,6 @@ QByteArray Feed(const QString& base, int items)
     return feed + "</channel></rss>\n";
 }
 
-// utime + stime of a process, in seconds.
-double CpuSeconds(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray stat = f.readAll();
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
-
 QByteArray StatusLine(qint64 pid, const QByteArray& key)
 {
     QFile f(QStringLiteral("/proc/%1/status").arg(pid));
@@ -115,18 +101,8 @@ class Saver {
 public:
     Saver(const QString& program, const QString& display, const QString& home)
     {
-        for (const char* sub : {"config", "run", "tmp"})
-            QDir(home).mkpath(sub);
-        QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display);
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("XDG_CONFIG_HOME", home + "/config");
-        env.insert("XDG_RUNTIME_DIR", home + "/run");
-        env.insert("TEMP", home + "/tmp");
+        QProcessEnvironment env = vs::e2e::privateEnvironment(display, home);
         env.insert("VITRASOL_TRACE", "1");
-        env.insert("no_proxy", "127.0.0.1,localhost");
-        env.insert("NO_PROXY", "127.0.0.1,localhost");
         process_.setProcessEnvironment(env);
         process_.setProgram(program);
         process_.setArguments({"/s"});
@@ -242,7 +218,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "run %d: no first card\n", r + 1);
             return 1;
         }
-        const double cpu = CpuSeconds(saver.pid());
+        const double cpu = vs::e2e::cpuSeconds(saver.pid());
         const qint64 card = run.marks["first-card"] - run.startMs;
         firstCard << card;
         std::printf("run %d: first card %lld ms (refresh starts %lld ms, takes %lld ms); saver CPU by then %.2f s; "
@@ -256,9 +232,9 @@ int main(int argc, char** argv)
             // The hint bar fades for 16.4 s after the window opens.
             const qint64 quietAt = run.startMs + 20000;
             QThread::msleep(ulong(std::max<qint64>(0, quietAt - QDateTime::currentMSecsSinceEpoch())));
-            const double cpu0 = CpuSeconds(saver.pid());
+            const double cpu0 = vs::e2e::cpuSeconds(saver.pid());
             QThread::sleep(ulong(o.idleSeconds));
-            const double cpu1 = CpuSeconds(saver.pid());
+            const double cpu1 = vs::e2e::cpuSeconds(saver.pid());
             std::printf("slideshow CPU over %d s after the hint bar: %.2f s = %.3f %% of one core\n", o.idleSeconds,
                         cpu1 - cpu0, (cpu1 - cpu0) / o.idleSeconds * 100.0);
             std::printf("peak resident memory (VmHWM): %s; now (VmRSS): %s\n",

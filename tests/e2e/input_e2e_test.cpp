@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QThread>
 #include <iostream>
-#include <unistd.h>
 
 namespace vs::e2e {
 namespace {
@@ -37,19 +36,6 @@ qint64 childNamed(const QByteArray& comm)
             return entry.toLongLong();
     }
     return 0;
-}
-
-// User plus system CPU time of a process, in seconds.
-double cpuSeconds(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = stat.readAll();
-    // Fields after the command: state is field 3, utime 14, stime 15.
-    const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    const double ticks = rest.value(11).toDouble() + rest.value(12).toDouble();
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 class SaverInput : public E2eTest {

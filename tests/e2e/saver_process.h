@@ -21,17 +21,7 @@ public:
     SaverProcess(const QString& program, const QString& displayName, const QString& home,
                  const QList<QPair<QString, QString>>& extraEnvironment = {})
     {
-        for (const char* sub : {"config", "run", "tmp"})
-            QDir(home).mkpath(sub);
-        QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("XSCREENSAVER_WINDOW");
-        env.insert("DISPLAY", displayName);
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("XDG_CONFIG_HOME", home + "/config");
-        env.insert("XDG_RUNTIME_DIR", home + "/run");
-        env.insert("TEMP", home + "/tmp");
-        env.insert("no_proxy", "127.0.0.1,localhost");
+        QProcessEnvironment env = privateEnvironment(displayName, home);
         for (const auto& [key, value] : extraEnvironment)
             env.insert(key, value);
         process.setProcessEnvironment(env);

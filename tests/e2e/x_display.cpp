@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <unistd.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -247,18 +249,40 @@ int XClient::stackingIndex(quint64 id) const
     return -1;
 }
 
-ProgramRun::ProgramRun(const QString& program, const QString& displayName, const QString& home)
+QProcessEnvironment privateEnvironment(const QString& displayName, const QString& home)
 {
     for (const char* sub : {"config", "run", "tmp"})
         QDir(home).mkpath(sub);
     QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("XSCREENSAVER_WINDOW");
     env.insert("DISPLAY", displayName);
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("XDG_CONFIG_HOME", home + "/config");
     env.insert("XDG_RUNTIME_DIR", home + "/run");
     env.insert("TEMP", home + "/tmp");
-    process_.setProcessEnvironment(env);
+    env.insert("no_proxy", "127.0.0.1,localhost");
+    env.insert("NO_PROXY", "127.0.0.1,localhost");
+    return env;
+}
+
+double cpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // Fields after the command: state is field 3, utime 14, stime 15.
+    const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (rest.size() < 13)
+        return -1;
+    const double ticks = rest.at(11).toDouble() + rest.at(12).toDouble();
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+ProgramRun::ProgramRun(const QString& program, const QString& displayName, const QString& home)
+{
+    process_.setProcessEnvironment(privateEnvironment(displayName, home));
     process_.setProgram(program);
     process_.setProcessChannelMode(QProcess::MergedChannels);
 }

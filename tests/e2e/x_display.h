@@ -66,6 +66,14 @@ private:
     void* dpy_ = nullptr;  // Display*, kept out of the header
 };
 
+// The environment of a program run with a private home: its config, runtime
+// and temporary folders are made under home; no host window is inherited and
+// loopback traffic takes no proxy.
+QProcessEnvironment privateEnvironment(const QString& displayName, const QString& home);
+
+// User plus system CPU time of a process, in seconds; -1 when unreadable.
+double cpuSeconds(qint64 pid);
+
 // One run of a program on the virtual display with a private home for its
 // settings, runtime lock and temporary files. Killed on destruction.
 class ProgramRun {
