@@ -8,7 +8,6 @@
 #include "platform/random.h"
 #include "platform/screens.h"
 #include "settings/settings_store.h"
-#include "shell/program_end.h"
 #include "shell/run_mode.h"
 #include "shell/saver_session.h"
 #include "shell/startup.h"
@@ -18,8 +17,6 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    // An end leaves at once, also from inside a refresh cycle's event pass.
-    vs::SetEndMode(vs::EndMode::ExitProcess);
 
     vs::SystemClock clock;
     vs::SystemRandom random;
@@ -27,7 +24,8 @@ int main(int argc, char** argv)
     vs::DesktopScreens screens;
     vs::CurlFetcher fetcher;
     vs::DesktopBrowser browser;
-    const vs::Platform platform{clock, random, cursor, screens, fetcher, browser};
+    const vs::Platform platform{clock, random, cursor, screens, fetcher, browser,
+                                [] { return std::make_unique<vs::CurlFetcher>(); }};
     vs::SettingsStore store;
     vs::SaverState state;
 

@@ -1,7 +1,6 @@
 #include "display/main_frm_refresh_view.h"
 
 #include "display/main_frm.h"
-#include "platform/events.h"
 
 namespace vs {
 
@@ -11,15 +10,6 @@ double MainFrmRefreshView::trackWidth() const { return main_.Picture3->Picture5-
 void MainFrmRefreshView::setFillWidth(float pixels) { main_.Picture3->Picture4->setFillWidth(pixels); }
 void MainFrmRefreshView::setFeedLabel(const QString& text) { main_.Picture3->setFeedLabel(text); }
 void MainFrmRefreshView::hideCard() { main_.Picture1->hide(); }
-void MainFrmRefreshView::runPendingEvents() { processPendingEvents(); }
-
-void MainFrmRefreshView::runEventsUntil(const std::function<bool()>& done)
-{
-    while (!done())
-        waitForEvents();
-}
-
-void MainFrmRefreshView::wake() { wakeEventWait(); }
 QImage MainFrmRefreshView::offlinePicture() const { return main_.offlinePicture(); }
 qreal MainFrmRefreshView::pictureDevicePixelRatio() const { return main_.devicePixelRatioF(); }
 

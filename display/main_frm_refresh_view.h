@@ -19,10 +19,6 @@ public:
     void setFillWidth(float pixels) override;
     void setFeedLabel(const QString& text) override;
     void hideCard() override;
-    void runPendingEvents() override;
-    bool waitsWithEvents() const override { return true; }
-    void runEventsUntil(const std::function<bool()>& done) override;
-    void wake() override;
     QImage offlinePicture() const override;
     qreal pictureDevicePixelRatio() const override;
 

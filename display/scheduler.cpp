@@ -5,7 +5,6 @@
 #include "display/main_frm.h"
 #include "display/main_frm_refresh_view.h"
 #include "display/news_card.h"
-#include "feed/download.h"
 #include "feed/refresh_feed.h"
 #include "feed/saver_state.h"
 #include "feed/text_scan.h"
@@ -15,7 +14,6 @@
 
 #include <QDateTime>
 #include <QEvent>
-#include <QScopedValueRollback>
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
@@ -67,8 +65,9 @@ Scheduler::Scheduler(SaverState& state, MainFrm& main, RefreshView& view, const 
       view_(view),
       clock_(clock),
       random_(random),
-      fetcher_(fetcher)
+      refresh_(state, view, clock, random, fetcher)
 {
+    connect(&refresh_, &RefreshFeed::finished, this, &Scheduler::refreshEnded);
 }
 
 Scheduler::~Scheduler() = default;
@@ -84,31 +83,31 @@ QString Scheduler::promptText()
     return QStringLiteral("več na ") + PortalHost() + QStringLiteral("   [pritisni presledek]");
 }
 
+void Scheduler::setDownloadWorkers(DownloadWorkers workers)
+{
+    refresh_.setWorkers(std::move(workers));
+}
+
+void Scheduler::stop()
+{
+    refresh_.cancel();
+    tickFellDue_ = false;
+}
+
 void Scheduler::tick()
 {
-    if (inTick_) {
-        droppedDuringRefresh_ = true;
+    if (refresh_.isRunning()) {
+        tickFellDue_ = true;
         return;
     }
-    const QScopedValueRollback<bool> busy(inTick_, true);
-
     random_.reseed(clock_.timeOfDay());
     const LocalSeconds now = clock_.now();
     const SettingsValues& settings = state_.settings;
     if (double(minutesBetween(state_.LastConnect, now)) > double(settings.RefreshMinutes)) {
         if (Tracing())
             Trace("refresh-start");
-        droppedDuringRefresh_ = false;
-        const qint64 started = clock_.monotonicMs();
-        RefreshFeed(state_, view_, clock_, random_, fetcher_, pictures_);
-        if (Tracing())
-            Trace("refresh-end");
-        // Ticks that fell due meanwhile were held back (here, or by the timer
-        // itself, which never fires into its own handler). One of them runs
-        // now, on the complete stores, instead of the screen staying empty
-        // for up to another interval.
-        if (droppedDuringRefresh_ || clock_.monotonicMs() - started >= main_.Timer1->interval())
-            QTimer::singleShot(0, this, &Scheduler::tick);
+        tickFellDue_ = false;
+        refresh_.start();
         return;
     }
     const double s = double(secondsBetween(state_.LastChange, now));
@@ -120,6 +119,18 @@ void Scheduler::tick()
     const float threshold = float(change - change / 3.0);
     if (s > double(threshold))
         showFooterPrompt();
+}
+
+// The tick that fell due meanwhile runs now, on the complete stores,
+// instead of the screen staying empty for up to another interval.
+void Scheduler::refreshEnded()
+{
+    if (Tracing())
+        Trace("refresh-end");
+    if (tickFellDue_) {
+        tickFellDue_ = false;
+        QTimer::singleShot(0, this, &Scheduler::tick);
+    }
 }
 
 void Scheduler::changeItem()
@@ -193,10 +204,9 @@ Scheduler* AttachScheduler(MainFrm& main, SaverState& state, const Platform& pla
     scheduler->setParent(&main);
     // A feed brings up to a hundred pictures: fetched and decoded side by
     // side, the first card is up within a second instead of after a hundred
-    // round trips one after another. Only real connections are multiplied;
-    // any other fetcher (a test's) sees every request itself.
-    if (dynamic_cast<CurlFetcher*>(&platform.fetcher))
-        scheduler->setPictureFetching({[] { return std::make_unique<CurlFetcher>(); }, kPictureWorkers});
+    // round trips one after another.
+    if (platform.makeFetcher)
+        scheduler->setDownloadWorkers({platform.makeFetcher, kDownloadWorkers});
     QObject::connect(main.Timer1, &QTimer::timeout, scheduler, &Scheduler::tick);
     return scheduler;
 }

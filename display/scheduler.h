@@ -33,13 +33,17 @@ public:
     // card changes only while its SecondaryActive flag is set as well.
     void setSecondaryWindows(DualMonFrm* left, DualMonFrm* right);
 
-    // How the refresh fetches the items' pictures (by default each in its turn).
-    void setPictureFetching(PictureFetching pictures) { pictures_ = std::move(pictures); }
+    // Where the refresh's downloads run (by default one after another on
+    // the platform's fetcher).
+    void setDownloadWorkers(DownloadWorkers workers);
 
-    // One engine tick. A tick that falls due while the refresh lets events
-    // run is not delivered then: it would change the card from a half-filled
-    // store. One tick makes up for it as soon as the refresh has ended.
+    // One engine tick. While a refresh runs a tick does nothing: the card
+    // would change from a half-filled store. When ticks fell due meanwhile,
+    // one follows as soon as the refresh has ended.
     void tick();
+    bool refreshing() const { return refresh_.isRunning(); }
+    // Cuts a running refresh short, for the end of the program.
+    void stop();
 
     // The footer prompt of the main card, "več na <host>   [pritisni presledek]".
     static QString promptText();
@@ -47,6 +51,7 @@ public:
 private:
     friend Scheduler* AttachScheduler(MainFrm&, SaverState&, const Platform&);
 
+    void refreshEnded();
     void changeItem();
     void changeMainCard(int segments);
     void changeSecondaryCard(DualMonFrm& window, int segments);
@@ -58,20 +63,18 @@ private:
     RefreshView& view_;
     const Clock& clock_;
     Random& random_;
-    Fetcher& fetcher_;
     DualMonFrm* secondary_[2] = {nullptr, nullptr};
-    PictureFetching pictures_;
     std::unique_ptr<RefreshView> ownedView_;
-    bool inTick_ = false;
-    bool droppedDuringRefresh_ = false;
+    RefreshFeed refresh_;
+    bool tickFellDue_ = false;
     bool firstCardTraced_ = false;
 };
 
 // Builds the scheduler for a loaded main window with the platform's clock,
-// random source and fetcher, and drives it from the window's Timer1. With
-// the real downloader the items' pictures come over kPictureWorkers
+// random source and fetcher, and drives it from the window's Timer1. With a
+// fetcher factory in the platform, downloads run over kDownloadWorkers
 // connections of their own.
-inline constexpr int kPictureWorkers = 6;
+inline constexpr int kDownloadWorkers = 6;
 Scheduler* AttachScheduler(MainFrm& main, SaverState& state, const Platform& platform);
 
 }  // namespace vs

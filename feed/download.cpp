@@ -16,9 +16,16 @@ namespace {
 std::atomic<bool> g_abort{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
+thread_local const std::atomic<bool>* t_cancel = nullptr;
+
+bool cancelled()
+{
+    return g_abort.load(std::memory_order_relaxed) || (t_cancel && t_cancel->load(std::memory_order_relaxed));
+}
+
 int abortWhenAsked(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    return g_abort.load(std::memory_order_relaxed) ? 1 : 0;
+    return cancelled() ? 1 : 0;
 }
 
 struct Sink {
@@ -88,17 +95,13 @@ CurlFetcher::~CurlFetcher() { curl_easy_cleanup(static_cast<CURL*>(curl_)); }
 
 bool CurlFetcher::downloadToFile(const QString& address, const QString& file)
 {
-    if (!curl_ || address.isEmpty() || file.isEmpty() || g_abort.load())
+    if (!curl_ || address.isEmpty() || file.isEmpty() || cancelled())
         return false;
     QFile out(file);
-    {
-        TempFileCreation creation;
-        // NewOnly: never through a link, never over an existing file.
-        if (!creation.allowed() ||
-            !out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
-                      QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            return false;
-    }
+    // NewOnly: never through a link, never over an existing file.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
     bool ok = fetchInto(static_cast<CURL*>(curl_), address, limits_, out);
     out.close();
     ok = ok && out.error() == QFileDevice::NoError;
@@ -108,6 +111,9 @@ bool CurlFetcher::downloadToFile(const QString& address, const QString& file)
 }
 
 void AbortDownloads() noexcept { g_abort.store(true, std::memory_order_relaxed); }
+
+CancelFlagScope::CancelFlagScope(const std::atomic<bool>* flag) : previous_(t_cancel) { t_cancel = flag; }
+CancelFlagScope::~CancelFlagScope() { t_cancel = previous_; }
 
 CurlFetcher& DefaultFetcher()
 {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
+
 namespace vs {
 
 // Picture and feed addresses come from the feed, so every download is held
@@ -39,6 +41,19 @@ private:
 // Makes every running and later download fail at once, so an end asked for
 // by a signal need not wait out a slow transfer. Async-signal-safe.
 void AbortDownloads() noexcept;
+
+// While one lives, a download on this thread fails as soon as *flag is set,
+// so one job can be cut short without touching the others.
+class CancelFlagScope {
+public:
+    explicit CancelFlagScope(const std::atomic<bool>* flag);
+    ~CancelFlagScope();
+    CancelFlagScope(const CancelFlagScope&) = delete;
+    CancelFlagScope& operator=(const CancelFlagScope&) = delete;
+
+private:
+    const std::atomic<bool>* previous_;
+};
 
 // The process-wide fetcher (created on first use, on the calling thread).
 CurlFetcher& DefaultFetcher();

@@ -2,7 +2,6 @@
 
 #include "feed/parse_item.h"
 #include "feed/picture_loader.h"
-#include "feed/picture_prefetch.h"
 #include "feed/refresh_view.h"
 #include "feed/saver_state.h"
 #include "feed/temp_names.h"
@@ -12,9 +11,6 @@
 #include "platform/clock.h"
 #include "platform/fetcher.h"
 #include "platform/files.h"
-
-#include <atomic>
-#include <thread>
 
 namespace vs {
 
@@ -36,145 +32,190 @@ QString RepairFeedText(QString text)
     return text;
 }
 
-// Reads the downloaded feed and deletes it; an unreadable file gives what
-// could be read, possibly nothing.
-QString TakeFeedText(ScopedTempFile& file)
+}  // namespace
+
+RefreshFeed::RefreshFeed(SaverState& state, RefreshView& view, const Clock& clock, Random& random,
+                         Fetcher& fetcher, QObject* parent)
+    : QObject(parent), state_(state), view_(view), clock_(clock), random_(random), fetcher_(fetcher)
 {
-    QByteArray bytes;
-    readWholeFile(file.path(), bytes);
-    file.remove();
-    return DecodeWin1250(bytes);
+    passTimer_.setSingleShot(true);
+    passTimer_.setInterval(0);
+    connect(&passTimer_, &QTimer::timeout, this, &RefreshFeed::runPass);
 }
 
-void StoreOfflineItem(SaverState& state, RefreshView& view, const Clock& clock)
+RefreshFeed::~RefreshFeed() = default;
+
+void RefreshFeed::setWorkers(DownloadWorkers workers)
 {
-    NewsStore& news = state.news;
-    view.hideLoadingPanel();
+    workers_ = std::move(workers);
+    if (!isRunning())
+        jobs_.reset();
+}
+
+DownloadJobs& RefreshFeed::jobs()
+{
+    if (!jobs_)
+        jobs_ = std::make_unique<DownloadJobs>(fetcher_, workers_);
+    return *jobs_;
+}
+
+void RefreshFeed::start()
+{
+    if (isRunning())
+        return;
+    state_.LastConnect = clock_.now();
+    step_ = Step::FetchingFeed;
+    const QString file = TempFileName(state_.TempDir, QStringLiteral(".tmp"), clock_, random_);
+    const QString address = state_.settings.FeedUrl;
+    // Read and deleted on the worker, so no file outlives its job.
+    auto ok = std::make_shared<bool>(false);
+    auto bytes = std::make_shared<QByteArray>();
+    jobs().submit(
+        [file, address, ok, bytes](Fetcher& fetcher) {
+            ScopedTempFile feedFile(file);
+            *ok = fetcher.downloadToFile(address, feedFile.path());
+            if (*ok)
+                readWholeFile(feedFile.path(), *bytes);  // what could be read, possibly nothing
+        },
+        [this, ok, bytes] { feedArrived(*ok, *bytes); });
+}
+
+void RefreshFeed::cancel()
+{
+    if (jobs_)
+        jobs_->cancelAll();
+    passTimer_.stop();
+    pending_.clear();
+    segments_.reset();
+    step_ = Step::Idle;
+}
+
+void RefreshFeed::feedArrived(bool ok, const QByteArray& bytes)
+{
+    if (!ok) {
+        storeOfflineItem();
+        finish();
+        return;
+    }
+    const QString feedText = RepairFeedText(DecodeWin1250(bytes));
+    if (feedText == state_.news.FeedText) {
+        finish();
+        return;
+    }
+    takeIn(feedText);
+}
+
+void RefreshFeed::storeOfflineItem()
+{
+    NewsStore& news = state_.news;
+    view_.hideLoadingPanel();
     news.EmptyItems();
     news.EmptyPictures();
     news.Record.setTitle(kOfflineTitle);
-    news.Record.setPubDate(clock.localNow().toString(QStringLiteral("dd-MM-yyyy")));
+    news.Record.setPubDate(clock_.localNow().toString(QStringLiteral("dd-MM-yyyy")));
     news.Record.setImageUrl(QString());
     news.Record.setItemLink(QString());
     news.Record.setDescription(kOfflineText);
     news.StoreRecord();
-    news.Pictures.add(TrimSpaces(news.Record.Title()), view.offlinePicture());
+    news.Pictures.add(TrimSpaces(news.Record.Title()), view_.offlinePicture());
     // Forget the last feed, so that the first download that works again is
     // taken in even when the portal's feed has not changed meanwhile.
     news.FeedText.clear();
 }
 
-// A download that the window may wait for with its events running: on a
-// thread of its own, so that a slow server freezes no screen and holds back
-// no key. Otherwise it blocks as usual.
-bool Download(RefreshView& view, Fetcher& fetcher, const QString& address, const QString& file)
+void RefreshFeed::takeIn(const QString& feedText)
 {
-    if (!view.waitsWithEvents())
-        return fetcher.downloadToFile(address, file);
-    std::atomic<bool> done{false};
-    bool ok = false;
-    std::thread worker([&] {
-        ok = fetcher.downloadToFile(address, file);
-        done = true;
-        view.wake();
-    });
-    view.runEventsUntil([&] { return done.load(); });
-    worker.join();
-    return ok;
-}
-
-void AddPicture(NewsStore& news, const QImage& picture)
-{
-    if (!picture.isNull())
-        news.Pictures.add(TrimSpaces(news.Record.Title()), picture);
-}
-
-// The picture of the item just stored, fetched in its own turn.
-void FetchPicture(SaverState& state, RefreshView& view, const Clock& clock, Random& random,
-                  Fetcher& fetcher)
-{
-    NewsStore& news = state.news;
-    ScopedTempFile file(TempFileName(state.TempDir, QStringLiteral(".jpg"), clock, random));
-    if (Download(view, fetcher, TrimSpaces(news.Record.ImageUrl()), file.path()))
-        AddPicture(news, LoadPicture(file.path(), kShownPictureSize, view.pictureDevicePixelRatio()));
-}
-
-// Starts fetching every item's picture ahead, each into its own file, from
-// the address its stored record will hold: the workers parse and pack the
-// item the same way, so a long feed costs the cycle no pass of its own.
-std::unique_ptr<PicturePrefetch> StartPrefetch(const Segments& segments, SaverState& state, RefreshView& view,
-                                               const Clock& clock, Random& random,
-                                               const PictureFetching& pictures)
-{
-    std::vector<QString> files;
-    for (int i = 2; i <= segments.count(); ++i)
-        files.push_back(TempFileName(state.TempDir, QStringLiteral(".jpg"), clock, random));
-    auto addressOf = [&segments](size_t job) {
-        NewsRecord record;
-        ParseItem(segments.at(double(job) + 2), record);
-        PackRecord(record);
-        return TrimSpaces(record.ImageUrl());
-    };
-    std::vector<std::unique_ptr<Fetcher>> fetchers;
-    const int workers = std::min<int>(pictures.workers, int(files.size()));
-    for (int w = 0; w < workers; ++w)
-        fetchers.push_back(pictures.make());
-    return std::make_unique<PicturePrefetch>(addressOf, std::move(files), std::move(fetchers), kShownPictureSize,
-                                             view.pictureDevicePixelRatio(), [&view] { view.wake(); });
-}
-
-void TakeInItems(SaverState& state, RefreshView& view, const Clock& clock, Random& random,
-                 Fetcher& fetcher, const PictureFetching& pictures)
-{
-    NewsStore& news = state.news;
-    // One pass over the text finds every item; the loop below only copies.
-    const Segments segments(news.FeedText, kItemDelim);
-    const int total = segments.count();
-    std::unique_ptr<PicturePrefetch> ahead;
-    if (pictures.workers > 0 && pictures.make && total >= 2)
-        ahead = StartPrefetch(segments, state, view, clock, random, pictures);
-    for (int i = 2; i <= total; ++i) {
-        view.showLoadingPanel();
-        const double fill = (double(i) * 100.0 / double(total)) * (view.trackWidth() / 100.0);
-        view.setFillWidth(float(fill));
-        view.runPendingEvents();
-        ParseItem(segments.at(i), news.Record);
-        news.StoreRecord();
-        if (ahead) {
-            const size_t job = size_t(i - 2);
-            view.runEventsUntil([&] { return ahead->ready(job); });
-            AddPicture(news, ahead->take(job));
-        } else {
-            FetchPicture(state, view, clock, random, fetcher);
-        }
-    }
-    view.hideLoadingPanel();
-}
-
-}  // namespace
-
-void RefreshFeed(SaverState& state, RefreshView& view, const Clock& clock, Random& random,
-                 Fetcher& fetcher, const PictureFetching& pictures)
-{
-    NewsStore& news = state.news;
-    state.LastConnect = clock.now();
-
-    ScopedTempFile feedFile(TempFileName(state.TempDir, QStringLiteral(".tmp"), clock, random));
-    if (!Download(view, fetcher, state.settings.FeedUrl, feedFile.path())) {
-        feedFile.remove();  // whatever a failed fetch left under the name
-        StoreOfflineItem(state, view, clock);
-        return;
-    }
-    const QString feedText = RepairFeedText(TakeFeedText(feedFile));
-    if (feedText == news.FeedText)
-        return;
-
+    NewsStore& news = state_.news;
     news.EmptyItems();
     news.EmptyPictures();
-    view.setFeedLabel(state.settings.FeedUrl);
-    view.hideCard();
+    view_.setFeedLabel(state_.settings.FeedUrl);
+    view_.hideCard();
     news.FeedText = feedText;
-    TakeInItems(state, view, clock, random, fetcher, pictures);
+    step_ = Step::TakingIn;
+    // One pass over the text finds every item; each pass below only copies.
+    segments_ = std::make_unique<Segments>(news.FeedText, kItemDelim);
+    total_ = segments_->count();
+    nextItem_ = 2;
+    pending_.clear();
+    if (total_ < 2) {
+        view_.hideLoadingPanel();
+        finish();
+        return;
+    }
+    schedulePass();
+}
+
+// Items are stored at most one picture per worker ahead of the pictures
+// filed, so with one worker every step runs in the order of a plain loop.
+void RefreshFeed::schedulePass()
+{
+    if (nextItem_ > total_ || int(pending_.size()) >= jobs().workerCount())
+        return;
+    passTimer_.start();
+}
+
+// One item: the progress, its record stored, its picture asked for. Each
+// pass is an event of its own, so window events run between items.
+void RefreshFeed::runPass()
+{
+    if (step_ != Step::TakingIn || nextItem_ > total_)
+        return;
+    NewsStore& news = state_.news;
+    const int i = nextItem_++;
+    view_.showLoadingPanel();
+    view_.setFillWidth(float((double(i) * 100.0 / double(total_)) * (view_.trackWidth() / 100.0)));
+    ParseItem(segments_->at(i), news.Record);
+    news.StoreRecord();
+    auto pending = std::make_unique<PendingPicture>();
+    // Taken now: a display running before the picture arrives reloads Record.
+    pending->title = TrimSpaces(news.Record.Title());
+    PendingPicture* target = pending.get();
+    pending_.push_back(std::move(pending));
+    requestPicture(target, TrimSpaces(news.Record.ImageUrl()));
+    schedulePass();
+}
+
+void RefreshFeed::requestPicture(PendingPicture* pending, const QString& address)
+{
+    const QString file = TempFileName(state_.TempDir, QStringLiteral(".jpg"), clock_, random_);
+    const qreal ratio = view_.pictureDevicePixelRatio();
+    auto picture = std::make_shared<QImage>();
+    jobs().submit(
+        [file, address, ratio, picture](Fetcher& fetcher) {
+            ScopedTempFile pictureFile(file);
+            if (fetcher.downloadToFile(address, pictureFile.path()))
+                *picture = LoadPicture(pictureFile.path(), kShownPictureSize, ratio);
+        },
+        [this, pending, picture] {
+            pending->arrived = true;
+            pending->picture = std::move(*picture);
+            fileArrivedPictures();
+        });
+}
+
+// Pictures are filed in item order, so the first of two equal titles wins
+// as it would with one download after another.
+void RefreshFeed::fileArrivedPictures()
+{
+    while (!pending_.empty() && pending_.front()->arrived) {
+        const PendingPicture& done = *pending_.front();
+        if (!done.picture.isNull())
+            state_.news.Pictures.add(done.title, done.picture);
+        pending_.pop_front();
+    }
+    if (nextItem_ > total_ && pending_.empty()) {
+        view_.hideLoadingPanel();
+        finish();
+        return;
+    }
+    schedulePass();
+}
+
+void RefreshFeed::finish()
+{
+    segments_.reset();
+    step_ = Step::Idle;
+    emit finished();
 }
 
 }  // namespace vs

@@ -1,6 +1,12 @@
 #pragma once
 
-#include <functional>
+#include "feed/download_jobs.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <deque>
 #include <memory>
 
 namespace vs {
@@ -9,23 +15,70 @@ class Clock;
 class Fetcher;
 class Random;
 class RefreshView;
+class Segments;
 struct SaverState;
-
-// How a cycle fetches its items' pictures. Without workers each picture is
-// fetched and decoded in its item's turn on the cycle's own fetcher. With
-// workers, that many fetchers made by `make` fetch and decode ahead on
-// threads of their own; the stores come out the same.
-struct PictureFetching {
-    std::function<std::unique_ptr<Fetcher>()> make;
-    int workers = 0;
-};
 
 // The feed refresh cycle: downloads the chosen channel's feed and, when its
 // text changed, refills Items and Pictures item by item behind the loading
 // panel; a failed download leaves the offline item alone in the stores.
-// Runs to its end inside the caller's engine tick; every temporary file it
-// makes is gone when it returns.
-void RefreshFeed(SaverState& state, RefreshView& view, const Clock& clock, Random& random,
-                 Fetcher& fetcher, const PictureFetching& pictures = {});
+//
+// A state machine on the window's thread: the downloads run on workers and
+// their completions drive it, and each item's pass runs as an event of its
+// own, so keys and paints are answered all through a refresh.
+class RefreshFeed : public QObject {
+    Q_OBJECT
+public:
+    RefreshFeed(SaverState& state, RefreshView& view, const Clock& clock, Random& random, Fetcher& fetcher,
+                QObject* parent = nullptr);
+    ~RefreshFeed() override;
+
+    // Where the downloads run; takes effect at the next start.
+    void setWorkers(DownloadWorkers workers);
+
+    // Starts a cycle; does nothing while one runs.
+    void start();
+    bool isRunning() const { return step_ != Step::Idle; }
+    // Cuts every download short and drops the rest of the cycle; the files
+    // it made are gone once the workers have let go of them.
+    void cancel();
+
+signals:
+    // The cycle ended: offline, unchanged feed, or the feed taken in.
+    void finished();
+
+private:
+    enum class Step { Idle, FetchingFeed, TakingIn };
+    // An item stored whose picture is on its way or waits for its turn to be filed.
+    struct PendingPicture {
+        QString title;  // the trimmed title of the item's own record
+        bool arrived = false;
+        QImage picture;
+    };
+
+    DownloadJobs& jobs();
+    void feedArrived(bool ok, const QByteArray& bytes);
+    void storeOfflineItem();
+    void takeIn(const QString& feedText);
+    void schedulePass();
+    void runPass();
+    void requestPicture(PendingPicture* pending, const QString& address);
+    void fileArrivedPictures();
+    void finish();
+
+    SaverState& state_;
+    RefreshView& view_;
+    const Clock& clock_;
+    Random& random_;
+    Fetcher& fetcher_;
+    DownloadWorkers workers_;
+    std::unique_ptr<DownloadJobs> jobs_;
+
+    Step step_ = Step::Idle;
+    std::unique_ptr<Segments> segments_;
+    int total_ = 0;
+    int nextItem_ = 2;  // the segment of the next pass
+    std::deque<std::unique_ptr<PendingPicture>> pending_;  // in item order
+    QTimer passTimer_;
+};
 
 }  // namespace vs

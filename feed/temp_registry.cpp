@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 namespace vs {
 
@@ -27,12 +26,6 @@ struct Slot {
 static_assert(std::atomic<int>::is_always_lock_free);
 
 Slot g_slots[kMaxTrackedTempFiles];
-
-// Sequentially consistent on both sides: a creator counts itself in and then
-// reads the seal; the sealer sets the seal and then reads the count. One of
-// them always sees the other.
-std::atomic<int> g_creating{0};
-std::atomic<bool> g_sealed{false};
 
 }  // namespace
 
@@ -81,22 +74,6 @@ int TrackedTempFileCount()
     for (const Slot& slot : g_slots)
         n += slot.state.load(std::memory_order_acquire) == kReady ? 1 : 0;
     return n;
-}
-
-TempFileCreation::TempFileCreation()
-{
-    g_creating.fetch_add(1);
-    allowed_ = !g_sealed.load();
-}
-
-TempFileCreation::~TempFileCreation() { g_creating.fetch_sub(1); }
-
-void SealTempFiles()
-{
-    g_sealed.store(true);
-    while (g_creating.load() > 0)
-        std::this_thread::yield();
-    RemoveTrackedTempFiles();
 }
 
 ScopedTempFile::ScopedTempFile(QString path) : path_(std::move(path))

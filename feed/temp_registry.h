@@ -5,8 +5,8 @@
 namespace vs {
 
 // Every temporary file of the saver is registered here while it exists, so
-// that an end in the middle of a refresh (a key during its event pass, a
-// signal) can still take it away.
+// that an end in the middle of a refresh (a key, a signal) can still take it
+// away.
 //
 // The table is a fixed array of byte paths with an atomic state per slot, so
 // any thread (the picture workers too) may register and unregister its files
@@ -21,26 +21,6 @@ void UntrackTempFile(const QString& path);
 // Deletes every tracked file and forgets them.
 void RemoveTrackedTempFiles();
 int TrackedTempFileCount();
-
-// A tracked file is created inside one of these. Once the files are sealed
-// no creation is allowed any more.
-class TempFileCreation {
-public:
-    TempFileCreation();
-    ~TempFileCreation();
-    TempFileCreation(const TempFileCreation&) = delete;
-    TempFileCreation& operator=(const TempFileCreation&) = delete;
-
-    bool allowed() const { return allowed_; }
-
-private:
-    bool allowed_;
-};
-
-// For the end of the process while workers may still run: refuses every later
-// creation, waits out the ones under way (a file open takes microseconds),
-// then deletes every tracked file. There is no way back.
-void SealTempFiles();
 
 // A temporary file's life within one scope: tracked on creation, deleted and
 // untracked when the scope ends, on every path out of it.

@@ -1,19 +1,36 @@
 #pragma once
 
+#include <QObject>
+#include <QTimer>
+
 namespace vs {
 
 class Clock;
 
-// Lets pending window events run once, then returns.
-void processPendingEvents();
+// A single-shot timer on the clock's monotonic reading: expired() is emitted
+// once the given seconds have passed on it. The clock is read again at least
+// every quarter second, so a clock moved by others (a test's) is noticed and
+// a long wait never oversleeps by much; a jump of the wall clock (midnight,
+// a changed time) neither shortens nor stretches it. Sleeps in the event
+// loop; nothing spins and no loop is nested.
+class DeadlineTimer : public QObject {
+    Q_OBJECT
+public:
+    explicit DeadlineTimer(const Clock& clock, QObject* parent = nullptr);
 
-// Sleeps until at least one event arrives and lets the events run.
-void waitForEvents();
-// Posts an empty event, ending a waitForEvents(). Callable from any thread.
-void wakeEventWait();
+    void start(double seconds);
+    void stop() { timer_.stop(); }
+    bool isActive() const { return timer_.isActive(); }
 
-// Waits the given seconds on the monotonic clock while events keep running;
-// sleeps in the event loop instead of spinning. Returns early when the program quits.
-void waitSeconds(const Clock& clock, double seconds);
+signals:
+    void expired();
+
+private:
+    void check();
+
+    const Clock& clock_;
+    QTimer timer_;
+    qint64 deadlineMs_ = 0;
+};
 
 }  // namespace vs

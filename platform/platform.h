@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 namespace vs {
 
 class Clock;
@@ -18,6 +21,9 @@ struct Platform {
     Screens& screens;
     Fetcher& fetcher;
     Browser& browser;
+    // Makes a fetcher of the same kind for a download worker of its own; when
+    // empty, every download goes through `fetcher`, one after another.
+    std::function<std::unique_ptr<Fetcher>()> makeFetcher = {};
 };
 
 }  // namespace vs

@@ -26,8 +26,18 @@ bool MouseMoveEnds(float& baseline, double x, double y)
 
 MainInput::MainInput(MainFrm& frm, SaverState& state, const Platform& platform, ProgramEnd& end,
                      std::function<void()> unload)
-    : QObject(&frm), frm_(frm), state_(state), platform_(platform), end_(end), unload_(std::move(unload))
+    : QObject(&frm),
+      frm_(frm),
+      state_(state),
+      platform_(platform),
+      end_(end),
+      unload_(std::move(unload)),
+      articleWait_(platform.clock)
 {
+    connect(&articleWait_, &DeadlineTimer::expired, this, [this] {
+        if (!end_.ended())
+            unload_();
+    });
     connect(&frm, &MainFrm::keyReleased, this, &MainInput::keyReleased);
     connect(&frm, &MainFrm::backgroundMouseMoved, this, &MainInput::mouseMoved);
     connect(&frm, &MainFrm::resized, this, &MainInput::resized);
@@ -83,11 +93,9 @@ void MainInput::openArticleAndLeave()
     OpenDocument(platform_.browser, link);
     frm_.hide();
     end_.showCursor();
-    // Timers, painting and the secondary windows' mouse rule go on meanwhile;
-    // the last may end the run before the wait is over.
-    WaitSeconds(platform_.clock, kArticleWaitSeconds);
-    if (!end_.ended())
-        unload_();
+    // The engine, painting and the secondary windows' mouse rule go on
+    // meanwhile; the last may end the run before the wait is over.
+    articleWait_.start(kArticleWaitSeconds);
 }
 
 void MainInput::leave()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/events.h"
+
 #include <QObject>
 #include <functional>
 
@@ -45,6 +47,7 @@ private:
     const Platform& platform_;
     ProgramEnd& end_;
     std::function<void()> unload_;
+    DeadlineTimer articleWait_;
 };
 
 }  // namespace vs

@@ -1,30 +1,29 @@
 #include "shell/open_document.h"
 
 #include "platform/browser.h"
-#include "platform/events.h"
 
 #include <QUrl>
 
 namespace vs {
 
-bool IsWebAddress(const QString& address)
+QString WebAddress(const QString& address)
 {
-    const QUrl url(address, QUrl::StrictMode);
+    const QUrl url(address, QUrl::TolerantMode);
     if (!url.isValid() || url.isRelative() || url.host().isEmpty())
-        return false;
+        return {};
     const QString scheme = url.scheme();  // QUrl keeps schemes in lower case
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return {};
+    return QString::fromLatin1(url.toEncoded());
 }
+
+bool IsWebAddress(const QString& address) { return !WebAddress(address).isEmpty(); }
 
 void OpenDocument(Browser& browser, const QString& address)
 {
-    if (IsWebAddress(address))
-        browser.open(address);
-}
-
-void WaitSeconds(const Clock& clock, double seconds)
-{
-    waitSeconds(clock, seconds);
+    const QString web = WebAddress(address);
+    if (!web.isEmpty())
+        browser.open(web);
 }
 
 }  // namespace vs

@@ -5,20 +5,17 @@
 namespace vs {
 
 class Browser;
-class Clock;
 
-// Whether an address may go to the desktop's URL handler: an absolute http or
-// https address with a host. The address comes from the feed, outside input.
+// The address as a browser would send it: parsed tolerantly, with what a URL
+// may not hold (a space, |, {, ^, a lone %) percent-encoded. Empty unless
+// it is an absolute http or https address with a host, the only kind that
+// may go to the desktop's URL handler: the address comes from the feed.
+QString WebAddress(const QString& address);
 bool IsWebAddress(const QString& address);
 
 // Hands a web address to the browser and returns without waiting for it.
 // Anything else (empty, file:, javascript:, a path, a program) is not opened,
 // and nothing is reported.
 void OpenDocument(Browser& browser, const QString& address);
-
-// Waits the given seconds on the monotonic clock while pending events run,
-// sleeping in the event loop. A clock jump (midnight, a changed time) neither
-// shortens nor stretches it. Returns early when the program ends.
-void WaitSeconds(const Clock& clock, double seconds);
 
 }  // namespace vs

@@ -7,14 +7,10 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-#include <cstdio>
-#include <cstdlib>
 
 namespace vs {
 
 namespace {
-
-EndMode endMode = EndMode::LeaveEventLoops;
 
 void closeEveryWindow()
 {
@@ -32,11 +28,6 @@ void closeEveryWindow()
 }
 
 }  // namespace
-
-void SetEndMode(EndMode mode)
-{
-    endMode = mode;
-}
 
 void ProgramEnd::hideCursor()
 {
@@ -62,13 +53,6 @@ void ProgramEnd::end()
     ended_ = true;
     showCursor();
     closeEveryWindow();
-    if (endMode == EndMode::ExitProcess) {
-        // Picture workers may be about to create a file; the seal makes sure
-        // none appears after the files are deleted.
-        SealTempFiles();
-        std::fflush(nullptr);
-        std::_Exit(0);
-    }
     RemoveTrackedTempFiles();
     QCoreApplication::exit(0);
 }

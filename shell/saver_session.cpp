@@ -3,6 +3,7 @@
 #include "display/main_frm.h"
 #include "display/scheduler.h"
 #include "feed/saver_state.h"
+#include "feed/temp_registry.h"
 #include "platform/cursor.h"
 #include "platform/native_window.h"
 #include "platform/platform.h"
@@ -27,7 +28,13 @@ SaverSession::SaverSession(SaverState& state, const Platform& platform)
 {
 }
 
-SaverSession::~SaverSession() = default;
+// The main window takes the engine and its download workers with it; a
+// worker that was still letting go of its file has deleted it by then.
+SaverSession::~SaverSession()
+{
+    main_.reset();
+    RemoveTrackedTempFiles();
+}
 
 MainFrm& SaverSession::mainFrm()
 {
@@ -46,9 +53,9 @@ void SaverSession::loadStep()
     if (state_.RunMode == kRunFullScreen)
         secondaries_ = std::make_unique<SecondaryWindows>(state_, platform_.screens, programEnd_, [this] { end(); });
     // The engine: Timer1 drives the refresh, the changes and the footer prompt.
-    Scheduler* engine = AttachScheduler(*main_, state_, platform_);
+    engine_ = AttachScheduler(*main_, state_, platform_);
     if (secondaries_)
-        engine->setSecondaryWindows(secondaries_->window(0), secondaries_->window(1));
+        engine_->setSecondaryWindows(secondaries_->window(0), secondaries_->window(1));
 }
 
 void SaverSession::startFullScreen()
@@ -84,6 +91,8 @@ void SaverSession::watchHost(qint64 hostWindow)
 void SaverSession::end()
 {
     hostWatch_.stop();
+    if (engine_)
+        engine_->stop();
     programEnd_.end();
 }
 

@@ -10,6 +10,7 @@
 namespace vs {
 
 class MainFrm;
+class Scheduler;
 class SecondaryWindows;
 struct Platform;
 struct SaverState;
@@ -32,8 +33,8 @@ public:
     // A child of the host's window at its client size, shown without activation.
     void startPreview(qint64 hostWindow, QSize clientSize);
 
-    // Every exit path of the run ends here: the cursor comes back once if the
-    // run hid it, and the program ends.
+    // Every exit path of the run ends here: running downloads are cut short,
+    // the cursor comes back once if the run hid it, and the program ends.
     void end();
     bool hasEnded() const { return programEnd_.ended(); }
 
@@ -53,6 +54,7 @@ private:
     ProgramEnd programEnd_;
     std::unique_ptr<MainFrm> main_;
     std::unique_ptr<SecondaryWindows> secondaries_;
+    Scheduler* engine_ = nullptr;  // a child of the main window
     QTimer hostWatch_;
 };
 

@@ -96,7 +96,6 @@ INSTANTIATE_TEST_SUITE_P(Table, HostWindowRequestTest, ::testing::Values(
 struct SignalledRun {
     explicit SignalledRun(qint16 mode = kRunPreview)
     {
-        SetEndMode(EndMode::LeaveEventLoops);
         state.RunMode = mode;
         session = std::make_unique<SaverSession>(state, platform);
         session->mainFrm().Timer1->stop();

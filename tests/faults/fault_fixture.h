@@ -1,5 +1,7 @@
 #pragma once
 
+#include "event_wait.h"
+
 #include "display/main_frm.h"
 #include "display/scheduler.h"
 #include "feed/download.h"
@@ -118,7 +120,6 @@ public:
 struct FaultRun {
     explicit FaultRun(const QString& tempDir, const QString& feedUrl)
     {
-        SetEndMode(EndMode::LeaveEventLoops);
         state.RunMode = kRunPreview;
         state.TempDir = tempDir;
         state.settings.FeedUrl = feedUrl;
@@ -128,8 +129,7 @@ struct FaultRun {
         w.setGeometry(0, 0, 640, 480);
         w.show();
         engine = w.findChild<Scheduler*>();
-        engine->setPictureFetching(
-            {[this] { return std::make_unique<TimedFetcher>(downloads); }, kPictureWorkers});
+        engine->setDownloadWorkers({[this] { return std::make_unique<TimedFetcher>(downloads); }, kDownloadWorkers});
         QObject::connect(&w, &MainFrm::keyReleased, &w, [this] { keyHandledAt = steadyMs(); });
     }
     ~FaultRun()
@@ -145,7 +145,14 @@ struct FaultRun {
     void fetchFrom(Fetcher& f)
     {
         fetcher.target = &f;
-        engine->setPictureFetching({[&f] { return std::make_unique<ForwardingFetcher>(&f); }, kPictureWorkers});
+        engine->setDownloadWorkers({[&f] { return std::make_unique<ForwardingFetcher>(&f); }, kDownloadWorkers});
+    }
+
+    // One engine tick; when it started a refresh, events run until it ended.
+    bool tickAndWait(int timeoutMs = 60000)
+    {
+        engine->tick();
+        return RunEventsUntil([this] { return !engine->refreshing(); }, timeoutMs);
     }
 
     // Posts a Right-arrow release from another thread after delayMs, as the

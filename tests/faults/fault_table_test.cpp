@@ -159,7 +159,7 @@ TEST_P(FaultTableTest, KeepsRunningAnswersKeysShowsTheRuleAndLeavesNoFile)
     // The first tick refreshes; a key comes while it works.
     const qint64 started = test::steadyMs();
     run.postKeyAfter(300);
-    run.engine->tick();
+    ASSERT_TRUE(run.tickAndWait()) << "the refresh never ended";
     const qint64 refreshMs = test::steadyMs() - started;
     ASSERT_TRUE(run.waitForKey(5000)) << "the key was never handled";
     const qint64 latency = run.keyHandledAt - run.keyPostedAt;
@@ -196,7 +196,7 @@ TEST_P(FaultTableTest, KeepsRunningAnswersKeysShowsTheRuleAndLeavesNoFile)
     EXPECT_EQ(test::FilesIn(temp_.path()), QStringList());
     EXPECT_EQ(TrackedTempFileCount(), 0);
 
-    std::printf("fault-table | %s | longest download %lld ms | refresh tick %lld ms | key after %lld ms | "
+    std::printf("fault-table | %s | longest download %lld ms | refresh %lld ms | key after %lld ms | "
                 "%d items | card: %s \"%s\"\n",
                 c.name, static_cast<long long>(run.downloads.longestMs()), static_cast<long long>(refreshMs),
                 static_cast<long long>(latency), int(run.state.news.Items.size()), ShowsName(c.shows),
@@ -216,7 +216,7 @@ TEST(FaultRecord, TenMegabyteDescriptionIsCutToItsField)
     item.description = QByteArray(10 * 1024 * 1024, 'x');
     server.setRoute("/feed.xml", Route::ok(test::FeedBytes({item})));
     test::FaultRun run(temp.path() + '/', server.url("/feed.xml"));
-    run.engine->tick();
+    ASSERT_TRUE(run.tickAndWait());
     ASSERT_EQ(run.state.news.Items.size(), 1);
     NewsRecord record;
     UnpackRecord(record, run.state.news.Items.at(0));

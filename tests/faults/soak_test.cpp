@@ -78,7 +78,7 @@ void RunHour(test::FaultRun& run)
     constexpr int kTickSeconds = 5;
     for (int t = 0; t < 3600; t += kTickSeconds) {
         run.clock.advanceSeconds(kTickSeconds);
-        run.engine->tick();
+        ASSERT_TRUE(run.tickAndWait()) << "a refresh never ended";
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

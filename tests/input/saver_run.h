@@ -55,6 +55,20 @@ struct SaverRun {
     MainFrm& main() { return session->mainFrm(); }
     bool ended() const { return session->hasEnded(); }
 
+    // Runs the application's loop, as the program does, until the run ended
+    // (its end leaves the loop) or timeoutMs passed; whether it ended.
+    bool runUntilEnded(int timeoutMs = 10000)
+    {
+        if (ended())
+            return true;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, qApp, &QCoreApplication::quit);
+        guard.start(timeoutMs);
+        QApplication::exec();
+        return ended();
+    }
+
     FakeClock clock;
     ScriptedRandom random;
     FakeCursor cursor;

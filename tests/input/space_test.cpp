@@ -13,34 +13,40 @@ using test::movePointer;
 using test::releaseKey;
 using test::SaverRun;
 
-TEST(OpenDocument, OnlyAbsoluteWebAddressesAreHandedOver)
+// Links are taken as a browser takes them: what a URL may not hold is
+// percent-encoded, and only absolute http and https addresses with a host
+// are handed over. An empty `sent` means nothing is opened.
+TEST(OpenDocument, OnlyAbsoluteWebAddressesAreHandedOverEncodedAsBrowsersDo)
 {
     const struct {
         const char* address;
-        bool opened;
+        const char* sent;
     } cases[] = {
-        {"http://www.example.si/novice/1", true},
-        {"https://www.example.si/a?b=1&c=2", true},
-        {"HTTP://www.example.si/", true},
-        {"", false},
-        {"   ", false},
-        {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},
-        {"/usr/bin/xterm", false},
-        {"xterm", false},
-        {"www.example.si/novice", false},
-        {"ftp://example.si/x", false},
-        {"http://", false},
-        {"http:///etc/passwd", false},
-        {"http://exa mple.si/", false},
-        {"-e http://example.si/", false},
+        {"http://www.example.si/novice/1", "http://www.example.si/novice/1"},
+        {"https://www.example.si/a?b=1&c=2", "https://www.example.si/a?b=1&c=2"},
+        {"HTTP://www.example.si/", "http://www.example.si/"},
+        {"http://www.example.si/novice 1", "http://www.example.si/novice%201"},
+        {"http://n.si/a|b{c}^d", "http://n.si/a%7Cb%7Bc%7D%5Ed"},
+        {"http://n.si/100%", "http://n.si/100%25"},
+        {"http://n.si/?q=%C4%8D&r=1", "http://n.si/?q=%C4%8D&r=1"},
+        {"", ""},
+        {"   ", ""},
+        {"file:///etc/passwd", ""},
+        {"javascript:alert(1)", ""},
+        {"/usr/bin/xterm", ""},
+        {"xterm", ""},
+        {"www.example.si/novice", ""},
+        {"ftp://example.si/x", ""},
+        {"http://", ""},
+        {"http:///etc/passwd", ""},
+        {"http://exa mple.si/", ""},
+        {"-e http://example.si/", ""},
     };
     for (const auto& c : cases) {
         RecordingBrowser browser;
         OpenDocument(browser, QString::fromLatin1(c.address));
-        EXPECT_EQ(browser.opened.size(), c.opened ? 1 : 0) << '"' << c.address << '"';
-        if (c.opened)
-            EXPECT_EQ(browser.opened.value(0), QString::fromLatin1(c.address));
+        const QStringList expected = *c.sent ? QStringList{QString::fromLatin1(c.sent)} : QStringList{};
+        EXPECT_EQ(browser.opened, expected) << '"' << c.address << '"';
     }
 }
 
@@ -68,6 +74,8 @@ TEST(SpaceKey, HandsTheArticleOverHidesWaitsOnTheClockAndEnds)
         run.clock.advanceSeconds(1);
     });
     releaseKey(run.main(), Qt::Key_Space);
+    EXPECT_FALSE(run.ended()) << "the key handler waits for nothing";
+    run.runUntilEnded();
 
     EXPECT_FALSE(endedEarly) << "still waiting after 479 s";
     EXPECT_TRUE(run.ended());
@@ -87,6 +95,7 @@ TEST(SpaceKey, MidnightDuringTheWaitDoesNotEndIt)
         run.clock.advanceSeconds(480);
     });
     releaseKey(run.main(), Qt::Key_Space);
+    run.runUntilEnded();
     EXPECT_FALSE(endedAtMidnight) << "the wall clock jumping a day back in seconds since midnight";
     EXPECT_TRUE(run.ended());
 }
@@ -98,6 +107,7 @@ TEST(SpaceKey, AnUnsafeOrEmptyLinkIsNotOpenedAndTheRestRunsAsUsual)
         run.main().Picture1->Label3->setTag(QString::fromLatin1(link));
         duringTheWait(0, [&] { run.clock.advanceSeconds(480); });
         releaseKey(run.main(), Qt::Key_Space);
+        run.runUntilEnded();
         EXPECT_TRUE(run.browser.opened.isEmpty()) << link;
         EXPECT_TRUE(run.ended()) << link;
         EXPECT_FALSE(run.main().isVisible()) << link;
@@ -112,6 +122,7 @@ TEST(SpaceKey, TimersKeepRunningDuringTheWait)
     QObject::connect(run.main().Timer1, &QTimer::timeout, [&] { ++ticks; });
     duringTheWait(600, [&] { run.clock.advanceSeconds(480); });
     releaseKey(run.main(), Qt::Key_Space);
+    run.runUntilEnded();
     EXPECT_GE(ticks, 1) << "the engine tick runs while the window is hidden";
     EXPECT_TRUE(run.ended());
 }
@@ -129,6 +140,7 @@ TEST(SpaceKey, AMoveOverASecondaryWindowEndsTheWaitEarly)
         movePointer(*left, QPoint(303, 301));  // 4 px in x + y: 60 twips
     });
     releaseKey(run.main(), Qt::Key_Space);
+    run.runUntilEnded();
 
     EXPECT_TRUE(run.ended());
     EXPECT_EQ(run.clock.monotonicMs(), 0) << "ended before any simulated time passed";

@@ -18,55 +18,84 @@ double cpuSeconds()
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-TEST(WaitSeconds, EndsWhenTheFakeClockHasMovedOnAndEventsRanMeanwhile)
+// Runs the main loop until the deadline expired or wallMs passed; whether it expired.
+bool runUntilExpired(DeadlineTimer& deadline, int wallMs)
+{
+    bool expired = false;
+    QObject scope;  // both connections end with this call
+    QObject::connect(&deadline, &DeadlineTimer::expired, &scope, [&] {
+        expired = true;
+        QCoreApplication::quit();
+    });
+    QTimer::singleShot(wallMs, &scope, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    return expired;
+}
+
+TEST(DeadlineTimer, ExpiresWhenTheFakeClockHasMovedOnAndEventsRanMeanwhile)
 {
     FakeClock clock;
-    int ticks = 0;
+    int steps = 0;
     QTimer stepper;
     QObject::connect(&stepper, &QTimer::timeout, [&] {
         clock.advanceMs(1000);
-        ++ticks;
+        ++steps;
     });
     stepper.start(5);
     const qint64 start = clock.monotonicMs();
-    waitSeconds(clock, 480);
-    const qint64 waited = clock.monotonicMs() - start;
+    DeadlineTimer deadline(clock);
+    qint64 waited = -1;
+    QObject::connect(&deadline, &DeadlineTimer::expired, [&] { waited = clock.monotonicMs() - start; });
+    deadline.start(480);
+    ASSERT_TRUE(runUntilExpired(deadline, 30000));
     EXPECT_GE(waited, 480'000);
     // Re-checked often enough not to overshoot by more than a few steps.
     EXPECT_LT(waited, 480'000 + 60'000);
-    EXPECT_GE(ticks, 480);
+    EXPECT_GE(steps, 480);
+    EXPECT_FALSE(deadline.isActive());
 }
 
-TEST(WaitSeconds, ZeroOrNegativeReturnsAtOnce)
+TEST(DeadlineTimer, ZeroOrNegativeExpiresOnTheNextPass)
 {
-    FakeClock clock;  // never moves: a wait that waited would never end
-    QElapsedTimer wall;
-    wall.start();
-    waitSeconds(clock, 0);
-    waitSeconds(clock, -3);
-    EXPECT_LT(wall.elapsed(), 1000);
+    FakeClock clock;  // never moves: a timer that waited would never expire
+    for (double seconds : {0.0, -3.0}) {
+        DeadlineTimer deadline(clock);
+        deadline.start(seconds);
+        EXPECT_TRUE(runUntilExpired(deadline, 5000)) << seconds;
+    }
 }
 
-TEST(WaitSeconds, EndsEarlyWhenTheProgramQuits)
+TEST(DeadlineTimer, WallClockJumpsNeitherShortenNorStretchIt)
 {
-    FakeClock clock;  // never moves, so only the quit can end the wait
-    QTimer::singleShot(50, [] { QCoreApplication::exit(0); });
-    QElapsedTimer wall;
-    wall.start();
-    waitSeconds(clock, 60);
-    EXPECT_LT(wall.elapsed(), 5000);
-    // A run of the main loop clears the quit, so later tests can wait again.
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    QCoreApplication::exec();
+    FakeClock clock;
+    DeadlineTimer deadline(clock);
+    deadline.start(10);
+    QTimer::singleShot(20, [&] { clock.set(clock.localNow().addDays(1)); });
+    QTimer::singleShot(40, [&] { clock.set(clock.localNow().addDays(-2)); });
+    EXPECT_FALSE(runUntilExpired(deadline, 600)) << "only the monotonic reading counts";
+    clock.advanceSeconds(10);
+    EXPECT_TRUE(runUntilExpired(deadline, 5000));
 }
 
-TEST(WaitSeconds, SleepsInsteadOfSpinning)
+TEST(DeadlineTimer, StoppedNeverExpires)
+{
+    FakeClock clock;
+    DeadlineTimer deadline(clock);
+    deadline.start(1);
+    deadline.stop();
+    clock.advanceSeconds(5);
+    EXPECT_FALSE(runUntilExpired(deadline, 600));
+}
+
+TEST(DeadlineTimer, SleepsInsteadOfSpinning)
 {
     SystemClock clock;
+    DeadlineTimer deadline(clock);
     QElapsedTimer wall;
     wall.start();
     const double cpuBefore = cpuSeconds();
-    waitSeconds(clock, 1.0);
+    deadline.start(1.0);
+    ASSERT_TRUE(runUntilExpired(deadline, 10000));
     const double cpu = cpuSeconds() - cpuBefore;
     RecordProperty("cpu_ms", static_cast<int>(cpu * 1000));
     EXPECT_GE(wall.elapsed(), 1000);

@@ -1,4 +1,5 @@
 // The refresh cycle against a loopback HTTP server, with the real downloads.
+#include "event_wait.h"
 #include "slideshow_fixture.h"
 #include "test_http_server.h"
 
@@ -48,10 +49,13 @@ protected:
     void serveFeed(const QByteArray& bytes) { server_.setRoute("/feed.xml", Route::ok(bytes, "application/rss+xml")); }
     void refresh()
     {
-        PictureFetching pictures;
-        pictures.workers = GetParam();
-        pictures.make = [] { return std::make_unique<CurlFetcher>(); };
-        RefreshFeed(state_, view_, clock_, random_, fetcher_, pictures);
+        if (!cycle_) {
+            cycle_ = std::make_unique<RefreshFeed>(state_, view_, clock_, random_, fetcher_);
+            if (GetParam() > 0)
+                cycle_->setWorkers({[] { return std::make_unique<CurlFetcher>(); }, GetParam()});
+        }
+        cycle_->start();
+        ASSERT_TRUE(test::RunEventsUntil([&] { return !cycle_->isRunning(); })) << "the cycle never ended";
     }
 
     QStringList storedTitles()
@@ -78,6 +82,7 @@ protected:
     FakeClock clock_;
     ScriptedRandom random_{{0.11, 0.52, 0.93, 0.37, 0.74}};
     CurlFetcher fetcher_;
+    std::unique_ptr<RefreshFeed> cycle_;
 };
 
 bool SameColour(const QColor& a, const QColor& b)
@@ -106,17 +111,17 @@ TEST_P(RefreshFeedTest, FeedOfKItemsFillsItemsInFeedOrderAndPicturesByTitle)
         EXPECT_EQ(server_.requestCount(path), 1) << path;
 }
 
-// Label and hidden card first, then per item: panel, fill, one event pass;
-// the fill goes 2/4, 3/4, 4/4 of the track, worked out in double.
-TEST_P(RefreshFeedTest, ThreeItemsShowTheProgressInQuartersWithOneEventPassEach)
+// Label and hidden card first, then per item: panel and fill; the fill goes
+// 2/4, 3/4, 4/4 of the track, worked out in double.
+TEST_P(RefreshFeedTest, ThreeItemsShowTheProgressInQuarters)
 {
     view_.track = 417;
     serveFeed(test::FeedBytes({{"A", {}}, {"B", {}}, {"C", {}}}));
     refresh();
 
     const QString url = state_.settings.FeedUrl;
-    EXPECT_EQ(view_.log, QStringList({"label:" + url, "hideCard", "show", "fill", "events", "show", "fill",
-                                      "events", "show", "fill", "events", "hide"}));
+    EXPECT_EQ(view_.log,
+              QStringList({"label:" + url, "hideCard", "show", "fill", "show", "fill", "show", "fill", "hide"}));
     EXPECT_EQ(view_.fills, QList<float>({float(50.0 * 4.17), float(75.0 * 4.17), 417.0f}));
 }
 
@@ -255,6 +260,52 @@ TEST_P(RefreshFeedTest, ItemsWhosePictureFailsAreStoredWithoutOne)
 INSTANTIATE_TEST_SUITE_P(PictureWorkers, RefreshFeedTest, ::testing::Values(0, 3),
                          [](const auto& info) { return "Workers" + std::to_string(info.param); });
 
+// Arrow keys run while pictures download and load another item into the
+// shared record; each picture still goes under its own item's title.
+TEST(RefreshFeedRecord, PicturesAreFiledUnderTheirOwnItemsTitleWhateverDisplaysRanMeanwhile)
+{
+    QTemporaryDir temp;
+    SaverState state;
+    state.TempDir = temp.path() + '/';
+    state.settings.FeedUrl = "feed";
+    const QList<QColor> colours = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    test::MapFetcher inner;
+    QList<test::FeedItem> items;
+    for (int i = 0; i < colours.size(); ++i) {
+        const QByteArray address = "p" + QByteArray::number(i) + ".jpg";
+        items.push_back({"Novica " + QByteArray::number(i + 1), address});
+        inner.bodies[address] = test::JpegBytes(colours[i]);
+    }
+    inner.bodies["feed"] = test::FeedBytes(items);
+
+    // A key's display, posted while each picture is on its way.
+    struct PagingFetcher final : Fetcher {
+        test::MapFetcher& inner;
+        NewsStore& news;
+        PagingFetcher(test::MapFetcher& f, NewsStore& n) : inner(f), news(n) {}
+        bool downloadToFile(const QString& address, const QString& file) override
+        {
+            QMetaObject::invokeMethod(qApp, [this] { news.LoadRecord(1); }, Qt::QueuedConnection);
+            return inner.downloadToFile(address, file);
+        }
+    } fetcher(inner, state.news);
+
+    test::RecordingView view;
+    FakeClock clock;
+    ScriptedRandom random;
+    RefreshFeed cycle(state, view, clock, random, fetcher);
+    cycle.start();
+    ASSERT_TRUE(test::RunEventsUntil([&] { return !cycle.isRunning(); }));
+    ASSERT_EQ(state.news.Items.size(), colours.size());
+    ASSERT_EQ(state.news.Pictures.count(), colours.size());
+    for (int i = 0; i < colours.size(); ++i) {
+        const QImage p = state.news.Pictures.get(QStringLiteral("Novica %1").arg(i + 1));
+        ASSERT_FALSE(p.isNull()) << i;
+        EXPECT_TRUE(SameColour(p.pixelColor(p.width() / 2, p.height() / 2), colours[i])) << i;
+    }
+    EXPECT_EQ(test::FilesIn(temp.path()), QStringList());
+}
+
 // While a download runs its file is tracked, so an end path can remove it.
 TEST(TempRegistry, EndPathRemovesTheFilesOfDownloadsInFlight)
 {
@@ -283,7 +334,9 @@ TEST(TempRegistry, EndPathRemovesTheFilesOfDownloadsInFlight)
     test::RecordingView view;
     FakeClock clock;
     ScriptedRandom random;
-    RefreshFeed(state, view, clock, random, fetcher);
+    RefreshFeed cycle(state, view, clock, random, fetcher);
+    cycle.start();
+    ASSERT_TRUE(test::RunEventsUntil([&] { return !cycle.isRunning(); }));
     EXPECT_EQ(fetcher.seenTracked, QStringList({"1"}));  // the feed file; the cycle saw no feed
     EXPECT_EQ(test::FilesIn(temp.path()), QStringList());
     EXPECT_EQ(TrackedTempFileCount(), 0);

@@ -1,5 +1,6 @@
 // The engine tick stepped on a held clock, with the real refresh cycle
 // reading feeds from memory.
+#include "event_wait.h"
 #include "slideshow_fixture.h"
 
 #include "display/dual_mon_frm.h"
@@ -66,6 +67,7 @@ protected:
         const bool blink = main_->BlinkOn;
         card().Label1->setText(kSentinel);
         scheduler_->tick();
+        EXPECT_TRUE(test::RunEventsUntil([&] { return !scheduler_->refreshing(); })) << "the refresh never ended";
         if (feedFetches() != fetches)
             return Did::Refresh;
         if (card().Label1->text() != kSentinel)
@@ -284,45 +286,37 @@ TEST_F(SchedulerTest, ChangeMovesEverySecondaryCardInUse)
     }
 }
 
-// The timer itself never fires into its own handler; it only moves its
-// next expiry on. A refresh as long as an interval is made up for all the same.
-TEST_F(SchedulerTest, RefreshLongerThanAnIntervalIsFollowedByATickAtOnce)
+// While the refresh waits for its downloads the window's events run, engine
+// ticks among them: they do nothing, and one follows the end of the refresh.
+TEST_F(SchedulerTest, TicksDuringARefreshDoNothingAndOneFollowsItsEnd)
 {
-    test::RecordingView view;
-    Scheduler scheduler(state_, *main_, view, clock_, random_, fetcher_);
-    view.onEvents = [&] { clock_.advanceMs(90); };
     card().Label1->setText(kSentinel);
-    scheduler.tick();
-    EXPECT_EQ(card().Label1->text(), kSentinel);
-    QCoreApplication::processEvents();
-    EXPECT_NE(card().Label1->text(), kSentinel);
-}
-
-// A tick that falls due while the refresh lets events run is not delivered.
-TEST_F(SchedulerTest, TickDuringTheRefreshEventPassIsDropped)
-{
-    test::RecordingView view;
-    Scheduler scheduler(state_, *main_, view, clock_, random_, fetcher_);
-    int nested = 0;
-    view.onEvents = [&] {
-        ++nested;
+    scheduler_->tick();
+    ASSERT_TRUE(scheduler_->refreshing());
+    for (int i = 0; i < 3; ++i) {
         clock_.advanceMs(100);
-        scheduler.tick();
-    };
-    card().Label1->setText(kSentinel);
-    scheduler.tick();
-    EXPECT_EQ(nested, 3);
+        scheduler_->tick();
+    }
     EXPECT_EQ(card().Label1->text(), kSentinel);
     EXPECT_EQ(state_.LastChange, kZeroTime);
+    ASSERT_TRUE(test::RunEventsUntil([&] { return !scheduler_->refreshing(); }));
     EXPECT_EQ(feedFetches(), 1);
     EXPECT_EQ(state_.news.Items.size(), 3);
 
-    // One tick makes up for the dropped ones once the refresh has ended.
-    view.onEvents = nullptr;
-    QCoreApplication::processEvents();
-    EXPECT_NE(card().Label1->text(), kSentinel);
+    // One tick makes up for the ones that fell due, and only one.
+    ASSERT_TRUE(test::RunEventsUntil([&] { return card().Label1->text() != kSentinel; }, 5000));
     EXPECT_EQ(state_.LastChange, clock_.now());
     card().Label1->setText(kSentinel);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(card().Label1->text(), kSentinel);
+}
+
+// A refresh in which no tick fell due (the engine's timer stopped) is
+// followed by none.
+TEST_F(SchedulerTest, RefreshWithoutTicksMeanwhileIsFollowedByNone)
+{
+    card().Label1->setText(kSentinel);
+    ASSERT_EQ(tick(), Did::Refresh);
     QCoreApplication::processEvents();
     EXPECT_EQ(card().Label1->text(), kSentinel);
 }

@@ -58,6 +58,8 @@ inline QByteArray JpegBytes(const QColor& color, QSize size = {320, 240})
 }
 
 // Serves addresses from memory, counting every request; unknown ones fail.
+// The refresh calls it on its one download worker; the test reads and
+// changes it only between refreshes.
 class MapFetcher final : public Fetcher {
 public:
     bool downloadToFile(const QString& address, const QString& file) override
@@ -81,12 +83,6 @@ public:
     void setFillWidth(float pixels) override { fills << pixels; log << QStringLiteral("fill"); }
     void setFeedLabel(const QString& text) override { log << "label:" + text; }
     void hideCard() override { log << "hideCard"; }
-    void runPendingEvents() override
-    {
-        log << "events";
-        if (onEvents)
-            onEvents();
-    }
     QImage offlinePicture() const override { return offline; }
 
     double track = 420;
@@ -98,7 +94,6 @@ public:
     }();
     QStringList log;
     QList<float> fills;
-    std::function<void()> onEvents;
 };
 
 // Files left in a folder.
