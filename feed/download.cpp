@@ -7,6 +7,8 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <cctype>
+#include <cstring>
 #include <mutex>
 
 namespace vs {
@@ -40,6 +42,25 @@ size_t writeToFile(char* data, size_t size, size_t count, void* userdata)
     return total;
 }
 
+bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+bool needsEncoding(unsigned char c)
+{
+    return c <= 0x20 || c >= 0x7F || (std::strchr("\"<>\\^`{|}", c) != nullptr);
+}
+
+QByteArray trimmedOfControlsAndSpaces(const QString& address)
+{
+    QByteArray bytes = address.toUtf8();
+    bytes.removeIf([](char c) { return c == '\t' || c == '\n' || c == '\r'; });
+    qsizetype from = 0, to = bytes.size();
+    while (from < to && static_cast<unsigned char>(bytes[from]) <= 0x20)
+        ++from;
+    while (to > from && static_cast<unsigned char>(bytes[to - 1]) <= 0x20)
+        --to;
+    return bytes.mid(from, to - from);
+}
+
 void setOptions(CURL* curl, const QByteArray& url, const DownloadLimits& l, Sink* sink)
 {
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
@@ -67,7 +88,7 @@ bool fetchInto(CURL* curl, const QString& address, const DownloadLimits& limits,
     Sink sink{file, 0, limits.maxBytes};
     // Reset keeps the live connections and the DNS cache, drops old options.
     curl_easy_reset(curl);
-    setOptions(curl, address.toUtf8(), limits, &sink);
+    setOptions(curl, FetchableAddress(address), limits, &sink);
     if (curl_easy_perform(curl) != CURLE_OK)
         return false;
     long status = 0;
@@ -105,6 +126,28 @@ bool CurlFetcher::downloadToFile(const QString& address, const QString& file)
     if (!ok)
         out.remove();
     return ok;
+}
+
+QByteArray FetchableAddress(const QString& address)
+{
+    const QByteArray in = trimmedOfControlsAndSpaces(address);
+    // The host is left alone: a name beyond ASCII is curl's to convert.
+    qsizetype rest = 0;
+    if (const qsizetype scheme = in.indexOf("://"); scheme > 0) {
+        rest = scheme + 3;
+        while (rest < in.size() && in[rest] != '/' && in[rest] != '?' && in[rest] != '#')
+            ++rest;
+    }
+    QByteArray out = in.left(rest);
+    for (qsizetype i = rest; i < in.size(); ++i) {
+        const auto c = static_cast<unsigned char>(in[i]);
+        const bool validEscape = c == '%' && i + 2 < in.size() && isHexDigit(in[i + 1]) && isHexDigit(in[i + 2]);
+        if (needsEncoding(c) || (c == '%' && !validEscape))
+            out += '%' + QByteArray::number(c, 16).toUpper().rightJustified(2, '0');
+        else
+            out += char(c);
+    }
+    return out;
 }
 
 void AbortDownloads() noexcept { g_abort.store(true, std::memory_order_relaxed); }

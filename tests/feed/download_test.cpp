@@ -240,6 +240,73 @@ TEST_F(Download, SlowButSteadyAnswerSucceeds)
     EXPECT_EQ(readBack(), "late");
 }
 
+// A body that keeps moving is bounded by the total limit alone: the stall
+// rule never fires while bytes arrive. Scaled down from the saver's values
+// (stall after 10 s, total 60 s for a picture) to a 1 s stall and a 3 s body.
+TEST_F(Download, SteadySlowBodyIsEndedByTheTotalBoundOnly)
+{
+    const QByteArray body(30, 's');
+    Route steady = Route::ok(body, "image/jpeg");
+    steady.behaviour = Behaviour::Drip;
+    steady.dripMs = 100;
+    server_.setRoute("/steady.jpg", steady);
+    DownloadLimits scaled = DownloadLimits::forPicture();
+    scaled.stallSeconds = 1;
+    scaled.totalTimeoutMs = 2000;  // shorter than the body, as 20 s was for a photo on a slow link
+    EXPECT_FALSE(CurlFetcher(scaled).downloadToFile(server_.url("/steady.jpg"), target()));
+    EXPECT_TRUE(leftInDir().isEmpty());
+    scaled.totalTimeoutMs = 6000;
+    EXPECT_TRUE(CurlFetcher(scaled).downloadToFile(server_.url("/steady.jpg"), target()));
+    EXPECT_EQ(readBack(), body);
+}
+
+// The saver's own bounds let a slow but working link finish, and still end
+// a dead transfer long before that.
+TEST(DownloadLimitsOfTheSaver, LetSlowLinksFinish)
+{
+    const struct { const char* kind; DownloadLimits limits; qint64 bytes; qint64 bitsPerSecond; } cases[] = {
+        {"photo at 100 kbit/s", DownloadLimits::forPicture(), 478 * 1024, 100'000},
+        {"feed at 40 kbit/s", DownloadLimits::forFeed(), 300 * 1024, 40'000},
+        {"default is the feed's", DownloadLimits{}, 300 * 1024, 40'000},
+    };
+    for (const auto& c : cases) {
+        EXPECT_GT(c.limits.totalTimeoutMs, c.bytes * 8 * 1000 / c.bitsPerSecond) << c.kind;
+        EXPECT_LE(c.limits.stallSeconds * 1000, c.limits.totalTimeoutMs / 4) << c.kind;
+        EXPECT_LE(c.limits.connectTimeoutMs, 5000) << c.kind;
+    }
+}
+
+TEST(FetchableAddress, EncodesWhatCurlOrServersRefuseAndNothingElse)
+{
+    const struct { QString address; QByteArray sent; } cases[] = {
+        {"http://portal.si/slike/prva slika.jpg", "http://portal.si/slike/prva%20slika.jpg"},
+        {"http://portal.si/a|b{c}^d\"e<f>g`h\\i.jpg", "http://portal.si/a%7Cb%7Bc%7D%5Ed%22e%3Cf%3Eg%60h%5Ci.jpg"},
+        {"http://portal.si/feeds/00.xml?kanal=novice&stran=1", "http://portal.si/feeds/00.xml?kanal=novice&stran=1"},
+        {"https://portal.si/a%20b%2Fc%7e.jpg", "https://portal.si/a%20b%2Fc%7e.jpg"},
+        {"http://portal.si/100%.jpg?x=%zz&y=%4", "http://portal.si/100%25.jpg?x=%25zz&y=%254"},
+        {"http://portal.si/q?w=a b", "http://portal.si/q?w=a%20b"},
+        {"http://portal.si/" + QString::fromUtf8("šport/čaša.jpg"), "http://portal.si/%C5%A1port/%C4%8Da%C5%A1a.jpg"},
+        {"  http://portal.si/sli\n  ka.jpg\t ", "http://portal.si/sli%20%20ka.jpg"},
+        {"\r\nhttp://portal.si/a.jpg\r\n", "http://portal.si/a.jpg"},
+        {QString::fromUtf8("http://žurnal.si/a b"), QByteArray("http://") + QString::fromUtf8("žurnal.si").toUtf8() + "/a%20b"},
+        {"http://portal.si:8080/x", "http://portal.si:8080/x"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FetchableAddress(c.address), c.sent) << qPrintable(c.address);
+}
+
+TEST_F(Download, AddressWithASpaceAndBracesIsFetched)
+{
+    server_.setRoute("/slike/prva%20slika%7B1%7D.jpg", Route::ok("JPEGDATA", "image/jpeg"));
+    server_.setRoute("/feeds/novice%7Cdanes.xml", Route::ok("<rss/>", "text/xml"));
+    CurlFetcher fetcher(limits_);
+    EXPECT_TRUE(fetcher.downloadToFile(server_.url("/slike/prva slika{1}.jpg"), target()));
+    EXPECT_EQ(readBack(), "JPEGDATA");
+    EXPECT_TRUE(fetcher.downloadToFile(server_.url("/feeds/novice|danes.xml"), target("~feed.tmp")));
+    EXPECT_EQ(server_.requests(), (QStringList{"/slike/prva%20slika%7B1%7D.jpg", "/feeds/novice%7Cdanes.xml"}));
+}
+
 // Other suites stop the server with clients still held; that must not hang.
 TEST(TestHttpServer, StopsPromptlyWithHeldConnections)
 {
