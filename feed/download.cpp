@@ -83,17 +83,64 @@ void setOptions(CURL* curl, const QByteArray& url, const DownloadLimits& l, Sink
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenAsked);
 }
 
-bool fetchInto(CURL* curl, const QString& address, const DownloadLimits& limits, QFile& file)
+// Every answer of a redirect chain starts with its status line, so only the
+// last answer's validators are kept.
+size_t readHeader(char* data, size_t size, size_t count, void* userdata)
+{
+    auto* validators = static_cast<FetchValidators*>(userdata);
+    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
+    const qsizetype colon = line.indexOf(':');
+    const QByteArray name = line.left(colon).trimmed().toLower();
+    if (line.startsWith("HTTP/"))
+        *validators = {};
+    else if (colon > 0 && name == "etag")
+        validators->etag = line.mid(colon + 1).trimmed();
+    else if (colon > 0 && name == "last-modified")
+        validators->lastModified = line.mid(colon + 1).trimmed();
+    return size * count;
+}
+
+// The server's own texts go back verbatim, so no date is parsed or
+// re-formatted. A value that could end the header line is not sent.
+curl_slist* conditionHeaders(const FetchValidators& v)
+{
+    curl_slist* list = nullptr;
+    const auto add = [&list](const char* name, const QByteArray& value) {
+        if (value.isEmpty() || value.contains('\r') || value.contains('\n') || value.contains('\0'))
+            return;
+        if (curl_slist* grown = curl_slist_append(list, QByteArray(name + value).constData()))
+            list = grown;
+    };
+    add("If-None-Match: ", v.etag);
+    add("If-Modified-Since: ", v.lastModified);
+    return list;
+}
+
+FetchResult fetchInto(CURL* curl, const QString& address, const DownloadLimits& limits,
+                      const FetchValidators& sendIfAny, QFile& file)
 {
     Sink sink{file, 0, limits.maxBytes};
+    FetchValidators received;
     // Reset keeps the live connections and the DNS cache, drops old options.
     curl_easy_reset(curl);
     setOptions(curl, FetchableAddress(address), limits, &sink);
-    if (curl_easy_perform(curl) != CURLE_OK)
-        return false;
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, readHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &received);
+    curl_slist* conditions = conditionHeaders(sendIfAny);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, conditions);
+    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(conditions);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    return status >= 200 && status <= 299;
+    if (code != CURLE_OK)
+        return {};
+    if (status >= 200 && status <= 299)
+        return {FetchOutcome::Stored, received};
+    // A 304 to a request that asked nothing is a broken server, not news.
+    if (status == 304 && conditions)
+        return {FetchOutcome::NotModified, sendIfAny};
+    return {};
 }
 
 }  // namespace
@@ -109,8 +156,13 @@ CurlFetcher::~CurlFetcher() { curl_easy_cleanup(static_cast<CURL*>(curl_)); }
 
 bool CurlFetcher::downloadToFile(const QString& address, const QString& file)
 {
+    return fetch(address, file, {}).outcome == FetchOutcome::Stored;
+}
+
+FetchResult CurlFetcher::fetch(const QString& address, const QString& file, const FetchValidators& sendIfAny)
+{
     if (!curl_ || address.isEmpty() || file.isEmpty() || g_abort.load())
-        return false;
+        return {};
     QFile out(file);
     {
         TempFileCreation creation;
@@ -118,14 +170,15 @@ bool CurlFetcher::downloadToFile(const QString& address, const QString& file)
         if (!creation.allowed() ||
             !out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
                       QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            return false;
+            return {};
     }
-    bool ok = fetchInto(static_cast<CURL*>(curl_), address, limits_, out);
+    FetchResult result = fetchInto(static_cast<CURL*>(curl_), address, limits_, sendIfAny, out);
     out.close();
-    ok = ok && out.error() == QFileDevice::NoError;
-    if (!ok)
+    if (out.error() != QFileDevice::NoError)
+        result = {};
+    if (result.outcome != FetchOutcome::Stored)
         out.remove();
-    return ok;
+    return result;
 }
 
 QByteArray FetchableAddress(const QString& address)

@@ -34,8 +34,10 @@ struct DownloadLimits {
 
 // Blocking http/https download into a new file on one reused curl handle,
 // so many pictures from one host share connections. The file is created
-// exclusively with mode 0600 and never through a symlink; on any failure the
-// file it created is removed. True only for a 2xx answer after redirects.
+// exclusively with mode 0600 and never through a symlink; on any failure,
+// and on "not modified", the file it created is removed. Stored only for a
+// 2xx answer after redirects; NotModified only for a 304 to a request that
+// carried a condition.
 // Its limits are fixed for its life: one fetcher per kind of download, so a
 // test that hands in short limits cannot be overruled by a caller.
 class CurlFetcher final : public Fetcher {
@@ -46,6 +48,7 @@ public:
     CurlFetcher& operator=(const CurlFetcher&) = delete;
 
     bool downloadToFile(const QString& address, const QString& file) override;
+    FetchResult fetch(const QString& address, const QString& file, const FetchValidators& sendIfAny) override;
 
 private:
     void* curl_;  // CURL*, kept out of the header
