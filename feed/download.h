@@ -8,10 +8,9 @@
 namespace vs {
 
 // Picture and feed addresses come from the feed, so every download is held
-// to these bounds: none may hang for ever or fill the disk. The total bound
-// is not what keeps the saver usable (downloads no longer hold the window);
-// the stall rule ends a dead transfer, so the total bound only has to let a
-// slow but working link finish.
+// to these bounds: none may hang for ever or fill the disk. Downloads do not
+// hold the window and the stall rule ends a dead transfer, so the total
+// bound only has to let a slow but working link finish.
 struct DownloadLimits {
     long connectTimeoutMs = 5000;
     long totalTimeoutMs = 120000;
@@ -20,9 +19,9 @@ struct DownloadLimits {
     qint64 maxBytes = 16 * 1024 * 1024;
     long maxRedirects = 5;
 
-    // 120 s: a feed of some 300 kB still arrives at 20 kbit/s.
+    // 120 s: a feed of 300 kB still arrives at about 21 kbit/s.
     static DownloadLimits forFeed() { return {}; }
-    // 60 s: a 478 kB photo still arrives at 64 kbit/s, and one dead-slow
+    // 60 s: a 478 kB photo still arrives at about 66 kbit/s, and one slow
     // picture does not hold its worker for as long as the feed may take.
     static DownloadLimits forPicture()
     {
@@ -57,7 +56,7 @@ private:
 
 // The address as a browser sends it. Tabs and line breaks (a link wrapped in
 // the feed) are dropped and the ends trimmed; after the host, what curl or a
-// server refuses (controls, space, " < > \\ ^ ` { | }, a % that starts no
+// server refuses (controls, space, " < > \ ^ ` { | }, a % that starts no
 // %XX, bytes beyond ASCII as UTF-8) is percent-encoded. A valid %XX stays.
 QByteArray FetchableAddress(const QString& address);
 

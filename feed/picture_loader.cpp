@@ -13,7 +13,7 @@ namespace {
 constexpr qint64 kMaxPixels = 50'000'000;
 constexpr int kAllocationLimitMb = 256;
 
-// Index just past the marker that ends the entropy-coded data starting at
+// Index of the marker that ends the entropy-coded data starting at
 // from, or -1 when the data runs to the end. Inside it 0xFF is followed by
 // 00 (a stuffed byte) or a restart marker D0-D7; anything else is a marker.
 qsizetype endOfScan(const uchar* p, qsizetype size, qsizetype from)
