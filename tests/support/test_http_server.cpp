@@ -342,7 +342,7 @@ void TestHttpServer::serve(int fd)
         }
         if (route.behaviour == Behaviour::Normal && notModified(route, request)) {
             route.status = 304;
-            if (!c.send(head(route, -1, keepAlive)) || !keepAlive)
+            if ((route.delayMs > 0 && !c.pause(route.delayMs)) || !c.send(head(route, -1, keepAlive)) || !keepAlive)
                 break;
             continue;
         }
