@@ -7,6 +7,8 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <cctype>
+#include <cstring>
 #include <mutex>
 
 namespace vs {
@@ -47,6 +49,25 @@ size_t writeToFile(char* data, size_t size, size_t count, void* userdata)
     return total;
 }
 
+bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+bool needsEncoding(unsigned char c)
+{
+    return c <= 0x20 || c >= 0x7F || (std::strchr("\"<>\\^`{|}", c) != nullptr);
+}
+
+QByteArray trimmedOfControlsAndSpaces(const QString& address)
+{
+    QByteArray bytes = address.toUtf8();
+    bytes.removeIf([](char c) { return c == '\t' || c == '\n' || c == '\r'; });
+    qsizetype from = 0, to = bytes.size();
+    while (from < to && static_cast<unsigned char>(bytes[from]) <= 0x20)
+        ++from;
+    while (to > from && static_cast<unsigned char>(bytes[to - 1]) <= 0x20)
+        --to;
+    return bytes.mid(from, to - from);
+}
+
 void setOptions(CURL* curl, const QByteArray& url, const DownloadLimits& l, Sink* sink)
 {
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
@@ -69,17 +90,64 @@ void setOptions(CURL* curl, const QByteArray& url, const DownloadLimits& l, Sink
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenAsked);
 }
 
-bool fetchInto(CURL* curl, const QString& address, const DownloadLimits& limits, QFile& file)
+// Every answer of a redirect chain starts with its status line, so only the
+// last answer's validators are kept.
+size_t readHeader(char* data, size_t size, size_t count, void* userdata)
+{
+    auto* validators = static_cast<FetchValidators*>(userdata);
+    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
+    const qsizetype colon = line.indexOf(':');
+    const QByteArray name = line.left(colon).trimmed().toLower();
+    if (line.startsWith("HTTP/"))
+        *validators = {};
+    else if (colon > 0 && name == "etag")
+        validators->etag = line.mid(colon + 1).trimmed();
+    else if (colon > 0 && name == "last-modified")
+        validators->lastModified = line.mid(colon + 1).trimmed();
+    return size * count;
+}
+
+// The server's own texts go back verbatim, so no date is parsed or
+// re-formatted. A value that could end the header line is not sent.
+curl_slist* conditionHeaders(const FetchValidators& v)
+{
+    curl_slist* list = nullptr;
+    const auto add = [&list](const char* name, const QByteArray& value) {
+        if (value.isEmpty() || value.contains('\r') || value.contains('\n') || value.contains('\0'))
+            return;
+        if (curl_slist* grown = curl_slist_append(list, QByteArray(name + value).constData()))
+            list = grown;
+    };
+    add("If-None-Match: ", v.etag);
+    add("If-Modified-Since: ", v.lastModified);
+    return list;
+}
+
+FetchResult fetchInto(CURL* curl, const QString& address, const DownloadLimits& limits,
+                      const FetchValidators& sendIfAny, QFile& file)
 {
     Sink sink{file, 0, limits.maxBytes};
+    FetchValidators received;
     // Reset keeps the live connections and the DNS cache, drops old options.
     curl_easy_reset(curl);
-    setOptions(curl, address.toUtf8(), limits, &sink);
-    if (curl_easy_perform(curl) != CURLE_OK)
-        return false;
+    setOptions(curl, FetchableAddress(address), limits, &sink);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, readHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &received);
+    curl_slist* conditions = conditionHeaders(sendIfAny);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, conditions);
+    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(conditions);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    return status >= 200 && status <= 299;
+    if (code != CURLE_OK)
+        return {};
+    if (status >= 200 && status <= 299)
+        return {FetchOutcome::Stored, received};
+    // A 304 to a request that asked nothing is a broken server, not news.
+    if (status == 304 && conditions)
+        return {FetchOutcome::NotModified, sendIfAny};
+    return {};
 }
 
 }  // namespace
@@ -95,19 +163,47 @@ CurlFetcher::~CurlFetcher() { curl_easy_cleanup(static_cast<CURL*>(curl_)); }
 
 bool CurlFetcher::downloadToFile(const QString& address, const QString& file)
 {
+    return fetch(address, file, {}).outcome == FetchOutcome::Stored;
+}
+
+FetchResult CurlFetcher::fetch(const QString& address, const QString& file, const FetchValidators& sendIfAny)
+{
     if (!curl_ || address.isEmpty() || file.isEmpty() || cancelled())
-        return false;
+        return {};
     QFile out(file);
     // NewOnly: never through a link, never over an existing file.
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return false;
-    bool ok = fetchInto(static_cast<CURL*>(curl_), address, limits_, out);
+        return {};
+    FetchResult result = fetchInto(static_cast<CURL*>(curl_), address, limits_, sendIfAny, out);
     out.close();
-    ok = ok && out.error() == QFileDevice::NoError;
-    if (!ok)
+    if (out.error() != QFileDevice::NoError)
+        result = {};
+    if (result.outcome != FetchOutcome::Stored)
         out.remove();
-    return ok;
+    return result;
+}
+
+QByteArray FetchableAddress(const QString& address)
+{
+    const QByteArray in = trimmedOfControlsAndSpaces(address);
+    // The host is left alone: a name beyond ASCII is curl's to convert.
+    qsizetype rest = 0;
+    if (const qsizetype scheme = in.indexOf("://"); scheme > 0) {
+        rest = scheme + 3;
+        while (rest < in.size() && in[rest] != '/' && in[rest] != '?' && in[rest] != '#')
+            ++rest;
+    }
+    QByteArray out = in.left(rest);
+    for (qsizetype i = rest; i < in.size(); ++i) {
+        const auto c = static_cast<unsigned char>(in[i]);
+        const bool validEscape = c == '%' && i + 2 < in.size() && isHexDigit(in[i + 1]) && isHexDigit(in[i + 2]);
+        if (needsEncoding(c) || (c == '%' && !validEscape))
+            out += '%' + QByteArray::number(c, 16).toUpper().rightJustified(2, '0');
+        else
+            out += char(c);
+    }
+    return out;
 }
 
 void AbortDownloads() noexcept { g_abort.store(true, std::memory_order_relaxed); }

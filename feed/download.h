@@ -10,33 +10,57 @@
 namespace vs {
 
 // Picture and feed addresses come from the feed, so every download is held
-// to these bounds: no download may freeze the saver or fill the disk.
+// to these bounds: none may hang for ever or fill the disk. Downloads do not
+// hold the window and the stall rule ends a dead transfer, so the total
+// bound only has to let a slow but working link finish.
 struct DownloadLimits {
     long connectTimeoutMs = 5000;
-    long totalTimeoutMs = 20000;
+    long totalTimeoutMs = 120000;
     long stallBytesPerSecond = 1;  // slower than this ...
     long stallSeconds = 10;        // ... for this long aborts the transfer
     qint64 maxBytes = 16 * 1024 * 1024;
     long maxRedirects = 5;
+
+    // 120 s: a feed of 300 kB still arrives at about 21 kbit/s.
+    static DownloadLimits forFeed() { return {}; }
+    // 60 s: a 478 kB photo still arrives at about 66 kbit/s, and one slow
+    // picture does not hold its worker for as long as the feed may take.
+    static DownloadLimits forPicture()
+    {
+        DownloadLimits l;
+        l.totalTimeoutMs = 60000;
+        return l;
+    }
 };
 
 // Blocking http/https download into a new file on one reused curl handle,
 // so many pictures from one host share connections. The file is created
-// exclusively with mode 0600 and never through a symlink; on any failure the
-// file it created is removed. True only for a 2xx answer after redirects.
+// exclusively with mode 0600 and never through a symlink; on any failure,
+// and on "not modified", the file it created is removed. Stored only for a
+// 2xx answer after redirects; NotModified only for a 304 to a request that
+// carried a condition.
+// Its limits are fixed for its life: one fetcher per kind of download, so a
+// test that hands in short limits cannot be overruled by a caller.
 class CurlFetcher final : public Fetcher {
 public:
-    explicit CurlFetcher(const DownloadLimits& limits = {});
+    explicit CurlFetcher(const DownloadLimits& limits = DownloadLimits::forFeed());
     ~CurlFetcher() override;
     CurlFetcher(const CurlFetcher&) = delete;
     CurlFetcher& operator=(const CurlFetcher&) = delete;
 
     bool downloadToFile(const QString& address, const QString& file) override;
+    FetchResult fetch(const QString& address, const QString& file, const FetchValidators& sendIfAny) override;
 
 private:
     void* curl_;  // CURL*, kept out of the header
     DownloadLimits limits_;
 };
+
+// The address as a browser sends it. Tabs and line breaks (a link wrapped in
+// the feed) are dropped and the ends trimmed; after the host, what curl or a
+// server refuses (controls, space, " < > \ ^ ` { | }, a % that starts no
+// %XX, bytes beyond ASCII as UTF-8) is percent-encoded. A valid %XX stays.
+QByteArray FetchableAddress(const QString& address);
 
 // Makes every running and later download fail at once, so an end asked for
 // by a signal need not wait out a slow transfer. Async-signal-safe.

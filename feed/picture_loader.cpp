@@ -13,16 +13,64 @@ namespace {
 constexpr qint64 kMaxPixels = 50'000'000;
 constexpr int kAllocationLimitMb = 256;
 
-// libjpeg pads a cut-off JPEG with grey and reports success; a complete one
-// ends with the EOI marker, possibly followed by a little padding.
+// Index of the marker that ends the entropy-coded data starting at
+// from, or -1 when the data runs to the end. Inside it 0xFF is followed by
+// 00 (a stuffed byte) or a restart marker D0-D7; anything else is a marker.
+qsizetype endOfScan(const uchar* p, qsizetype size, qsizetype from)
+{
+    for (qsizetype i = from; i + 1 < size; ++i) {
+        if (p[i] != 0xFF)
+            continue;
+        const uchar next = p[i + 1];
+        if (next != 0x00 && next != 0xFF && (next < 0xD0 || next > 0xD7))
+            return i;
+    }
+    return -1;
+}
+
+// libjpeg pads a cut-off JPEG with grey and reports success, so the marker
+// structure is walked to the first end marker (EOI). Whatever follows it
+// (phone cameras append preview images and maker data) does not matter; a
+// thumbnail's EOI inside a header segment is skipped with its segment.
+bool jpegStructureComplete(const uchar* p, qsizetype size)
+{
+    if (size < 4 || p[0] != 0xFF || p[1] != 0xD8)
+        return false;
+    qsizetype i = 2;
+    while (i + 1 < size) {
+        if (p[i] != 0xFF)
+            return false;
+        const uchar marker = p[i + 1];
+        i += 2;
+        if (marker == 0xFF) {  // fill byte before a marker
+            --i;
+            continue;
+        }
+        if (marker == 0xD9)
+            return true;
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01)
+            continue;  // no length follows
+        if (i + 2 > size)
+            return false;
+        const qsizetype length = (qsizetype(p[i]) << 8) | p[i + 1];
+        if (length < 2 || i + length > size)
+            return false;
+        i += length;
+        if (marker == 0xDA && (i = endOfScan(p, size, i)) < 0)
+            return false;
+    }
+    return false;
+}
+
 bool jpegLooksComplete(const QString& file)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const qint64 tail = qMin<qint64>(f.size(), 4096);
-    f.seek(f.size() - tail);
-    return f.read(tail).contains("\xFF\xD9");
+    if (const uchar* mapped = f.map(0, f.size()))
+        return jpegStructureComplete(mapped, f.size());
+    const QByteArray bytes = f.readAll();
+    return jpegStructureComplete(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
 }
 
 }  // namespace

@@ -1,8 +1,31 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace vs {
+
+// What the server called the copy a client holds: sent back, they let it
+// answer "not modified" instead of the whole resource.
+struct FetchValidators {
+    QByteArray etag;          // the ETag header's value, quotes included
+    QByteArray lastModified;  // the Last-Modified header's value, as sent
+    bool isEmpty() const { return etag.isEmpty() && lastModified.isEmpty(); }
+    bool operator==(const FetchValidators&) const = default;
+};
+
+enum class FetchOutcome {
+    Failed,       // nothing stored
+    Stored,       // the resource is in the file
+    NotModified,  // the copy the validators name is current; no file stored
+};
+
+struct FetchResult {
+    FetchOutcome outcome = FetchOutcome::Failed;
+    // Stored: the answer's own (empty when it had none). NotModified: those
+    // sent, which still describe the caller's copy. Failed: empty.
+    FetchValidators validators;
+};
 
 // Fetches a web address into a file, blocking until the transfer ended.
 // True exactly when the resource was stored under that path.
@@ -10,6 +33,14 @@ class Fetcher {
 public:
     virtual ~Fetcher() = default;
     virtual bool downloadToFile(const QString& address, const QString& file) = 0;
+
+    // A conditional fetch: sends If-None-Match / If-Modified-Since for the
+    // validators given. This default sends no condition and learns no
+    // validators, so a fetcher that only downloads never says NotModified.
+    virtual FetchResult fetch(const QString& address, const QString& file, const FetchValidators& /*sendIfAny*/)
+    {
+        return {downloadToFile(address, file) ? FetchOutcome::Stored : FetchOutcome::Failed, {}};
+    }
 };
 
 }  // namespace vs

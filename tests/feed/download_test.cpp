@@ -240,6 +240,177 @@ TEST_F(Download, SlowButSteadyAnswerSucceeds)
     EXPECT_EQ(readBack(), "late");
 }
 
+// A body that keeps moving is bounded by the total limit alone: the stall
+// rule never fires while bytes arrive. Scaled down from the saver's values
+// (stall after 10 s, total 60 s for a picture) to a 1 s stall and a 3 s body.
+TEST_F(Download, SteadySlowBodyIsEndedByTheTotalBoundOnly)
+{
+    const QByteArray body(30, 's');
+    Route steady = Route::ok(body, "image/jpeg");
+    steady.behaviour = Behaviour::Drip;
+    steady.dripMs = 100;
+    server_.setRoute("/steady.jpg", steady);
+    DownloadLimits scaled = DownloadLimits::forPicture();
+    scaled.stallSeconds = 1;
+    scaled.totalTimeoutMs = 2000;  // shorter than the body, as 20 s was for a photo on a slow link
+    EXPECT_FALSE(CurlFetcher(scaled).downloadToFile(server_.url("/steady.jpg"), target()));
+    EXPECT_TRUE(leftInDir().isEmpty());
+    scaled.totalTimeoutMs = 6000;
+    EXPECT_TRUE(CurlFetcher(scaled).downloadToFile(server_.url("/steady.jpg"), target()));
+    EXPECT_EQ(readBack(), body);
+}
+
+// The saver's own bounds let a slow but working link finish, and still end
+// a dead transfer long before that.
+TEST(DownloadLimitsOfTheSaver, LetSlowLinksFinish)
+{
+    const struct { const char* kind; DownloadLimits limits; qint64 bytes; qint64 bitsPerSecond; } cases[] = {
+        {"photo at 100 kbit/s", DownloadLimits::forPicture(), 478 * 1024, 100'000},
+        {"feed at 40 kbit/s", DownloadLimits::forFeed(), 300 * 1024, 40'000},
+        {"default is the feed's", DownloadLimits{}, 300 * 1024, 40'000},
+    };
+    for (const auto& c : cases) {
+        EXPECT_GT(c.limits.totalTimeoutMs, c.bytes * 8 * 1000 / c.bitsPerSecond) << c.kind;
+        EXPECT_LE(c.limits.stallSeconds * 1000, c.limits.totalTimeoutMs / 4) << c.kind;
+        EXPECT_LE(c.limits.connectTimeoutMs, 5000) << c.kind;
+    }
+}
+
+TEST(FetchableAddress, EncodesWhatCurlOrServersRefuseAndNothingElse)
+{
+    const struct { QString address; QByteArray sent; } cases[] = {
+        {"http://portal.si/slike/prva slika.jpg", "http://portal.si/slike/prva%20slika.jpg"},
+        {"http://portal.si/a|b{c}^d\"e<f>g`h\\i.jpg", "http://portal.si/a%7Cb%7Bc%7D%5Ed%22e%3Cf%3Eg%60h%5Ci.jpg"},
+        {"http://portal.si/feeds/00.xml?kanal=novice&stran=1", "http://portal.si/feeds/00.xml?kanal=novice&stran=1"},
+        {"https://portal.si/a%20b%2Fc%7e.jpg", "https://portal.si/a%20b%2Fc%7e.jpg"},
+        {"http://portal.si/100%.jpg?x=%zz&y=%4", "http://portal.si/100%25.jpg?x=%25zz&y=%254"},
+        {"http://portal.si/q?w=a b", "http://portal.si/q?w=a%20b"},
+        {"http://portal.si/" + QString::fromUtf8("šport/čaša.jpg"), "http://portal.si/%C5%A1port/%C4%8Da%C5%A1a.jpg"},
+        {"  http://portal.si/sli\n  ka.jpg\t ", "http://portal.si/sli%20%20ka.jpg"},
+        {"\r\nhttp://portal.si/a.jpg\r\n", "http://portal.si/a.jpg"},
+        {QString::fromUtf8("http://žurnal.si/a b"), QByteArray("http://") + QString::fromUtf8("žurnal.si").toUtf8() + "/a%20b"},
+        {"http://portal.si:8080/x", "http://portal.si:8080/x"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FetchableAddress(c.address), c.sent) << qPrintable(c.address);
+}
+
+TEST_F(Download, AddressWithASpaceAndBracesIsFetched)
+{
+    server_.setRoute("/slike/prva%20slika%7B1%7D.jpg", Route::ok("JPEGDATA", "image/jpeg"));
+    server_.setRoute("/feeds/novice%7Cdanes.xml", Route::ok("<rss/>", "text/xml"));
+    CurlFetcher fetcher(limits_);
+    EXPECT_TRUE(fetcher.downloadToFile(server_.url("/slike/prva slika{1}.jpg"), target()));
+    EXPECT_EQ(readBack(), "JPEGDATA");
+    EXPECT_TRUE(fetcher.downloadToFile(server_.url("/feeds/novice|danes.xml"), target("~feed.tmp")));
+    EXPECT_EQ(server_.requests(), (QStringList{"/slike/prva%20slika%7B1%7D.jpg", "/feeds/novice%7Cdanes.xml"}));
+}
+
+const QByteArray kTag = "\"v1\"";
+const QByteArray kDate = "Tue, 15 Dec 2026 10:00:00 GMT";
+
+Route ConditionalFeed(const QByteArray& body)
+{
+    Route r = Route::ok(body, "application/rss+xml");
+    r.etag = kTag;
+    r.lastModified = kDate;
+    return r;
+}
+
+// The first fetch learns the validators; sent back, an unchanged feed is
+// answered 304 and leaves no file; a changed one is stored with its own.
+TEST_F(Download, ConditionalFetchSendsWhatItLearned)
+{
+    server_.setRoute("/feed.xml", ConditionalFeed("<rss>1</rss>"));
+    CurlFetcher fetcher(limits_);
+    const FetchResult first = fetcher.fetch(server_.url("/feed.xml"), target(), {});
+    ASSERT_EQ(first.outcome, FetchOutcome::Stored);
+    EXPECT_EQ(first.validators, (FetchValidators{kTag, kDate}));
+    EXPECT_EQ(readBack(), "<rss>1</rss>");
+    EXPECT_FALSE(server_.received().back().headers.contains("if-none-match"));
+    EXPECT_FALSE(server_.received().back().headers.contains("if-modified-since"));
+    QFile::remove(target());
+
+    const FetchResult again = fetcher.fetch(server_.url("/feed.xml"), target(), first.validators);
+    EXPECT_EQ(again.outcome, FetchOutcome::NotModified);
+    EXPECT_EQ(again.validators, first.validators);
+    EXPECT_EQ(server_.received().back().headers.value("if-none-match"), kTag);
+    EXPECT_EQ(server_.received().back().headers.value("if-modified-since"), kDate);
+    EXPECT_TRUE(leftInDir().isEmpty());
+
+    Route changed = ConditionalFeed("<rss>2</rss>");
+    changed.etag = "\"v2\"";
+    server_.setRoute("/feed.xml", changed);
+    const FetchResult news = fetcher.fetch(server_.url("/feed.xml"), target(), first.validators);
+    EXPECT_EQ(news.outcome, FetchOutcome::Stored);
+    EXPECT_EQ(news.validators, (FetchValidators{"\"v2\"", kDate}));
+    EXPECT_EQ(readBack(), "<rss>2</rss>");
+}
+
+TEST_F(Download, ConditionalFetchOutcomes)
+{
+    Route redirectWithTag = Route::redirect("/date-only");
+    redirectWithTag.etag = "\"redirect\"";
+    Route dateOnly = Route::ok("body");
+    dateOnly.headers = {{"LAST-modified", kDate}};
+    Route weakTag = Route::ok("body");
+    weakTag.headers = {{"etag", "W/\"lower\""}};
+    Route missing = Route::withStatus(404, "missing");
+    missing.etag = kTag;
+    server_.setRoute("/feed.xml", ConditionalFeed("<rss/>"));
+    server_.setRoute("/old.xml", redirectWithTag);
+    server_.setRoute("/date-only", dateOnly);
+    server_.setRoute("/weak-tag", weakTag);
+    server_.setRoute("/missing", missing);
+    server_.setRoute("/always-304", Route::withStatus(304));
+    const struct { const char* name; const char* path; FetchValidators sent; FetchOutcome outcome;
+                   FetchValidators validators; } cases[] = {
+        {"tag matches", "/feed.xml", {kTag, {}}, FetchOutcome::NotModified, {kTag, {}}},
+        {"date matches", "/feed.xml", {{}, kDate}, FetchOutcome::NotModified, {{}, kDate}},
+        {"stale tag", "/feed.xml", {"\"v0\"", kDate}, FetchOutcome::Stored, {kTag, kDate}},
+        {"stale date", "/feed.xml", {{}, "Mon, 14 Dec 2026 10:00:00 GMT"}, FetchOutcome::Stored, {kTag, kDate}},
+        {"last answer's validators", "/old.xml", {}, FetchOutcome::Stored, {{}, kDate}},
+        {"weak tag, name in lower case", "/weak-tag", {}, FetchOutcome::Stored, {"W/\"lower\"", {}}},
+        {"error answer", "/missing", {}, FetchOutcome::Failed, {}},
+        {"304 to no condition", "/always-304", {}, FetchOutcome::Failed, {}},
+        {"injected line not sent", "/feed.xml", {kTag + "\r\nX-Injected: 1", {}}, FetchOutcome::Stored,
+         {kTag, kDate}},
+    };
+    CurlFetcher fetcher(limits_);
+    for (const auto& c : cases) {
+        const FetchResult r = fetcher.fetch(server_.url(c.path), target(), c.sent);
+        EXPECT_EQ(r.outcome, c.outcome) << c.name;
+        EXPECT_EQ(r.validators, c.validators) << c.name;
+        EXPECT_EQ(leftInDir().isEmpty(), c.outcome != FetchOutcome::Stored) << c.name;
+        EXPECT_FALSE(server_.received().back().headers.contains("x-injected")) << c.name;
+        QFile::remove(target());
+    }
+    EXPECT_FALSE(fetcher.downloadToFile(server_.url("/always-304"), target()));
+}
+
+// Fetchers that know only downloadToFile (most test doubles) still serve a
+// conditional caller: never NotModified, no validators.
+TEST(FetcherSeam, DefaultFetchFallsBackToDownloadToFile)
+{
+    struct OnlyDownloads final : Fetcher {
+        bool ok = true;
+        QStringList calls;
+        bool downloadToFile(const QString& address, const QString& file) override
+        {
+            calls << address + " > " + file;
+            return ok;
+        }
+    } fake;
+    const FetchValidators held{kTag, kDate};
+    const FetchResult stored = fake.fetch("http://portal/feed.xml", "/tmp/~f.tmp", held);
+    EXPECT_EQ(stored.outcome, FetchOutcome::Stored);
+    EXPECT_TRUE(stored.validators.isEmpty());
+    fake.ok = false;
+    EXPECT_EQ(fake.fetch("http://portal/feed.xml", "/tmp/~g.tmp", held).outcome, FetchOutcome::Failed);
+    EXPECT_EQ(fake.calls, (QStringList{"http://portal/feed.xml > /tmp/~f.tmp", "http://portal/feed.xml > /tmp/~g.tmp"}));
+}
+
 // Other suites stop the server with clients still held; that must not hang.
 TEST(TestHttpServer, StopsPromptlyWithHeldConnections)
 {

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -35,6 +36,39 @@ QByteArray withClaimedSize(QByteArray jpeg, int width, int height)
     jpeg[sof + 7] = char(width >> 8);
     jpeg[sof + 8] = char(width & 0xFF);
     return jpeg;
+}
+
+QByteArray progressive(QSize size = {600, 400})
+{
+    // A busy picture: every scan of a flat one would be a few bytes long.
+    QImage img(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            img.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(img);
+    return bytes;
+}
+
+// An EXIF-like header segment right after the start marker that carries a
+// whole thumbnail, end marker included, as cameras write it.
+QByteArray withThumbnail(const QByteArray& jpeg)
+{
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + encoded("jpg", {16, 12});
+    const int length = int(payload.size()) + 2;
+    const QByteArray segment = QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + payload;
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+// The file cut some bytes into the last scan of the main picture, and
+// always short of its end marker.
+QByteArray cutInLastScan(const QByteArray& jpeg, int into = 100)
+{
+    return jpeg.left(qMin(jpeg.lastIndexOf("\xFF\xDA") + into, jpeg.size() - 2));
 }
 
 class PictureLoader : public ::testing::Test {
@@ -71,6 +105,29 @@ TEST_F(PictureLoader, ScalesToTheFrameTimesTheRatio)
     }
 }
 
+// Only the end marker of the picture counts: phone cameras append previews
+// and maker data after it, and carry a thumbnail (with its own end marker)
+// before the picture.
+TEST_F(PictureLoader, CompleteJpegsLoadWhateverFollowsThem)
+{
+    const QByteArray jpeg = encoded("jpg");
+    const QByteArray preview = encoded("jpg", {160, 120});
+    const QByteArray trailer = preview + QByteArray(64 * 1024 - preview.size(), char(0xA5));
+    const QByteArray filled = QByteArray(jpeg).insert(jpeg.indexOf("\xFF\xDA"), "\xFF\xFF\xFF");
+    const struct { const char* name; QByteArray bytes; } cases[] = {
+        {"trailer-64k.jpg", jpeg + trailer},
+        {"progressive.jpg", progressive()},
+        {"progressive-trailer.jpg", progressive() + trailer},
+        {"thumbnail.jpg", withThumbnail(jpeg)},
+        {"fill-bytes.jpg", filled},
+    };
+    for (const auto& c : cases) {
+        const QImage img = LoadPicture(write(c.name, c.bytes));
+        ASSERT_FALSE(img.isNull()) << c.name;
+        EXPECT_EQ(img.size(), kShownPictureSize) << c.name;
+    }
+}
+
 TEST_F(PictureLoader, RefusesBrokenHugeAndForeignFiles)
 {
     const QByteArray jpeg = encoded("jpg");
@@ -80,6 +137,10 @@ TEST_F(PictureLoader, RefusesBrokenHugeAndForeignFiles)
         {"huge.jpg", huge},
         {"truncated.jpg", jpeg.left(jpeg.size() / 2)},
         {"header-only.jpg", jpeg.left(200)},
+        {"cut-after-thumbnail.jpg", cutInLastScan(withThumbnail(jpeg))},
+        {"cut-between-scans.jpg", progressive().left(progressive().lastIndexOf("\xFF\xDA"))},
+        {"cut-in-last-scan.jpg", cutInLastScan(progressive())},
+        {"cut-then-padded.jpg", cutInLastScan(jpeg, 300) + QByteArray(64 * 1024, char(0xA5))},
         {"text.jpg", "<html>Ni slike</html>\n"},
         {"empty.jpg", {}},
     };

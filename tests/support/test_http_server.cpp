@@ -26,6 +26,7 @@ QByteArray reason(int status)
     case 204: return "No Content";
     case 301: return "Moved Permanently";
     case 302: return "Found";
+    case 304: return "Not Modified";
     case 404: return "Not Found";
     case 500: return "Internal Server Error";
     default: return "Status";
@@ -39,6 +40,7 @@ struct TestHttpServer::Shared {
     QHash<QString, Route> routes;
     QString directory;
     QStringList log;
+    std::vector<ReceivedRequest> received;
     std::set<int> openFds;
     std::vector<std::thread> threads;
     std::atomic<bool> stopping{false};
@@ -145,6 +147,12 @@ QStringList TestHttpServer::requests() const
     return shared_->log;
 }
 
+std::vector<ReceivedRequest> TestHttpServer::received() const
+{
+    std::lock_guard lock(shared_->mutex);
+    return shared_->received;
+}
+
 void TestHttpServer::acceptLoop()
 {
     while (!shared_->stopping) {
@@ -173,7 +181,7 @@ public:
     Connection(int fd, int wakeFd) : fd_(fd), wakeFd_(wakeFd) {}
 
     // False when the client left, went silent, or the server stops.
-    bool readRequest(QString& path, bool& keepAlive)
+    bool readRequest(ReceivedRequest& request, bool& keepAlive)
     {
         qsizetype end;
         while ((end = buffer_.indexOf("\r\n\r\n")) < 0) {
@@ -184,11 +192,13 @@ public:
         buffer_.remove(0, end + 4);
         const QList<QByteArray> lines = head.split('\n');
         const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-        path = QString::fromLatin1(requestLine.value(1));
+        request = {QString::fromLatin1(requestLine.value(1)), {}};
         keepAlive = true;
         qsizetype bodyLength = 0;
         for (const QByteArray& line : lines.mid(1)) {
             const QByteArray lower = line.trimmed().toLower();
+            if (const qsizetype colon = line.indexOf(':'); colon > 0)
+                request.headers.insert(lower.left(colon).trimmed(), line.mid(colon + 1).trimmed());
             if (lower.startsWith("connection:") && lower.contains("close"))
                 keepAlive = false;
             if (lower.startsWith("content-length:"))
@@ -246,10 +256,31 @@ QByteArray head(const Route& r, qsizetype contentLength, bool keepAlive)
     QByteArray h = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reason(r.status) + "\r\n";
     for (const auto& [name, value] : r.headers)
         h += name + ": " + value + "\r\n";
+    if (!r.etag.isEmpty())
+        h += "ETag: " + r.etag + "\r\n";
+    if (!r.lastModified.isEmpty())
+        h += "Last-Modified: " + r.lastModified + "\r\n";
     if (contentLength >= 0)
         h += "Content-Length: " + QByteArray::number(contentLength) + "\r\n";
     h += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     return h;
+}
+
+QByteArray weakless(const QByteArray& tag) { return tag.startsWith("W/") ? tag.mid(2) : tag; }
+
+// If-None-Match decides when present; If-Modified-Since only without it.
+bool notModified(const Route& r, const ReceivedRequest& request)
+{
+    if (request.headers.contains("if-none-match")) {
+        if (r.etag.isEmpty())
+            return false;
+        for (const QByteArray& tag : request.headers.value("if-none-match").split(',')) {
+            if (tag.trimmed() == "*" || weakless(tag.trimmed()) == weakless(r.etag))
+                return true;
+        }
+        return false;
+    }
+    return !r.lastModified.isEmpty() && request.headers.value("if-modified-since") == r.lastModified;
 }
 
 // True when the connection can take another request.
@@ -291,13 +322,15 @@ bool answer(Connection& c, const Route& r, bool keepAlive)
 void TestHttpServer::serve(int fd)
 {
     Connection c(fd, wakePipe_[0]);
-    QString path;
+    ReceivedRequest request;
     bool keepAlive = true;
-    while (!shared_->stopping && c.readRequest(path, keepAlive)) {
+    while (!shared_->stopping && c.readRequest(request, keepAlive)) {
+        const QString& path = request.path;
         Route route = Route::withStatus(404, "not found");
         {
             std::lock_guard lock(shared_->mutex);
             shared_->log.append(path);
+            shared_->received.push_back(request);
             const QString bare = path.section('?', 0, 0);
             if (shared_->routes.contains(path))
                 route = shared_->routes.value(path);
@@ -306,6 +339,12 @@ void TestHttpServer::serve(int fd)
             else if (!shared_->directory.isEmpty() && !bare.contains(".."))
                 if (QFile f(shared_->directory + bare); f.open(QIODevice::ReadOnly))
                     route = Route::ok(f.readAll());
+        }
+        if (route.behaviour == Behaviour::Normal && notModified(route, request)) {
+            route.status = 304;
+            if ((route.delayMs > 0 && !c.pause(route.delayMs)) || !c.send(head(route, -1, keepAlive)) || !keepAlive)
+                break;
+            continue;
         }
         if (!answer(c, route, keepAlive))
             break;

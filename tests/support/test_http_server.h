@@ -9,6 +9,7 @@
 //   ASSERT_TRUE(server.start());
 //   fetch(server.url("/feed.xml"));
 //   EXPECT_EQ(server.requestCount("/feed.xml"), 1);
+//   EXPECT_EQ(server.received().back().headers.value("if-none-match"), "\"v1\"");
 //
 // Each connection runs in its own thread and keeps the connection alive between
 // requests, so a client that reuses connections shows it in connectionCount().
@@ -46,10 +47,21 @@ struct Route {
     Behaviour behaviour = Behaviour::Normal;
     int dripMs = 100;
     int delayMs = 0;  // wait before answering (latency)
+    // Sent as ETag / Last-Modified when set. A request whose If-None-Match
+    // names etag, or (without If-None-Match) whose If-Modified-Since is
+    // lastModified, is answered 304 without a body. The date is compared as
+    // text: the client is expected to send back what it was given.
+    QByteArray etag;
+    QByteArray lastModified;
 
     static Route ok(const QByteArray& body, const QByteArray& contentType = "application/octet-stream");
     static Route withStatus(int code, const QByteArray& body = {});
     static Route redirect(const QByteArray& location, int code = 302);
+};
+
+struct ReceivedRequest {
+    QString path;                           // query included
+    QHash<QByteArray, QByteArray> headers;  // names in lower case
 };
 
 class TestHttpServer {
@@ -72,6 +84,7 @@ public:
 
     int requestCount(const QString& path) const;  // path as requested, query included
     QStringList requests() const;                 // every request path, in arrival order
+    std::vector<ReceivedRequest> received() const;  // every request with its headers, in arrival order
     int connectionCount() const { return connections_.load(); }
 
 private:
