@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     vs::CurlFetcher fetcher;
     vs::DesktopBrowser browser;
     const vs::Platform platform{clock, random, cursor, screens, fetcher, browser,
-                                [] { return std::make_unique<vs::CurlFetcher>(); }};
+                                [] { return std::make_unique<vs::CurlFetcher>(vs::DownloadLimits::forPicture()); }};
     vs::SettingsStore store;
     vs::SaverState state;
 

@@ -12,6 +12,8 @@
 #include "platform/fetcher.h"
 #include "platform/files.h"
 
+#include <QElapsedTimer>
+
 namespace vs {
 
 namespace {
@@ -31,6 +33,23 @@ QString RepairFeedText(QString text)
     text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
     return text;
 }
+
+// Cut before the item after the last one kept, so the text counts at most
+// maxItems items however it is scanned later.
+QString CapItems(QString text, int maxItems)
+{
+    qsizetype at = -1;
+    for (int n = 0; n <= maxItems; ++n) {
+        at = text.indexOf(kItemDelim, at + 1);
+        if (at < 0)
+            return text;
+    }
+    text.truncate(at);
+    return text;
+}
+
+// How long one event may go on storing items before the window's events run.
+constexpr qint64 kPassSliceMs = 5;
 
 }  // namespace
 
@@ -52,6 +71,13 @@ void RefreshFeed::setWorkers(DownloadWorkers workers)
         jobs_.reset();
 }
 
+void RefreshFeed::setFetchOnlyWhatChanged(bool on)
+{
+    onlyWhatChanged_ = on;
+    validators_ = {};
+    pictureCache_.clear();
+}
+
 DownloadJobs& RefreshFeed::jobs()
 {
     if (!jobs_)
@@ -67,17 +93,19 @@ void RefreshFeed::start()
     step_ = Step::FetchingFeed;
     const QString file = TempFileName(state_.TempDir, QStringLiteral(".tmp"), clock_, random_);
     const QString address = state_.settings.FeedUrl;
+    const FetchValidators send = onlyWhatChanged_ ? validators_ : FetchValidators{};
+    Fetcher& feedFetcher = fetcher_;  // one feed at a time, so never used by two threads at once
     // Read and deleted on the worker, so no file outlives its job.
-    auto ok = std::make_shared<bool>(false);
+    auto result = std::make_shared<FetchResult>();
     auto bytes = std::make_shared<QByteArray>();
     jobs().submit(
-        [file, address, ok, bytes](Fetcher& fetcher) {
+        [file, address, send, result, bytes, &feedFetcher](Fetcher&) {
             ScopedTempFile feedFile(file);
-            *ok = fetcher.downloadToFile(address, feedFile.path());
-            if (*ok)
+            *result = feedFetcher.fetch(address, feedFile.path(), send);
+            if (result->outcome == FetchOutcome::Stored)
                 readWholeFile(feedFile.path(), *bytes);  // what could be read, possibly nothing
         },
-        [this, ok, bytes] { feedArrived(*ok, *bytes); });
+        [this, result, bytes] { feedArrived(*result, *bytes); });
 }
 
 void RefreshFeed::cancel()
@@ -90,14 +118,22 @@ void RefreshFeed::cancel()
     step_ = Step::Idle;
 }
 
-void RefreshFeed::feedArrived(bool ok, const QByteArray& bytes)
+void RefreshFeed::feedArrived(const FetchResult& result, const QByteArray& bytes)
 {
-    if (!ok) {
+    switch (result.outcome) {
+    case FetchOutcome::Failed:
+        validators_ = {};
         storeOfflineItem();
         finish();
         return;
+    case FetchOutcome::NotModified:
+        finish();
+        return;
+    case FetchOutcome::Stored:
+        break;
     }
-    const QString feedText = RepairFeedText(DecodeWin1250(bytes));
+    validators_ = result.validators;
+    const QString feedText = CapItems(RepairFeedText(DecodeWin1250(bytes)), kMaxItems);
     if (feedText == state_.news.FeedText) {
         finish();
         return;
@@ -137,6 +173,7 @@ void RefreshFeed::takeIn(const QString& feedText)
     total_ = segments_->count();
     nextItem_ = 2;
     pending_.clear();
+    cacheInUse_.clear();
     if (total_ < 2) {
         view_.hideLoadingPanel();
         finish();
@@ -145,21 +182,36 @@ void RefreshFeed::takeIn(const QString& feedText)
     schedulePass();
 }
 
-// Items are stored at most one picture per worker ahead of the pictures
-// filed, so with one worker every step runs in the order of a plain loop.
-void RefreshFeed::schedulePass()
+// With one worker each item waits for the picture before it, as in a plain
+// loop. With more, items run ahead of the pictures filed by enough to keep
+// every worker busy, and no further, so the progress shows the pictures.
+bool RefreshFeed::passAllowed() const
 {
-    if (nextItem_ > total_ || int(pending_.size()) >= jobs().workerCount())
-        return;
-    passTimer_.start();
+    const int workers = jobs_->workerCount();
+    const int ahead = workers > 1 ? workers * 4 : 1;
+    return step_ == Step::TakingIn && nextItem_ <= total_ && int(pending_.size()) < ahead;
 }
 
-// One item: the progress, its record stored, its picture asked for. Each
-// pass is an event of its own, so window events run between items.
+void RefreshFeed::schedulePass()
+{
+    if (passAllowed())
+        passTimer_.start();
+}
+
+// Items are stored for a few milliseconds at a time, then the window's
+// events run.
 void RefreshFeed::runPass()
 {
-    if (step_ != Step::TakingIn || nextItem_ > total_)
-        return;
+    QElapsedTimer slice;
+    slice.start();
+    while (passAllowed() && slice.elapsed() < kPassSliceMs)
+        storeItem();
+    fileArrivedPictures();
+}
+
+// One item: the progress, its record stored, its picture asked for.
+void RefreshFeed::storeItem()
+{
     NewsStore& news = state_.news;
     const int i = nextItem_++;
     view_.showLoadingPanel();
@@ -171,8 +223,18 @@ void RefreshFeed::runPass()
     pending->title = TrimSpaces(news.Record.Title());
     PendingPicture* target = pending.get();
     pending_.push_back(std::move(pending));
-    requestPicture(target, TrimSpaces(news.Record.ImageUrl()));
-    schedulePass();
+    const QString address = TrimSpaces(news.Record.ImageUrl());
+    if (address.isEmpty()) {
+        target->arrived = true;  // nothing to fetch: the item has no picture
+    } else if (const QImage cached = cacheInUse_.value(address, pictureCache_.value(address)); !cached.isNull()) {
+        cacheInUse_.insert(address, cached);
+        target->arrived = true;
+        target->picture = cached;
+    } else {
+        requestPicture(target, address);
+    }
+    while (!pending_.empty() && pending_.front()->arrived)
+        fileFront();
 }
 
 void RefreshFeed::requestPicture(PendingPicture* pending, const QString& address)
@@ -186,25 +248,35 @@ void RefreshFeed::requestPicture(PendingPicture* pending, const QString& address
             if (fetcher.downloadToFile(address, pictureFile.path()))
                 *picture = LoadPicture(pictureFile.path(), kShownPictureSize, ratio);
         },
-        [this, pending, picture] {
+        [this, pending, picture, address] {
             pending->arrived = true;
             pending->picture = std::move(*picture);
+            // A failed or non-picture download is not kept: the next refresh tries again.
+            if (onlyWhatChanged_ && !pending->picture.isNull())
+                cacheInUse_.insert(address, pending->picture);
             fileArrivedPictures();
         });
 }
 
 // Pictures are filed in item order, so the first of two equal titles wins
 // as it would with one download after another.
+void RefreshFeed::fileFront()
+{
+    const PendingPicture& done = *pending_.front();
+    if (!done.picture.isNull())
+        state_.news.Pictures.add(done.title, done.picture);
+    pending_.pop_front();
+}
+
 void RefreshFeed::fileArrivedPictures()
 {
-    while (!pending_.empty() && pending_.front()->arrived) {
-        const PendingPicture& done = *pending_.front();
-        if (!done.picture.isNull())
-            state_.news.Pictures.add(done.title, done.picture);
-        pending_.pop_front();
-    }
+    while (!pending_.empty() && pending_.front()->arrived)
+        fileFront();
     if (nextItem_ > total_ && pending_.empty()) {
         view_.hideLoadingPanel();
+        // Only the addresses of this feed stay, so the cache is bounded by it.
+        pictureCache_ = std::move(cacheInUse_);
+        cacheInUse_.clear();
         finish();
         return;
     }

@@ -257,6 +257,90 @@ TEST_P(RefreshFeedTest, ItemsWhosePictureFailsAreStoredWithoutOne)
     EXPECT_EQ(server_.requestCount("/text.jpg"), 1);
 }
 
+// The portal answers a conditional request for the same feed with 304: the
+// cycle ends as for an unchanged feed, without a body or a picture fetched.
+TEST_P(RefreshFeedTest, NotModifiedLeavesTheStoresAndTheCardAsTheyWere)
+{
+    test::Route feed = Route::ok(test::FeedBytes({{"Prva", pic("/red.jpg")}}), "application/rss+xml");
+    feed.etag = "\"v1\"";
+    server_.setRoute("/feed.xml", feed);
+    refresh();
+    const QStringList items = state_.news.Items;
+    view_.log.clear();
+    clock_.advanceMinutes(5);
+    refresh();
+
+    const std::vector<test::ReceivedRequest> got = server_.received();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back().path, "/feed.xml");
+    EXPECT_EQ(got.back().headers.value("if-none-match"), "\"v1\"");
+    EXPECT_EQ(state_.news.Items, items);
+    EXPECT_TRUE(SameColour(pictureColour("Prva"), Qt::red));
+    EXPECT_EQ(view_.log, QStringList());
+    EXPECT_EQ(server_.requestCount("/red.jpg"), 1);
+    EXPECT_EQ(state_.LastConnect, clock_.now());
+
+    // Offline forgets the validators: the feed after it comes whole.
+    server_.setRoute("/feed.xml", Route::withStatus(503));
+    refresh();
+    server_.setRoute("/feed.xml", feed);
+    refresh();
+    EXPECT_FALSE(server_.received().back().headers.contains("if-none-match"));
+    EXPECT_EQ(state_.news.Items, items);
+}
+
+// Pictures are kept by address: a changed feed fetches only addresses it
+// has not seen, and an address the last feed no longer held is forgotten.
+TEST_P(RefreshFeedTest, ChangedFeedFetchesOnlyPicturesItHasNotGot)
+{
+    serveFeed(test::FeedBytes({{"Prva", pic("/red.jpg")}, {"Druga", pic("/green.jpg")}}));
+    refresh();
+    serveFeed(test::FeedBytes({{"Nova", pic("/blue.jpg")}, {"Prva", pic("/red.jpg")}, {"Druga", pic("/green.jpg")}}));
+    refresh();
+    EXPECT_EQ(storedTitles(), QStringList({"Nova", "Prva", "Druga"}));
+    EXPECT_EQ(state_.news.Pictures.count(), 3);
+    EXPECT_TRUE(SameColour(pictureColour("Prva"), Qt::red));
+    EXPECT_TRUE(SameColour(pictureColour("Nova"), Qt::blue));
+    EXPECT_EQ(server_.requestCount("/red.jpg"), 1);
+    EXPECT_EQ(server_.requestCount("/green.jpg"), 1);
+    EXPECT_EQ(server_.requestCount("/blue.jpg"), 1);
+
+    serveFeed(test::FeedBytes({{"Sama", pic("/blue.jpg")}}));
+    refresh();
+    serveFeed(test::FeedBytes({{"Spet", pic("/red.jpg")}}));
+    refresh();
+    EXPECT_EQ(server_.requestCount("/red.jpg"), 2) << "dropped with the feed that no longer held it";
+    EXPECT_TRUE(SameColour(pictureColour("Spet"), Qt::red));
+}
+
+// A failed picture is not kept, so the next refresh asks for it again.
+TEST_P(RefreshFeedTest, FailedPictureIsFetchedAgainNextTime)
+{
+    server_.setRoute("/late.jpg", Route::withStatus(503));
+    serveFeed(test::FeedBytes({{"Prva", pic("/late.jpg")}}));
+    refresh();
+    EXPECT_EQ(state_.news.Pictures.count(), 0);
+    server_.setRoute("/late.jpg", Route::ok(test::JpegBytes(Qt::green), "image/jpeg"));
+    serveFeed(test::FeedBytes({{"Prva", pic("/late.jpg")}, {"Druga", {}}}));
+    refresh();
+    EXPECT_EQ(server_.requestCount("/late.jpg"), 2);
+    EXPECT_TRUE(SameColour(pictureColour("Prva"), Qt::green));
+}
+
+// A kept picture is there at once, a new one later; the first of two equal
+// titles still wins, as when every picture is fetched in item order.
+TEST_P(RefreshFeedTest, FirstTitleWinsWhenALaterItemsPictureIsKept)
+{
+    serveFeed(test::FeedBytes({{"Vreme", pic("/green.jpg")}}));
+    refresh();
+    serveFeed(test::FeedBytes({{"Vreme", pic("/red.jpg")}, {"VREME", pic("/green.jpg")}, {"Sonce", pic("/green.jpg")}}));
+    refresh();
+    EXPECT_EQ(state_.news.Pictures.count(), 2);
+    EXPECT_TRUE(SameColour(pictureColour("Vreme"), Qt::red));
+    EXPECT_TRUE(SameColour(pictureColour("Sonce"), Qt::green));
+    EXPECT_EQ(server_.requestCount("/green.jpg"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(PictureWorkers, RefreshFeedTest, ::testing::Values(0, 3),
                          [](const auto& info) { return "Workers" + std::to_string(info.param); });
 
@@ -304,6 +388,34 @@ TEST(RefreshFeedRecord, PicturesAreFiledUnderTheirOwnItemsTitleWhateverDisplaysR
         EXPECT_TRUE(SameColour(p.pixelColor(p.width() / 2, p.height() / 2), colours[i])) << i;
     }
     EXPECT_EQ(test::FilesIn(temp.path()), QStringList());
+}
+
+// Far more items than any real feed: the rest of the text is left out, so
+// the stores and the slideshow's count stay bounded by the limit.
+TEST(RefreshFeedRecord, ItemsBeyondTenThousandAreLeftOut)
+{
+    QTemporaryDir temp;
+    SaverState state;
+    state.TempDir = temp.path() + '/';
+    state.settings.FeedUrl = "feed";
+    test::MapFetcher fetcher;
+    QByteArray feed = "<rss><channel><title>Velik</title>";
+    for (int i = 1; i <= 10005; ++i)
+        feed += "<item><title>N" + QByteArray::number(i) + "</title></item>";
+    fetcher.bodies["feed"] = feed + "</channel></rss>";
+
+    test::RecordingView view;
+    FakeClock clock;
+    ScriptedRandom random;
+    RefreshFeed cycle(state, view, clock, random, fetcher);
+    cycle.start();
+    ASSERT_TRUE(test::RunEventsUntil([&] { return !cycle.isRunning(); }));
+    ASSERT_EQ(state.news.Items.size(), 10000);
+    EXPECT_EQ(SegmentCount(state.news.FeedText, "<item>"), 10001);
+    NewsRecord last;
+    UnpackRecord(last, state.news.Items.last());
+    EXPECT_EQ(TrimSpaces(last.Title()), "N10000");
+    EXPECT_EQ(fetcher.requests, QStringList{"feed"}) << "items without a picture fetch nothing";
 }
 
 // While a download runs its file is tracked, so an end path can remove it.
