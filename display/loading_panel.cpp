@@ -2,19 +2,14 @@
 
 #include "display/artwork/artwork.h"
 #include "display/design_fonts.h"
+#include "display/palette.h"
 
 #include <QPainter>
 #include <qdrawutil.h>
 
 namespace vs {
 
-namespace {
-const QColor kPanelBack(0x77, 0x92, 0xB5);
-const QColor kTrack(0xE0, 0xE0, 0xE0);
-const QColor kFill(0x32, 0x8A, 0xBE);
-const QColor kOrange(0xFF, 0x80, 0x00);
-const QColor kBlue(0x32, 0x6D, 0xB6);
-}  // namespace
+using namespace palette;
 
 ProgressTrack::ProgressTrack(QWidget* parent) : QWidget(parent)
 {
@@ -75,7 +70,7 @@ LoadingPanel::LoadingPanel(QWidget* parent, TwipScale s)
     Label6 = new DesignLabel(QString(), true, this);
     Label6->setObjectName(QStringLiteral("Label6"));
     Label6->setFont(designFont(DesignFont::Default));
-    Label6->setTextColor(kBlue);
+    Label6->setTextColor(kFooterBlue);
     Label6->setGeometry(s.rect(240, 840, 135, 195));
     Label6->setText(QStringLiteral("..."));
 

@@ -2,18 +2,16 @@
 
 #include "display/artwork/artwork.h"
 #include "display/design_fonts.h"
+#include "display/palette.h"
 
 #include <QApplication>
 #include <QPainter>
 
 namespace vs {
 
-namespace {
+using namespace palette;
 
-const QColor kOrange(0xFF, 0x80, 0x00);
-const QColor kFooterBlue(0x32, 0x6D, 0xB6);
-const QColor kSilver(0xC0, 0xC0, 0xC0);
-const QColor kPanelBack(0x77, 0x92, 0xB5);
+namespace {
 
 DesignLabel* makeLabel(const char* name, bool autoSize, QRect place, DesignFont font,
                        const QColor& color, const QString& text, QWidget* parent)

@@ -5,6 +5,7 @@
 #include "display/main_frm.h"
 #include "display/main_frm_refresh_view.h"
 #include "display/news_card.h"
+#include "display/palette.h"
 #include "feed/refresh_feed.h"
 #include "feed/saver_state.h"
 #include "feed/text_scan.h"
@@ -22,7 +23,6 @@ namespace vs {
 
 namespace {
 
-const QColor kPromptBlue(0x32, 0x6D, 0xB6);
 
 // VITRASOL_TRACE=1 prints when the refresh runs and when the first filled
 // card is painted, as wall-clock milliseconds, for the start-up benchmark.
@@ -192,7 +192,7 @@ void Scheduler::showFooterPrompt()
     footer.setText(promptText());
     footer.show();
     main_.BlinkOn = !main_.BlinkOn;
-    footer.setTextColor(main_.BlinkOn ? kPromptBlue : QColor(Qt::black));
+    footer.setTextColor(main_.BlinkOn ? palette::kFooterBlue : QColor(Qt::black));
 }
 
 Scheduler* AttachScheduler(MainFrm& main, SaverState& state, const Platform& platform)
