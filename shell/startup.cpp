@@ -18,9 +18,12 @@ namespace {
 
 std::unique_ptr<SaverSession> startFullScreen(SaverState& state, const Platform& platform)
 {
-    auto session = std::make_unique<SaverSession>(state, platform);
-    if (!GuardSingleInstance(*session))
+    if (!GuardSingleInstance())
         return nullptr;
+    auto session = std::make_unique<SaverSession>(state, platform);
+    // The first instance takes the title as well, so that a second one, which
+    // finds the lock taken, also finds the window and is turned away.
+    session->mainFrm().setWindowTitle(kGuardTitle);
     session->startFullScreen();
     return session;
 }
@@ -41,15 +44,10 @@ std::unique_ptr<SaverSession> startPreview(const QString& commandLine, SaverStat
 
 }  // namespace
 
-bool GuardSingleInstance(SaverSession& session)
+bool GuardSingleInstance()
 {
-    // The first instance takes the title as well, so that a second one, which
-    // finds the lock taken, also finds the window and is turned away.
     const bool first = acquireInstanceLock(QStringLiteral("vitrasol"));
-    if (!first && native::findTopLevelByTitle(kGuardTitle))
-        return false;
-    session.mainFrm().setWindowTitle(kGuardTitle);
-    return true;
+    return first || !native::findTopLevelByTitle(kGuardTitle);
 }
 
 Startup Main(const QString& commandLine, SaverState& state, const Platform& platform, SettingsStore& store)

@@ -22,8 +22,9 @@ struct Startup {
 Startup Main(const QString& commandLine, SaverState& state, const Platform& platform, SettingsStore& store);
 
 // Full screen only. False when another full-screen saver of this user runs
-// and shows itself; otherwise the main window takes the guard's title.
-bool GuardSingleInstance(SaverSession& session);
+// and shows itself. Builds no window: the caller gives its main window the
+// guard's title when this says the run may go on.
+bool GuardSingleInstance();
 
 // The title a running full-screen saver is found by.
 inline const QString kGuardTitle = QStringLiteral("Zelmora");
