@@ -95,6 +95,9 @@ CurlFetcher::~CurlFetcher() { curl_easy_cleanup(static_cast<CURL*>(curl_)); }
 
 bool CurlFetcher::downloadToFile(const QString& address, const QString& file)
 {
+    // Pairs with the fence of the process end: either the end's wait sees
+    // this file registered, or this sees the abort and creates nothing.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (!curl_ || address.isEmpty() || file.isEmpty() || cancelled())
         return false;
     QFile out(file);
@@ -110,7 +113,7 @@ bool CurlFetcher::downloadToFile(const QString& address, const QString& file)
     return ok;
 }
 
-void AbortDownloads() noexcept { g_abort.store(true, std::memory_order_relaxed); }
+void AbortDownloads() noexcept { g_abort.store(true); }
 
 CancelFlagScope::CancelFlagScope(const std::atomic<bool>* flag) : previous_(t_cancel) { t_cancel = flag; }
 CancelFlagScope::~CancelFlagScope() { t_cancel = previous_; }

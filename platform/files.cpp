@@ -2,6 +2,9 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vs {
 
 bool readWholeFile(const QString& path, QByteArray& out)
@@ -15,5 +18,13 @@ bool readWholeFile(const QString& path, QByteArray& out)
 }
 
 bool deleteFile(const QString& path) { return !path.isEmpty() && QFile::remove(path); }
+
+bool pathEntryExists(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+bool unlinkPath(const char* path) noexcept { return ::unlink(path) == 0; }
 
 }  // namespace vs

@@ -9,5 +9,9 @@ namespace vs {
 bool readWholeFile(const QString& path, QByteArray& out);
 // Deletes a file; false when there was none or it could not be removed.
 bool deleteFile(const QString& path);
+// True when anything, a dangling link too, has this name.
+bool pathEntryExists(const QString& path);
+// Removes one directory entry; async-signal-safe.
+bool unlinkPath(const char* path) noexcept;
 
 }  // namespace vs
