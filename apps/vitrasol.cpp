@@ -1,6 +1,7 @@
 // vitrasol: the news screen saver. The host starts it with /s, /c or /p <window>.
 #include "feed/download.h"
 #include "feed/saver_state.h"
+#include "feed/temp_names.h"
 #include "feed/temp_registry.h"
 #include "platform/browser.h"
 #include "platform/clock.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv)
     // own at start-up, so this one runs before theirs: an exit() from inside
     // a library (the display connection broke) stops the downloads and takes
     // their files while everything they use is still there.
+    // What a run killed outright (SIGKILL, power loss) left behind.
+    vs::RemoveStaleTempFiles(state.TempDir);
     vs::InstallProcessEndHooks({&vs::AbortDownloads, &vs::TrackedTempFileCount, &vs::RemoveTrackedTempFiles});
     return QApplication::exec();
 }

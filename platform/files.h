@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace vs {
 
 // Reads a whole file; false (and what was read so far) when it cannot be read.
@@ -11,6 +13,11 @@ bool readWholeFile(const QString& path, QByteArray& out);
 bool deleteFile(const QString& path);
 // True when anything, a dangling link too, has this name.
 bool pathEntryExists(const QString& path);
+// Removes the regular files (not links) of dir whose name matches, that the
+// real user owns and that were last modified more than ageSeconds ago.
+// Gives how many were removed.
+int removeOwnOldFiles(const QString& dir, const std::function<bool(const QString&)>& nameMatches,
+                      qint64 ageSeconds);
 // Removes one directory entry; async-signal-safe.
 bool unlinkPath(const char* path) noexcept;
 
