@@ -6,6 +6,7 @@
 #include "test_http_server.h"
 #include "x_display.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
@@ -109,6 +110,31 @@ TEST_P(EndingTest, InTheMiddleOfASlowRefreshEndsPromptlyAndLeavesNoFile)
         break;
     }
     EXPECT_EQ(filesIn(tempDir()), QStringList());
+}
+
+// A run killed outright left a file an hour old; another instance running now
+// has one of seconds. The start takes the first; neither the run nor its end
+// touches the second.
+TEST_F(EndingTest, StartRemovesAKilledRunsFileAndNoEndTouchesAnotherInstancesFile)
+{
+    QDir().mkpath(tempDir());
+    const QString killedRuns = tempDir() + "/~TIC15O0742AAAAAAAAA.jpg";
+    const QString anotherInstances = tempDir() + "/~TIC15O0742BBBBBBBBB.jpg";
+    for (const QString& path : {killedRuns, anotherInstances})
+        ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
+    QFile old(killedRuns);
+    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addSecs(-2 * 3600), QFileDevice::FileModificationTime));
+    old.close();
+
+    SaverProcess saver(VITRASOL_PATH, display_.name(), home_.path());
+    ASSERT_TRUE(saver.start({"/s"}));
+    ASSERT_TRUE(waitUntil([&] { return filesIn(tempDir()).size() >= 4; }, 20000));
+    EXPECT_FALSE(QFile::exists(killedRuns));
+    ASSERT_EQ(::kill(pid_t(saver.process.processId()), SIGTERM), 0);
+    ASSERT_TRUE(saver.process.waitForFinished(8000));
+    EXPECT_TRUE(saver.endedCleanly());
+    EXPECT_EQ(filesIn(tempDir()), QStringList({"~TIC15O0742BBBBBBBBB.jpg"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, EndingTest, ::testing::ValuesIn(kEndings),
