@@ -43,6 +43,10 @@ void onEndingSignal(int signalNumber)
     ::raise(signalNumber);
 }
 
+// A stack overflow on the installing thread (the main one) still reaches the
+// handler: it runs on a stack of its own.
+alignas(16) char g_signalStack[64 * 1024];
+
 void installSignal(int signalNumber)
 {
     struct sigaction current {};
@@ -52,7 +56,7 @@ void installSignal(int signalNumber)
     struct sigaction action {};
     action.sa_handler = onEndingSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_NODEFER | SA_RESTART;
+    action.sa_flags = SA_RESETHAND | SA_NODEFER | SA_RESTART | SA_ONSTACK;
     ::sigaction(signalNumber, &action, nullptr);
 }
 
@@ -86,6 +90,10 @@ bool InstallProcessEndHooks(const ProcessEndHooks& hooks, int busyWaitMs)
     g_hooks = hooks;
     g_busyWaitMs = busyWaitMs;
     const bool registered = std::atexit(atExit) == 0 && std::at_quick_exit(atExit) == 0;
+    stack_t stack{};
+    stack.ss_sp = g_signalStack;
+    stack.ss_size = sizeof g_signalStack;
+    ::sigaltstack(&stack, nullptr);
     for (int signalNumber : kEndingSignals)
         installSignal(signalNumber);
     return registered;

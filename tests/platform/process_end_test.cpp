@@ -105,6 +105,14 @@ TEST_P(ProcessEndTest, UrgentThenOwnersThenCleanup)
     EXPECT_EQ(logOf(log_), "urgent cleanup-after-owners ");
 }
 
+// Deep enough to run out of any thread's stack.
+[[gnu::noinline]] int recurse(int depth)
+{
+    volatile char frame[1024];
+    frame[0] = char(depth);
+    return recurse(depth + 1) + frame[0];
+}
+
 const EndingCase kEndings[] = {
     {"Exit", [] { std::exit(3); }, 0},
     {"QuickExit", [] { std::quick_exit(3); }, 0},
@@ -112,6 +120,7 @@ const EndingCase kEndings[] = {
     {"ExitFromAnotherThread", [] { std::thread([] { std::exit(3); }).join(); }, 0},
     {"Abort", [] { std::abort(); }, SIGABRT},
     {"SegmentationFault", [] { std::raise(SIGSEGV); }, SIGSEGV},
+    {"StackOverflow", [] { recurse(0); }, SIGSEGV},
     {"Hangup", [] { std::raise(SIGHUP); }, SIGHUP},
     {"Quit", [] { std::raise(SIGQUIT); }, SIGQUIT},
     {"Term", [] { std::raise(SIGTERM); }, SIGTERM},
