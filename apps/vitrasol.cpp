@@ -1,10 +1,13 @@
 // vitrasol: the news screen saver. The host starts it with /s, /c or /p <window>.
 #include "feed/download.h"
 #include "feed/saver_state.h"
+#include "feed/temp_names.h"
+#include "feed/temp_registry.h"
 #include "platform/browser.h"
 #include "platform/clock.h"
 #include "platform/cursor.h"
 #include "platform/platform.h"
+#include "platform/process_end.h"
 #include "platform/random.h"
 #include "platform/screens.h"
 #include "settings/settings_store.h"
@@ -33,5 +36,12 @@ int main(int argc, char** argv)
         vs::Main(vs::CommandLineFromArguments(QApplication::arguments()), state, platform, store);
     if (!started.session)
         return started.exitCode;
+    // Registered after the libraries that register exit handlers of their
+    // own at start-up, so this one runs before theirs: an exit() from inside
+    // a library (the display connection broke) stops the downloads and takes
+    // their files while everything they use is still there.
+    // What a run killed outright (SIGKILL, power loss) left behind.
+    vs::RemoveStaleTempFiles(state.TempDir);
+    vs::InstallProcessEndHooks({&vs::AbortDownloads, &vs::TrackedTempFileCount, &vs::RemoveTrackedTempFiles});
     return QApplication::exec();
 }

@@ -168,6 +168,9 @@ bool CurlFetcher::downloadToFile(const QString& address, const QString& file)
 
 FetchResult CurlFetcher::fetch(const QString& address, const QString& file, const FetchValidators& sendIfAny)
 {
+    // Pairs with the fence of the process end: either the end's wait sees
+    // this file registered, or this sees the abort and creates nothing.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (!curl_ || address.isEmpty() || file.isEmpty() || cancelled())
         return {};
     QFile out(file);
@@ -206,7 +209,7 @@ QByteArray FetchableAddress(const QString& address)
     return out;
 }
 
-void AbortDownloads() noexcept { g_abort.store(true, std::memory_order_relaxed); }
+void AbortDownloads() noexcept { g_abort.store(true); }
 
 CancelFlagScope::CancelFlagScope(const std::atomic<bool>* flag) : previous_(t_cancel) { t_cancel = flag; }
 CancelFlagScope::~CancelFlagScope() { t_cancel = previous_; }

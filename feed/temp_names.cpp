@@ -1,12 +1,32 @@
 #include "feed/temp_names.h"
 
 #include "feed/random_name.h"
+#include "feed/download.h"
+#include "platform/files.h"
+
+#include <QRegularExpression>
 
 namespace vs {
 
 QString TempFileName(const QString& tempDir, const QString& ext, const Clock& clock, Random& random)
 {
     return tempDir + QLatin1Char('~') + RandomName(19, clock, random) + ext;
+}
+
+bool IsTempFileName(const QString& fileName)
+{
+    // Century, year, month, day, hour, minutes and seconds, then the draws.
+    static const QRegularExpression pattern(QStringLiteral(
+        "^~[A-Z][@A-Z][A-L][0-3][0-9][A-X][0-5][0-9][0-5][0-9][0-9A-Z]{9}\\.(tmp|jpg)$"));
+    return pattern.match(fileName).hasMatch();
+}
+
+// Far beyond the longest download, so a running instance's file never looks stale.
+static_assert(kStaleTempFileSeconds * 1000 > 10 * (DownloadLimits{}.totalTimeoutMs + DownloadLimits{}.connectTimeoutMs));
+
+int RemoveStaleTempFiles(const QString& tempDir)
+{
+    return removeOwnOldFiles(tempDir, IsTempFileName, kStaleTempFileSeconds);
 }
 
 }  // namespace vs

@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 
 namespace vs {
@@ -57,28 +56,30 @@ void UntrackTempFile(const QString& path)
     }
 }
 
-void RemoveTrackedTempFiles()
+void RemoveTrackedTempFiles() noexcept
 {
     for (Slot& slot : g_slots) {
         int expected = kReady;
         if (slot.state.compare_exchange_strong(expected, kRemoving, std::memory_order_acq_rel)) {
-            std::remove(slot.path);
+            unlinkPath(slot.path);
             slot.state.store(kFree, std::memory_order_release);
         }
     }
 }
 
-int TrackedTempFileCount()
+int TrackedTempFileCount() noexcept
 {
     int n = 0;
     for (const Slot& slot : g_slots)
-        n += slot.state.load(std::memory_order_acquire) == kReady ? 1 : 0;
+        n += slot.state.load(std::memory_order_acquire) != kFree ? 1 : 0;
     return n;
 }
 
 ScopedTempFile::ScopedTempFile(QString path) : path_(std::move(path))
 {
-    tracked_ = TrackTempFile(path_);
+    foreign_ = pathEntryExists(path_);
+    if (!foreign_)
+        tracked_ = TrackTempFile(path_);
 }
 
 ScopedTempFile::~ScopedTempFile() { remove(); }
@@ -88,6 +89,8 @@ void ScopedTempFile::remove()
     if (removed_)
         return;
     removed_ = true;
+    if (foreign_)
+        return;
     deleteFile(path_);
     if (tracked_)
         UntrackTempFile(path_);

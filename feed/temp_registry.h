@@ -18,12 +18,15 @@ inline constexpr int kMaxTrackedPathBytes = 1024;
 // tracked, and its owner still deletes it.
 bool TrackTempFile(const QString& path);
 void UntrackTempFile(const QString& path);
-// Deletes every tracked file and forgets them.
-void RemoveTrackedTempFiles();
-int TrackedTempFileCount();
+// Deletes every tracked file and forgets them. Async-signal-safe.
+void RemoveTrackedTempFiles() noexcept;
+// Files tracked now, also ones being registered or removed. Async-signal-safe.
+int TrackedTempFileCount() noexcept;
 
 // A temporary file's life within one scope: tracked on creation, deleted and
-// untracked when the scope ends, on every path out of it.
+// untracked when the scope ends, on every path out of it. A name that is
+// already taken (another instance's file, a planted link) is neither tracked
+// nor deleted: the file is not this process's, and creating it fails.
 class ScopedTempFile {
 public:
     explicit ScopedTempFile(QString path);
@@ -39,6 +42,7 @@ private:
     QString path_;
     bool tracked_ = false;
     bool removed_ = false;
+    bool foreign_ = false;
 };
 
 }  // namespace vs

@@ -3,11 +3,22 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace vs {
 
 // Reads a whole file; false (and what was read so far) when it cannot be read.
 bool readWholeFile(const QString& path, QByteArray& out);
 // Deletes a file; false when there was none or it could not be removed.
 bool deleteFile(const QString& path);
+// True when anything, a dangling link too, has this name.
+bool pathEntryExists(const QString& path);
+// Removes the regular files (not links) of dir whose name matches, that the
+// real user owns and that were last modified more than ageSeconds ago.
+// Gives how many were removed.
+int removeOwnOldFiles(const QString& dir, const std::function<bool(const QString&)>& nameMatches,
+                      qint64 ageSeconds);
+// Removes one directory entry; async-signal-safe.
+bool unlinkPath(const char* path) noexcept;
 
 }  // namespace vs

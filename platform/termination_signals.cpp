@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace vs {
@@ -15,6 +16,10 @@ namespace {
 volatile sig_atomic_t g_writeFd = -1;
 TerminationSignals::UrgentHook volatile g_urgent = nullptr;
 int g_readFd = -1;
+
+// A closed terminal (SIGHUP) and SIGQUIT end a run as SIGTERM does.
+constexpr int kRoutedSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+struct sigaction g_previous[std::size(kRoutedSignals)];
 
 void onSignal(int)
 {
@@ -39,14 +44,14 @@ bool openPipe()
     return true;
 }
 
-bool installHandler(int signalNumber, void (*handler)(int))
+bool installHandler(int signalNumber, struct sigaction* previous)
 {
     struct sigaction action {};
-    action.sa_handler = handler;
+    action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     // Restarted calls: a download in progress is not cut short by the signal.
     action.sa_flags = SA_RESTART;
-    return ::sigaction(signalNumber, &action, nullptr) == 0;
+    return ::sigaction(signalNumber, &action, previous) == 0;
 }
 
 }  // namespace
@@ -59,17 +64,20 @@ TerminationSignals::TerminationSignals(std::function<void()> end, UrgentHook urg
         return;
     notifier_ = new QSocketNotifier(g_readFd, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
-    if (!installHandler(SIGTERM, onSignal) || !installHandler(SIGINT, onSignal)) {
-        delete notifier_;
-        notifier_ = nullptr;
+    for (size_t i = 0; i < std::size(kRoutedSignals); ++i) {
+        if (!installHandler(kRoutedSignals[i], &g_previous[i])) {
+            delete notifier_;
+            notifier_ = nullptr;
+        }
     }
 }
 
 TerminationSignals::~TerminationSignals()
 {
-    // Back to the default: a later signal ends the process as it would have.
-    installHandler(SIGTERM, SIG_DFL);
-    installHandler(SIGINT, SIG_DFL);
+    // Back to what was there before: a later signal ends the process as it
+    // would have.
+    for (size_t i = 0; i < std::size(kRoutedSignals); ++i)
+        ::sigaction(kRoutedSignals[i], &g_previous[i], nullptr);
 }
 
 void TerminationSignals::readSignal()

@@ -7,8 +7,8 @@ class QSocketNotifier;
 
 namespace vs {
 
-// Ends the run on SIGTERM (how a screen-saver host stops its saver) and
-// SIGINT the way every other exit does. The handler only calls `urgent`
+// Ends the run on SIGTERM (how a screen-saver host stops its saver), SIGINT,
+// SIGHUP and SIGQUIT the way every other exit does. The handler only calls `urgent`
 // (which must be async-signal-safe, e.g. cutting downloads short) and writes
 // one byte to a pipe; the event loop reads it and calls `end`, so the end
 // runs where ending is safe.

@@ -168,10 +168,11 @@ TEST_P(TerminationSignalTest, HandlerDefersToTheEventLoopWhichRunsTheEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalTest,
-                         ::testing::Combine(::testing::Values(SIGTERM, SIGINT),
+                         ::testing::Combine(::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT),
                                             ::testing::Values(kRunPreview, kRunFullScreen)),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param) == SIGTERM ? "Term" : "Int")
+                             const int n = std::get<0>(info.param);
+                             return std::string(n == SIGTERM ? "Term" : n == SIGINT ? "Int" : n == SIGHUP ? "Hup" : "Quit")
                                  + (std::get<1>(info.param) == kRunFullScreen ? "FullScreen" : "Hosted");
                          });
 

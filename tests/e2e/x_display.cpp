@@ -109,15 +109,18 @@ VirtualDisplay::VirtualDisplay(QSize size)
     name_ = ':' + QString::fromLatin1(number);
 }
 
-VirtualDisplay::~VirtualDisplay()
+VirtualDisplay::~VirtualDisplay() { stop(); }
+
+bool VirtualDisplay::stop()
 {
     if (server_.state() == QProcess::NotRunning)
-        return;
+        return true;
     server_.terminate();
     if (!server_.waitForFinished(5000)) {
         server_.kill();
         server_.waitForFinished(2000);
     }
+    return server_.state() == QProcess::NotRunning;
 }
 
 XClient::XClient(const QString& displayName)

@@ -25,6 +25,9 @@ public:
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
     bool isRunning() const { return !name_.isEmpty(); }
+    // Ends the server now, as a log-out or a crash of the display server
+    // would; every client's connection breaks. True when it has ended.
+    bool stop();
     QString name() const { return name_; }  // ":N"
     QString startError() const { return error_; }
 

@@ -1,8 +1,15 @@
 #include "feed/random_name.h"
 #include "feed/temp_names.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace vs {
 namespace {
@@ -64,6 +71,75 @@ TEST(TempFileName, Shape)
     FakeClock clock(at(2009, 3, 15, 14, 7, 42));
     ScriptedRandom random({0.0});
     EXPECT_EQ(TempFileName("/tmp/x/", ".jpg", clock, random), "/tmp/x/~TIC15O0742000000000.jpg");
+}
+
+TEST(TempFileName, OnlyTheSaversOwnNamesAreRecognised)
+{
+    FakeClock clock(at(2024, 12, 1, 23, 59, 5));
+    ScriptedRandom random({0.99, 0.5, 0.1});
+    const QString made = TempFileName("/t/", ".tmp", clock, random).mid(3);
+    EXPECT_TRUE(IsTempFileName(made)) << made.toStdString();
+    const struct { const char* name; bool ours; } cases[] = {
+        {"~TIC15O0742ABCDEFGHI.jpg", true},
+        {"~T@A01A0000Z00000000.tmp", true},   // the year 2000
+        {"~TIC15O0742ABCDEFGHI.png", false},
+        {"~TIC15O0742ABCDEFGH.jpg", false},   // one draw short
+        {"~TIC15O0742ABCDEFGHIJ.jpg", false},
+        {"~TIC15O0742abcdefghi.jpg", false},
+        {"~TIM15O0742ABCDEFGHI.jpg", false},  // month 13
+        {"~TIC15Y0742ABCDEFGHI.jpg", false},  // hour 24
+        {"TIC15O0742ABCDEFGHI.jpg", false},
+        {"x~TIC15O0742ABCDEFGHI.jpg", false},
+        {"~TIC15O0742ABCDEFGHI.jpg.bak", false},
+        {"~lock.tmp", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsTempFileName(c.name), c.ours) << c.name;
+}
+
+enum class Entry { File, Link, Folder };
+
+// A killed run's files go at the next start; another instance's files, which
+// are at most one download old, and everything else stay.
+TEST(StaleTempFiles, OnlyOldRegularFilesOfTheOwnPatternGo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const qint64 old = kStaleTempFileSeconds + 60;
+    const struct {
+        const char* name;
+        qint64 ageSeconds;
+        Entry kind;
+        bool removed;
+    } cases[] = {
+        {"~TIC15O0742AAAAAAAAA.jpg", old, Entry::File, true},
+        {"~TIC15O0742BBBBBBBBB.tmp", old, Entry::File, true},
+        {"~TIC15O0742CCCCCCCCC.jpg", 30, Entry::File, false},  // a running instance's
+        {"~TIC15O0742DDDDDDDDD.jpg", kStaleTempFileSeconds - 60, Entry::File, false},
+        {"~TIC15O0742EEEEEEEEE.png", old, Entry::File, false},
+        {"notes.jpg", old, Entry::File, false},
+        {"~TIC15O0742FFFFFFFFF.jpg", old, Entry::Link, false},
+        {"~TIC15O0742GGGGGGGGG.jpg", old, Entry::Folder, false},
+    };
+    const QString target = dir.filePath("target");
+    QFile(target).open(QIODevice::WriteOnly);
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(c.name);
+        if (c.kind == Entry::Link)
+            ASSERT_TRUE(QFile::link(target, path));
+        else if (c.kind == Entry::Folder)
+            ASSERT_TRUE(QDir().mkdir(path));
+        else
+            ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
+        // The link's own time, not its target's.
+        const timespec when[2] = {{time(nullptr) - c.ageSeconds, 0}, {time(nullptr) - c.ageSeconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), when, AT_SYMLINK_NOFOLLOW), 0);
+    }
+    EXPECT_EQ(RemoveStaleTempFiles(dir.path() + '/'), 2);
+    for (const auto& c : cases)
+        EXPECT_EQ(QFileInfo(dir.filePath(c.name)).exists() || QFileInfo(dir.filePath(c.name)).isSymLink(),
+                  !c.removed) << c.name;
+    EXPECT_TRUE(QFile::exists(target));
 }
 
 }  // namespace

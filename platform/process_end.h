@@ -1,0 +1,25 @@
+#pragma once
+
+namespace vs {
+
+// What the process does on its way out, whichever way that is: a return from
+// main, exit() or quick_exit() called from anywhere (a library whose display
+// connection broke calls exit() itself), or a signal that would end it
+// without a handler of the program's own. Every hook must be
+// async-signal-safe, since a signal handler may run them.
+struct ProcessEndHooks {
+    void (*urgent)() noexcept = nullptr;   // first: no new work, running work cut short
+    int (*busy)() noexcept = nullptr;      // then waited for, up to a bound, until it is 0
+    void (*cleanup)() noexcept = nullptr;  // last
+};
+
+// Once per process: later calls change nothing and return false. A signal
+// whose action is not the default when this runs (ignored, or handled by a
+// library) is left alone; the others get a handler that runs the hooks and
+// then lets the signal take its default effect.
+bool InstallProcessEndHooks(const ProcessEndHooks& hooks, int busyWaitMs = 3000);
+
+// The hooks as every end runs them; they may run more than once.
+void RunProcessEndHooks() noexcept;
+
+}  // namespace vs
