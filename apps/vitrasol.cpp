@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/cursor.h"
 #include "platform/platform.h"
+#include "platform/program_start.h"
 #include "platform/random.h"
 #include "platform/screens.h"
 #include "settings/settings_store.h"
@@ -12,11 +13,14 @@
 #include "shell/run_mode.h"
 #include "shell/saver_session.h"
 #include "shell/startup.h"
+#include "shell/usage.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    if (const auto end = vs::EndBeforeStart(vs::kSaverTexts, argc, argv))
+        return *end;
     QApplication app(argc, argv);
     // An end leaves at once, also from inside a refresh cycle's event pass.
     vs::SetEndMode(vs::EndMode::ExitProcess);

@@ -1,0 +1,54 @@
+#!/bin/bash
+# Both programs without an X display: --help and --version answer and exit 0;
+# anything else ends with status 1 and one line on stderr, never a core dump.
+# Usage: no_display_test.sh VITRASOL VITRASOLSET VERSION
+set -u
+saver=$1 settings=$2 version=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+export XDG_CONFIG_HOME=$work/cfg TEMP=$work/tmp
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+# run PROGRAM DISPLAY ARGS...: sets rc, out and err. DISPLAY "-" means unset.
+run() {
+    local program=$1 display=$2
+    shift 2
+    if [ "$display" = - ]; then
+        env -u DISPLAY timeout 20 "$program" "$@" >"$work/out" 2>"$work/err"
+    else
+        DISPLAY=$display timeout 20 "$program" "$@" >"$work/out" 2>"$work/err"
+    fi
+    rc=$?
+    out=$(cat "$work/out")
+    err=$(cat "$work/err")
+}
+
+for program in "$saver" "$settings"; do
+    name=$(basename "$program")
+    for display in - :4095; do
+        run "$program" "$display" --help
+        [ $rc = 0 ] || fail "$name --help ($display) exit $rc"
+        [[ "$out" == "Usage: $name"* ]] || fail "$name --help printed: $out"
+        [ -z "$err" ] || fail "$name --help wrote to stderr: $err"
+
+        run "$program" "$display" --version
+        [ $rc = 0 ] || fail "$name --version ($display) exit $rc"
+        [ "$out" = "$name $version" ] || fail "$name --version printed: $out"
+
+        # Unset, and a display number nobody serves (the connection is refused).
+        # --helpx is not --help: the switch rule takes it, and it needs a display.
+        for args in "" "/s" "/c" "--helpx" "--version --help"; do
+            # shellcheck disable=SC2086
+            run "$program" "$display" $args
+            [ $rc = 1 ] || fail "$name $args ($display) exit $rc, expected 1"
+            [ "$(wc -l <"$work/err")" = 1 ] || fail "$name $args ($display) stderr not one line: $err"
+            [[ "$err" == "$name: cannot open the X display"* ]] || fail "$name $args ($display) said: $err"
+            [ -z "$out" ] || fail "$name $args ($display) wrote to stdout: $out"
+        done
+    done
+    [[ "$err" == *'":4095"'* ]] || fail "$name does not name the refused display: $err"
+done
+[ "$failures" = 0 ] || exit 1
+echo PASS
