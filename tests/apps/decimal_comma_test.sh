@@ -38,9 +38,9 @@ confirm() {
 }
 
 confirm ctrl+a 2 period 5
-grep -qx 'PoveziSstreznikom=2.5' "$ini" || fail "stored: $(grep PoveziSstreznikom "$ini")"
+grep -qxF 'PoveziSstreznikom=2.5' "$ini" || fail "stored: $(grep PoveziSstreznikom "$ini")"
 # The next start shows 2,5 and reads it back from the box as 2.5.
 confirm
-grep -qx 'PoveziSstreznikom=2.5' "$ini" || fail "after the next start: $(grep PoveziSstreznikom "$ini")"
-grep -qx 'ZamenjajNovico=20' "$ini" || fail "seconds: $(grep ZamenjajNovico "$ini")"
+grep -qxF 'PoveziSstreznikom=2.5' "$ini" || fail "after the next start: $(grep PoveziSstreznikom "$ini")"
+grep -qxF 'ZamenjajNovico=20' "$ini" || fail "seconds: $(grep ZamenjajNovico "$ini")"
 echo PASS
