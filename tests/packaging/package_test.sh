@@ -3,7 +3,7 @@
 # lintian's verdict, and the programs of an unpacked copy.
 # Usage: package_test.sh BUILD_DIR VERSION
 set -u
-build=$1 version=$2
+build=$(cd "$1" && pwd) version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -25,6 +25,7 @@ for f in /usr/bin/vitrasol /usr/bin/vitrasolset \
     /usr/share/icons/hicolor/32x32/apps/vitrasol.png \
     /usr/share/xscreensaver/config/vitrasol.xml /usr/share/metainfo/si.korvana.vitrasolset.metainfo.xml \
     /usr/share/man/man6/vitrasol.6.gz /usr/share/man/man1/vitrasolset.1.gz \
+    /usr/share/man/sl/man6/vitrasol.6.gz /usr/share/man/sl/man1/vitrasolset.1.gz \
     /usr/share/doc/vitrasol/copyright /usr/share/doc/vitrasol/changelog.gz \
     /usr/libexec/xscreensaver/vitrasol; do
     grep -qxF "$f" "$work/files" || fail "missing $f"
