@@ -12,6 +12,7 @@ import functools
 import http.server
 import os
 import pathlib
+import signal
 import subprocess
 import sys
 import tempfile
@@ -107,6 +108,8 @@ def main():
     parser.add_argument("--port", type=int, default=0, help="0 takes a free one")
     parser.add_argument("--port-file", help="where to write the port once serving")
     args = parser.parse_args()
+    # The demo ends the server with SIGTERM; leave through the clean-up below.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
 
     with tempfile.TemporaryDirectory(prefix="vitrasol-demo-") as tmp:
         root = pathlib.Path(tmp)

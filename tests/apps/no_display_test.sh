@@ -38,8 +38,9 @@ for program in "$saver" "$settings"; do
         [ "$out" = "$name $version" ] || fail "$name --version printed: $out"
 
         # Unset, and a display number nobody serves (the connection is refused).
-        # --helpx is not --help: the switch rule takes it, and it needs a display.
-        for args in "" "/s" "/c" "--helpx" "--version --help"; do
+        # Only the exact word alone is --help; the switch rule takes the rest,
+        # and that needs a display.
+        for args in "" "/s" "/c" "--helpx" "--HELP" "-help" "--version --help"; do
             # shellcheck disable=SC2086
             run "$program" "$display" $args
             [ $rc = 1 ] || fail "$name $args ($display) exit $rc, expected 1"
