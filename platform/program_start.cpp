@@ -1,24 +1,62 @@
 #include "platform/program_start.h"
 
-#include <X11/Xlib.h>
+#include <xcb/xcb.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 
 namespace vs {
+namespace {
 
-std::optional<const char*> NoDisplayReason(const char* qpaPlatform, const char* displayName)
+// libxcb writes a refusing server's reason ("Authorization required, ...")
+// to stderr itself; catch it so that it ends up in the program's one line.
+std::string connectionError(const char* displayName)
+{
+    int pipeFds[2] = {-1, -1};
+    const bool catching = pipe(pipeFds) == 0;
+    int savedErr = -1;
+    if (catching) {
+        std::fflush(stderr);
+        savedErr = dup(STDERR_FILENO);
+        dup2(pipeFds[1], STDERR_FILENO);
+        close(pipeFds[1]);
+    }
+    xcb_connection_t* connection = xcb_connect(displayName, nullptr);
+    const bool failed = xcb_connection_has_error(connection) != 0;
+    xcb_disconnect(connection);
+    std::string said;
+    if (catching) {
+        dup2(savedErr, STDERR_FILENO);
+        close(savedErr);
+        fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+        char buffer[512];
+        const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+        close(pipeFds[0]);
+        if (n > 0)
+            said.assign(buffer, std::size_t(n));
+    }
+    if (!failed)
+        return {};
+    said = said.substr(0, said.find('\n'));
+    return said.empty() ? "the X server refused the connection or is not running" : said;
+}
+
+}  // namespace
+
+std::optional<std::string> NoDisplayReason(const char* qpaPlatform, const char* displayName)
 {
     // Another platform plugin (offscreen, a test's) needs no X server.
     if (qpaPlatform && *qpaPlatform && std::strncmp(qpaPlatform, "xcb", 3) != 0)
         return std::nullopt;
     if (!displayName || !*displayName)
         return "DISPLAY is not set";
-    Display* display = XOpenDisplay(displayName);
-    if (!display)
-        return "the X server refused the connection or is not running";
-    XCloseDisplay(display);
-    return std::nullopt;
+    std::string error = connectionError(displayName);
+    if (error.empty())
+        return std::nullopt;
+    return error;
 }
 
 std::optional<int> EndBeforeStart(const ProgramTexts& texts, int argc, const char* const* argv,
@@ -35,9 +73,11 @@ std::optional<int> EndBeforeStart(const ProgramTexts& texts, int argc, const cha
     }
     const char* displayName = std::getenv("DISPLAY");
     if (const auto reason = NoDisplayReason(std::getenv("QT_QPA_PLATFORM"), displayName)) {
-        std::fprintf(err, "%s: cannot open the X display%s%s%s: %s\n", texts.name,
-                     displayName && *displayName ? " \"" : "", displayName ? displayName : "",
-                     displayName && *displayName ? "\"" : "", *reason);
+        if (displayName && *displayName)
+            std::fprintf(err, "%s: cannot open the X display \"%s\": %s\n", texts.name, displayName,
+                         reason->c_str());
+        else
+            std::fprintf(err, "%s: cannot open the X display: %s\n", texts.name, reason->c_str());
         return 1;
     }
     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 
 namespace vs {
 
@@ -21,6 +22,6 @@ std::optional<int> EndBeforeStart(const ProgramTexts& texts, int argc, const cha
 
 // Why no X display can be reached, or nullopt when one answers (or Qt is told
 // to use another platform). displayName is $DISPLAY, null when unset.
-std::optional<const char*> NoDisplayReason(const char* qpaPlatform, const char* displayName);
+std::optional<std::string> NoDisplayReason(const char* qpaPlatform, const char* displayName);
 
 }  // namespace vs

@@ -5,7 +5,8 @@
 set -u
 saver=$1 settings=$2 version=$3
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+xvfb=""
+trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 export XDG_CONFIG_HOME=$work/cfg TEMP=$work/tmp
@@ -50,6 +51,23 @@ for program in "$saver" "$settings"; do
         done
     done
     [[ "$err" == *'":4095"'* ]] || fail "$name does not name the refused display: $err"
+done
+
+# A running server that refuses a client without its cookie: the server's
+# reason, which libxcb would print on a line of its own, is in the one line.
+xauth -q -f "$work/auth" add :0 . "$(mcookie)" || fail "xauth"
+Xvfb -displayfd 3 -auth "$work/auth" -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "no Xvfb"
+export XAUTHORITY=/dev/null
+for program in "$saver" "$settings"; do
+    name=$(basename "$program")
+    run "$program" ":$(head -1 "$work/display")" /s
+    [ $rc = 1 ] || fail "$name refused: exit $rc, expected 1"
+    [ "$(wc -l <"$work/err")" = 1 ] || fail "$name refused: stderr not one line: $err"
+    [[ "$err" == "$name: cannot open the X display \":"*'": Authorization required'* ]] ||
+        fail "$name refused said: $err"
 done
 [ "$failures" = 0 ] || exit 1
 echo PASS
