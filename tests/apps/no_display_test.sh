@@ -55,6 +55,7 @@ done
 
 # A running server that refuses a client without its cookie: the server's
 # reason, which libxcb would print on a line of its own, is in the one line.
+touch "$work/auth"
 xauth -q -f "$work/auth" add :0 . "$(mcookie)" || fail "xauth"
 Xvfb -displayfd 3 -auth "$work/auth" -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb=$!
