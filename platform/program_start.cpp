@@ -16,13 +16,18 @@ namespace {
 std::string connectionError(const char* displayName)
 {
     int pipeFds[2] = {-1, -1};
-    const bool catching = pipe(pipeFds) == 0;
     int savedErr = -1;
+    bool catching = pipe(pipeFds) == 0;
     if (catching) {
         std::fflush(stderr);
         savedErr = dup(STDERR_FILENO);
-        dup2(pipeFds[1], STDERR_FILENO);
+        catching = savedErr >= 0 && dup2(pipeFds[1], STDERR_FILENO) >= 0;
         close(pipeFds[1]);
+        if (!catching) {
+            close(pipeFds[0]);
+            if (savedErr >= 0)
+                close(savedErr);
+        }
     }
     xcb_connection_t* connection = xcb_connect(displayName, nullptr);
     const bool failed = xcb_connection_has_error(connection) != 0;
