@@ -8,17 +8,21 @@
 #include "platform/cursor.h"
 #include "platform/platform.h"
 #include "platform/process_end.h"
+#include "platform/program_start.h"
 #include "platform/random.h"
 #include "platform/screens.h"
 #include "settings/settings_store.h"
 #include "shell/run_mode.h"
 #include "shell/saver_session.h"
 #include "shell/startup.h"
+#include "shell/usage.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    if (const auto end = vs::EndBeforeStart(vs::kSaverTexts, argc, argv))
+        return *end;
     QApplication app(argc, argv);
 
     vs::SystemClock clock;
@@ -36,12 +40,12 @@ int main(int argc, char** argv)
         vs::Main(vs::CommandLineFromArguments(QApplication::arguments()), state, platform, store);
     if (!started.session)
         return started.exitCode;
+    // What a run killed outright (SIGKILL, power loss) left behind.
+    vs::RemoveStaleTempFiles(state.TempDir);
     // Registered after the libraries that register exit handlers of their
     // own at start-up, so this one runs before theirs: an exit() from inside
     // a library (the display connection broke) stops the downloads and takes
     // their files while everything they use is still there.
-    // What a run killed outright (SIGKILL, power loss) left behind.
-    vs::RemoveStaleTempFiles(state.TempDir);
     vs::InstallProcessEndHooks({&vs::AbortDownloads, &vs::TrackedTempFileCount, &vs::RemoveTrackedTempFiles});
     return QApplication::exec();
 }

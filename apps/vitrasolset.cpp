@@ -1,10 +1,13 @@
 // vitrasolset: the settings dialog as a program of its own.
+#include "platform/program_start.h"
 #include "settings/settings_program.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);  // the command line is not read
+    if (const auto end = vs::EndBeforeStart(vs::kSettingsTexts, argc, argv))
+        return *end;
+    QApplication app(argc, argv);  // any other command line is not read
     return vs::RunSettingsProgram();
 }

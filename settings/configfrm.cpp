@@ -249,8 +249,9 @@ void Configfrm::buttonPressed(int index)
 
 void Configfrm::save()
 {
-    values_.RefreshMinutes = ToSingle(LeadingNumber(Text1[0]->text()));
-    values_.ChangeSeconds = ToSingle(LeadingNumber(Text1[1]->text()));
+    // The boxes show the user's separator, so they are read with it.
+    values_.RefreshMinutes = ToSingle(TypedNumber(Text1[0]->text()));
+    values_.ChangeSeconds = ToSingle(TypedNumber(Text1[1]->text()));
     if (values_.RefreshMinutes < 1)
         values_.RefreshMinutes = 1;
     if (values_.ChangeSeconds < 10)
@@ -260,9 +261,10 @@ void Configfrm::save()
     if (values_.ChangeSeconds > 99)
         values_.ChangeSeconds = 99;
     // A write that fails is not reported: the dialog closes as it would anyway.
-    store_.write(kKeyMinutes, NumberText(values_.RefreshMinutes));
-    store_.write(kKeySeconds, NumberText(values_.ChangeSeconds));
-    store_.write(kKeyChannel, NumberText(values_.ChannelIndex));
+    // Always the point: a comma would read back as the whole part only.
+    store_.write(kKeyMinutes, StoredNumberText(values_.RefreshMinutes));
+    store_.write(kKeySeconds, StoredNumberText(values_.ChangeSeconds));
+    store_.write(kKeyChannel, StoredNumberText(values_.ChannelIndex));
     store_.write(kKeyLink, trimSpaces(values_.FeedUrl));
 }
 

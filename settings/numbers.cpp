@@ -121,6 +121,15 @@ double LeadingNumber(const QString& text)
     return sign * v + 0.0;  // + 0.0 turns -0 into 0
 }
 
+double TypedNumber(const QString& text, const QLocale& locale)
+{
+    QString t = text;
+    const QString separator = locale.decimalPoint();
+    if (separator != QLatin1String("."))
+        t.replace(separator, QStringLiteral("."));
+    return LeadingNumber(t);
+}
+
 float ToSingle(double value)
 {
     if (std::abs(value) > std::numeric_limits<float>::max() && std::isfinite(value))
@@ -136,6 +145,11 @@ QString NumberText(float value, const QLocale& locale)
     t.replace(u'e', u'E');
     t.replace(u'.', locale.decimalPoint());
     return t;
+}
+
+QString StoredNumberText(float value)
+{
+    return NumberText(value, QLocale::c());
 }
 
 }  // namespace vs

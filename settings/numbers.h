@@ -12,6 +12,10 @@ namespace vs {
 // that does not begin with one gives 0.
 double LeadingNumber(const QString& text);
 
+// A number the user typed: as LeadingNumber, and the locale's own decimal
+// separator ("2,5" under a decimal comma) counts as the point too.
+double TypedNumber(const QString& text, const QLocale& locale = QLocale());
+
 // A double as a single; magnitudes beyond the single's range become infinite
 // (a plain conversion of those is undefined).
 float ToSingle(double value);
@@ -20,5 +24,9 @@ float ToSingle(double value);
 // decimal separator, no thousands separators, exponent form (1E+08, 1E-05)
 // for very large and very small magnitudes.
 QString NumberText(float value, const QLocale& locale = QLocale());
+
+// The form the settings store keeps: NumberText with the point, whatever the
+// user's locale, so that LeadingNumber reads the fraction back.
+QString StoredNumberText(float value);
 
 }  // namespace vs

@@ -8,6 +8,17 @@
 
 namespace vs {
 
+const ProgramTexts kSettingsTexts{
+    "vitrasolset",
+    "Usage: vitrasolset\n"
+    "       vitrasolset --help | --version\n"
+    "\n"
+    "Settings of the vitrasol news screen saver: minutes between feed downloads,\n"
+    "seconds between item changes and the news channel. Other arguments are\n"
+    "ignored. See vitrasolset(1).\n",
+    VS_VERSION,
+};
+
 std::unique_ptr<Configfrm> OpenSettingsWindow(SettingsStore& store, SettingsValues& values,
                                               const Screens& screens)
 {

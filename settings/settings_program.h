@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/program_start.h"
 #include "settings/configfrm.h"
 
 #include <memory>
@@ -10,6 +11,9 @@ namespace vs {
 // program's only window, centred on the primary screen, with its own icon.
 std::unique_ptr<Configfrm> OpenSettingsWindow(SettingsStore& store, SettingsValues& values,
                                               const Screens& screens);
+
+// vitrasolset's --help and --version.
+extern const ProgramTexts kSettingsTexts;
 
 // The whole program: ends when the dialog closes. Needs a QApplication.
 int RunSettingsProgram();

@@ -219,15 +219,29 @@ TEST_F(ConfigfrmTest, SaveAppliesTheBoundsInOrder)
         EXPECT_EQ(stored("PoveziSstreznikom"), c.storedMin);
         EXPECT_EQ(stored("ZamenjajNovico"), c.storedSec);
     }
-    // Under a decimal comma the fraction is kept and written with a comma,
-    // which reads back as its whole part at the next opening.
+}
+
+// Under a decimal comma a typed 2.5 was stored as "2,5" and came back as 2.
+TEST_F(ConfigfrmTest, DecimalCommaLocaleKeepsTheFractionRegression)
+{
     QLocale::setDefault(QLocale(QLocale::Slovenian, QLocale::Slovenia));
-    open();
-    type(0, "2.5");
-    click(command(0));
-    EXPECT_EQ(stored("PoveziSstreznikom"), "2,5");
-    open();
-    EXPECT_EQ(box(0)->text(), "2");
+    for (const char* typed : {"2.5", "2,5"}) {
+        SCOPED_TRACE(typed);
+        open();
+        type(0, typed);
+        type(1, "12,75");
+        click(command(0));
+        EXPECT_EQ(stored("PoveziSstreznikom"), "2.5");
+        EXPECT_EQ(stored("ZamenjajNovico"), "12.75");
+        // The next opening shows the user's separator, and confirming it
+        // unchanged keeps the fraction.
+        open();
+        EXPECT_EQ(box(0)->text(), "2,5");
+        EXPECT_EQ(box(1)->text(), "12,75");
+        click(command(0));
+        EXPECT_EQ(stored("PoveziSstreznikom"), "2.5");
+        EXPECT_EQ(stored("ZamenjajNovico"), "12.75");
+    }
     QLocale::setDefault(QLocale::c());
 }
 

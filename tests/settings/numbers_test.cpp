@@ -58,6 +58,32 @@ TEST(NumberText, GeneralFormOfASingle)
     }
 }
 
+TEST(TypedNumber, TheLocalesSeparatorCountsAsThePoint)
+{
+    const QLocale c = QLocale::c();
+    const QLocale sl(QLocale::Slovenian, QLocale::Slovenia);
+    const struct { const char* text; double underC; double underSl; } cases[] = {
+        {"2.5", 2.5, 2.5}, {"2,5", 2, 2.5}, {"-0,25E1", 0, -2.5}, {"1 2,5 min", 12, 12.5},
+        {"1,5.3", 1, 1.5}, {"abc", 0, 0}, {"&H1A,5", 26, 26},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(TypedNumber(k.text, c), k.underC) << k.text;
+        EXPECT_EQ(TypedNumber(k.text, sl), k.underSl) << k.text;
+    }
+}
+
+TEST(StoredNumberText, AlwaysThePoint)
+{
+    QLocale::setDefault(QLocale(QLocale::Slovenian, QLocale::Slovenia));
+    EXPECT_EQ(NumberText(2.5f), "2,5");  // the default follows the user's locale...
+    for (float v : {2.5f, 12.75f, 1.0f / 3, -1.5e20f}) {
+        const QString stored = StoredNumberText(v);  // ...the store's form does not
+        EXPECT_FALSE(stored.contains(u',')) << stored.toStdString();
+        EXPECT_FLOAT_EQ(float(LeadingNumber(stored)), v);
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
 TEST(NumberText, ReadsBackUnderThePoint)
 {
     for (float v : {10.0f, 2.5f, 99.99f, 1.0f / 3, 12345678.0f, 1e-5f, -3.25f})
