@@ -8,7 +8,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 
-cmake -S "$root" -B "$root/build" -DVITRASOL_BUILD_TESTS=ON
+# A new compiler warning fails the run.
+cmake -S "$root" -B "$root/build" -DVITRASOL_BUILD_TESTS=ON -DVS_WARNINGS_AS_ERRORS=ON
 cmake --build "$root/build" -j2
 ctest --test-dir "$root/build" --output-on-failure -j2
 bash "$root/scripts/sanitize.sh"

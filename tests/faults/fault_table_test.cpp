@@ -270,8 +270,9 @@ TEST(FaultMemory, FeedOfMillionsOfEmptyItemsStaysSmallAndAnswersKeys)
     std::printf("fault-memory | %lld empty items | %lld stored | peak resident %lld MB\n",
                 static_cast<long long>(items), static_cast<long long>(run.state.news.Items.size()),
                 static_cast<long long>(peak / (1024 * 1024)));
-    if (peakKnown)
+    if (peakKnown) {
         EXPECT_LT(peak, 300LL * 1024 * 1024);
+    }
     EXPECT_EQ(test::FilesIn(temp.path()), QStringList());
 }
 

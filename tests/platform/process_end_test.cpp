@@ -105,12 +105,16 @@ TEST_P(ProcessEndTest, UrgentThenOwnersThenCleanup)
     EXPECT_EQ(logOf(log_), "urgent cleanup-after-owners ");
 }
 
-// Deep enough to run out of any thread's stack.
+// Deep enough to run out of any thread's stack; called through a pointer
+// the compiler cannot see through, so it neither folds nor warns about it.
+int recurse(int depth);
+int (*volatile g_recurse)(int) = recurse;
+
 [[gnu::noinline]] int recurse(int depth)
 {
     volatile char frame[1024];
     frame[0] = char(depth);
-    return recurse(depth + 1) + frame[0];
+    return g_recurse(depth + 1) + frame[0];
 }
 
 const EndingCase kEndings[] = {

@@ -295,10 +295,10 @@ TEST_F(ConfigfrmTest, SettingsProgramOpensCentredAndModeless)
     EXPECT_FALSE(window->isModal());
     EXPECT_EQ(window->pos(), QPoint((1920 - 423) / 2, (1080 - 343) / 2));
     EXPECT_EQ(values_.FeedUrl, feed(0));
-    if (QFile::exists(":/artwork/settings.ico"))
-        EXPECT_FALSE(window->windowIcon().isNull());
-    if (QFile::exists(":/artwork/logo.gif"))
-        EXPECT_EQ(window->findChild<QWidget*>("PictureLogoOrvik")->size(), QSize(78, 22));
+    EXPECT_FALSE(window->windowIcon().isNull());
+    const QWidget* logo = window->findChild<QWidget*>("PictureLogoOrvik");
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->size(), QSize(78, 22));
 }
 
 }  // namespace
