@@ -56,7 +56,11 @@ void SaverSession::startFullScreen()
     MainFrm& w = mainFrm();
     native::setTopmost(&w);
     native::setSkipTaskbar(&w);
-    w.setGeometry(QRect(QPoint(0, 0), platform_.screens.primary().size()));
+    // Design 0,0 is the primary monitor's corner, wherever it lies; the window
+    // follows the primary monitor when the monitors change.
+    Screens& screens = platform_.screens;
+    w.setGeometry(screens.primary());
+    screens.onChanged(&w, [&w, &screens] { w.setGeometry(screens.primary()); });
     w.setWindowState(Qt::WindowNoState);
     w.show();
     w.activateWindow();  // keys go to the saver, not to what lies beneath
