@@ -4,6 +4,7 @@
 #include "platform/browser.h"
 #include "platform/clock.h"
 #include "platform/cursor.h"
+#include "platform/native_window.h"
 #include "platform/platform.h"
 #include "platform/random.h"
 #include "platform/screens.h"
@@ -17,6 +18,7 @@
 
 int main(int argc, char** argv)
 {
+    vs::ChooseX11Platform();
     QApplication app(argc, argv);
     // An end leaves at once, also from inside a refresh cycle's event pass.
     vs::SetEndMode(vs::EndMode::ExitProcess);
