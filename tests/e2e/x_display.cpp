@@ -191,6 +191,40 @@ XorgDisplay::XorgDisplay()
 
 XorgDisplay::~XorgDisplay() { stopServer(server_); }
 
+WestonDisplay::WestonDisplay()
+{
+    const QString log = dir_.filePath("weston.log");
+    QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", dir_.path());
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    server_.setProcessEnvironment(env);
+    server_.setProcessChannelMode(QProcess::MergedChannels);
+    server_.start("weston", {"--backend=headless-backend.so", "--xwayland", "--socket=wayland-vs", "--width=1280",
+                             "--height=800", "--idle-time=0", "--log=" + log});
+    if (!server_.waitForStarted(kStartMs)) {
+        error_ = "weston did not start (packages weston, xwayland): " + server_.errorString();
+        return;
+    }
+    // The log names the display that XWayland will serve.
+    const QRegularExpression listening("xserver listening on display (:\\d+)");
+    waitUntil([&] {
+        QFile text(log);
+        if (text.open(QIODevice::ReadOnly))
+            name_ = listening.match(QString::fromLocal8Bit(text.readAll())).captured(1);
+        return !name_.isEmpty() || server_.state() == QProcess::NotRunning;
+    }, kStartMs);
+    if (name_.isEmpty()) {
+        QFile text(log);
+        text.open(QIODevice::ReadOnly);
+        error_ = "weston gave no XWayland display: " + QString::fromLocal8Bit(server_.readAll())
+            + QString::fromLocal8Bit(text.readAll()).right(2000);
+    }
+}
+
+WestonDisplay::~WestonDisplay() { stopServer(server_); }
+
 QString XorgDisplay::xrandr(const QStringList& args)
 {
     QProcess p;

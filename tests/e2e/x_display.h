@@ -65,6 +65,29 @@ private:
     QStringList monitorNames_;
 };
 
+// A Wayland session without a screen: weston's headless backend with its
+// XWayland server, which it starts when the first X client connects. name()
+// is that X server's display; stopped on destruction.
+class WestonDisplay {
+public:
+    WestonDisplay();
+    ~WestonDisplay();
+    WestonDisplay(const WestonDisplay&) = delete;
+    WestonDisplay& operator=(const WestonDisplay&) = delete;
+
+    bool isRunning() const { return !name_.isEmpty(); }
+    QString name() const { return name_; }
+    QString startError() const { return error_; }
+    // The compositor's socket, as a full path for WAYLAND_DISPLAY.
+    QString waylandSocket() const { return dir_.filePath("wayland-vs"); }
+
+private:
+    QTemporaryDir dir_;  // the compositor's runtime folder and log
+    QProcess server_;
+    QString name_;
+    QString error_;
+};
+
 // A client connection for looking at and making windows. Window ids are X ids.
 class XClient {
 public:
