@@ -436,21 +436,6 @@ quint64 XClient::focusedWindow() const
     return w;
 }
 
-bool XClient::hasWindowManager() const
-{
-    Display* dpy = asDisplay(dpy_);
-    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const bool found = XGetWindowProperty(dpy, root(), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                                          &after, &data) == Success && data && count == 1;
-    if (data)
-        XFree(data);
-    return found;
-}
-
 int XClient::keyEventsSince(quint64 id)
 {
     Display* dpy = asDisplay(dpy_);

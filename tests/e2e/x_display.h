@@ -119,8 +119,6 @@ public:
     QRect rootGeometry(quint64 id) const;
     // The window holding the keyboard focus.
     quint64 focusedWindow() const;
-    // Whether a window manager announced itself (_NET_SUPPORTING_WM_CHECK).
-    bool hasWindowManager() const;
     // Key presses and releases that reached the window since the last call;
     // counting starts with the first call.
     int keyEventsSince(quint64 id);
