@@ -56,8 +56,8 @@ void SaverSession::startFullScreen()
     MainFrm& w = mainFrm();
     native::setTopmost(&w);
     native::setSkipTaskbar(&w);
-    // Design 0,0 is the primary monitor's corner, wherever it lies; the window
-    // follows the primary monitor when the monitors change.
+    // The primary monitor may lie anywhere on the desktop; the window follows
+    // it when the monitors change.
     Screens& screens = platform_.screens;
     w.setGeometry(screens.primary());
     screens.onChanged(&w, [&w, &screens] { w.setGeometry(screens.primary()); });

@@ -18,10 +18,10 @@ const QColor kOfflineRed(0xD6, 0x4A, 0x52);
 constexpr int kCardPixels = 3000;
 
 struct Monitor {
-    QString spec;  // "NAME WxH+X+Y", "*" before the primary's name
+    QString text;  // "NAME WxH+X+Y", "*" before the primary's name
     QRect rect() const
     {
-        const QStringList g = spec.section(' ', 1).split(QRegularExpression("[x+]"));
+        const QStringList g = text.section(' ', 1).split(QRegularExpression("[x+]"));
         return QRect(g[2].toInt(), g[3].toInt(), g[0].toInt(), g[1].toInt());
     }
 };
@@ -59,10 +59,10 @@ class Monitors : public ServerTest<XorgDisplay> {
 protected:
     void useLayout(const QList<Monitor>& monitors)
     {
-        QStringList specs;
+        QStringList texts;
         for (const Monitor& m : monitors)
-            specs << m.spec;
-        ASSERT_TRUE(display_.setMonitors(specs)) << specs.join(", ").toStdString();
+            texts << m.text;
+        ASSERT_TRUE(display_.setMonitors(texts)) << texts.join(", ").toStdString();
     }
 
     // Starts the saver and waits until its main window shows and both
@@ -133,9 +133,9 @@ TEST_F(Monitors, EachLayoutCoversThePrimaryAndKeepsTheWindowsBesideIt)
         const QList<int> red = cardPixels(all, inUse);
         for (qsizetype m = 0; m < all.size(); ++m) {
             if (inUse.contains(all[m]))
-                EXPECT_GE(red.value(m), kCardPixels) << "no card on " << c.monitors[m].spec.toStdString();
+                EXPECT_GE(red.value(m), kCardPixels) << "no card on " << c.monitors[m].text.toStdString();
             else
-                EXPECT_EQ(red.value(m), 0) << "a card on " << c.monitors[m].spec.toStdString();
+                EXPECT_EQ(red.value(m), 0) << "a card on " << c.monitors[m].text.toStdString();
         }
         EXPECT_TRUE(saver.running());
         EXPECT_TRUE(endWithKey(saver));

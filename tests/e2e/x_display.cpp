@@ -251,7 +251,7 @@ bool XorgDisplay::setMonitors(const QStringList& monitors)
             return false;
     }
     QRect all;
-    QStringList specs;
+    QStringList geometries;
     for (const QString& m : monitors) {
         const QStringList parts = m.split(' ');
         const QStringList g = parts.value(1).split(QRegularExpression("[x+]"));
@@ -260,7 +260,7 @@ bool XorgDisplay::setMonitors(const QStringList& monitors)
         const QRect r(g[2].toInt(), g[3].toInt(), g[0].toInt(), g[1].toInt());
         all |= r;
         // Millimetres at 96 DPI, so Qt's twips per pixel stay 15.
-        specs << QStringLiteral("%1/%2x%3/%4+%5+%6")
+        geometries << QStringLiteral("%1/%2x%3/%4+%5+%6")
                      .arg(r.width()).arg(qRound(r.width() * 25.4 / 96))
                      .arg(r.height()).arg(qRound(r.height() * 25.4 / 96))
                      .arg(r.x()).arg(r.y());
@@ -270,7 +270,7 @@ bool XorgDisplay::setMonitors(const QStringList& monitors)
         return false;
     for (qsizetype i = 0; i < monitors.size(); ++i) {
         const QString name = monitors[i].section(' ', 0, 0);
-        if (!xrandr({"--setmonitor", name, specs[i], "none"}).isEmpty())
+        if (!xrandr({"--setmonitor", name, geometries[i], "none"}).isEmpty())
             return false;
         monitorNames_ << (name.startsWith('*') ? name.mid(1) : name);
     }
