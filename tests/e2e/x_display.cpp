@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <X11/Xatom.h>
@@ -68,6 +70,12 @@ QString readDisplayNumber(QProcess& server)
     }, kStartMs);
     const QByteArray number = out.trimmed();
     return number.isEmpty() ? QString() : ':' + QString::fromLatin1(number);
+}
+
+// A server ends with the test program even when that one crashes.
+void endWithParent(QProcess& server)
+{
+    server.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
 void stopServer(QProcess& server)
@@ -141,6 +149,7 @@ VirtualDisplay::VirtualDisplay(QSize size)
 {
     // -displayfd 1: the server picks a free display and writes its number to stdout.
     server_.setProcessChannelMode(QProcess::SeparateChannels);
+    endWithParent(server_);
     server_.start("Xvfb", {"-displayfd", "1", "-screen", "0",
                            QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
                            "-nolisten", "tcp", "-noreset"});
@@ -165,6 +174,7 @@ XorgDisplay::XorgDisplay()
     conf.close();
     const QString log = dir_.filePath("xorg.log");
     server_.setProcessChannelMode(QProcess::SeparateChannels);
+    endWithParent(server_);
     server_.start("Xorg", {"-config", conf.fileName(), "-displayfd", "1", "-nolisten", "tcp", "-noreset",
                            "-novtswitch", "-sharevts", "-logfile", log});
     if (!server_.waitForStarted(kStartMs)) {
@@ -201,6 +211,7 @@ WestonDisplay::WestonDisplay()
     env.remove("WAYLAND_DISPLAY");
     server_.setProcessEnvironment(env);
     server_.setProcessChannelMode(QProcess::MergedChannels);
+    endWithParent(server_);
     server_.start("weston", {"--backend=headless-backend.so", "--xwayland", "--socket=wayland-vs", "--width=1280",
                              "--height=800", "--idle-time=0", "--log=" + log});
     if (!server_.waitForStarted(kStartMs)) {
