@@ -144,14 +144,28 @@ TEST_F(Monitors, EachLayoutCoversThePrimaryAndKeepsTheWindowsBesideIt)
 
 TEST_F(Monitors, APointerMovedAFewPixelsOverAKeptWindowEndsTheSaver)
 {
+    // Moves over the card do not count, and the card lies anywhere: the pointer
+    // goes to black background, with no change of item during the test.
+    writeSettings({{"Link", "http://127.0.0.1:9/feeds/00.xml"}, {"ZamenjajNovico", "99"}});
     useLayout({{"L 1024x768+0+0"}, {"*P 1280x800+1024+0"}});
     SaverProcess& saver = startSaver();
     ASSERT_EQ(placeOf("Dual_Monitor_[0]"), QRect(0, 0, 1024, 768));
-    // 50 twips in x + y, about 3 px, over the left window; the first move sets the base.
-    ASSERT_TRUE(moveMouse(display_.name(), 500, 300));
-    ASSERT_TRUE(moveMouse(display_.name(), 502, 301));
+    ASSERT_GE(cardPixels({QRect(0, 0, 1024, 768)}, {QRect(0, 0, 1024, 768)}).value(0), kCardPixels);
+    const QImage screen = grabScreen(display_.name(), home_.path());
+    QPoint at;
+    for (int y = 100; y < 768 && at.isNull(); y += 100) {
+        for (int x = 100; x < 1024 && at.isNull(); x += 100) {
+            if (pixelsNear(screen.copy(x - 10, y - 10, 20, 20), Qt::black, 8) == 400)
+                at = QPoint(x, y);
+        }
+    }
+    ASSERT_FALSE(at.isNull()) << "no black spot on the left monitor";
+    // 50 twips in x + y, about 3 px; the first move sets the base.
+    ASSERT_TRUE(moveMouse(display_.name(), at.x(), at.y()));
+    QThread::msleep(300);
+    ASSERT_TRUE(moveMouse(display_.name(), at.x() + 2, at.y() + 1));
     EXPECT_FALSE(saver.process.waitForFinished(800)) << "45 twips ended the saver";
-    ASSERT_TRUE(moveMouse(display_.name(), 504, 300));
+    ASSERT_TRUE(moveMouse(display_.name(), at.x() + 4, at.y()));
     ASSERT_TRUE(saver.process.waitForFinished(5000)) << "60 twips did not end the saver";
     EXPECT_TRUE(saver.endedCleanly());
 }
