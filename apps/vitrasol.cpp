@@ -6,6 +6,7 @@
 #include "platform/browser.h"
 #include "platform/clock.h"
 #include "platform/cursor.h"
+#include "platform/native_window.h"
 #include "platform/platform.h"
 #include "platform/process_end.h"
 #include "platform/program_start.h"
@@ -21,6 +22,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before the display check, which only looks at an X11 display.
+    vs::ChooseX11Platform();
     if (const auto end = vs::EndBeforeStart(vs::kSaverTexts, argc, argv))
         return *end;
     QApplication app(argc, argv);

@@ -8,6 +8,16 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+namespace vs {
+
+void ChooseX11Platform()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+}  // namespace vs
+
 namespace vs::native {
 
 namespace {

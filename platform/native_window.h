@@ -8,6 +8,11 @@ class QWidget;
 
 namespace vs {
 
+// Makes Qt use its X11 platform (xcb) unless QT_QPA_PLATFORM names another;
+// call before the application object exists. The calls below are X11 calls:
+// under a Wayland session they reach the saver's windows only through XWayland.
+void ChooseX11Platform();
+
 // Calls on native (X11) windows. Everything here fails softly: a window that
 // does not exist gives nullopt / false.
 namespace native {

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 namespace vs {
 
@@ -20,7 +21,7 @@ double twipsPerPixel(double logicalDpi)
 QRect DesktopScreens::primary() const
 {
     const QScreen* s = QGuiApplication::primaryScreen();
-    return s ? QRect(QPoint(0, 0), s->geometry().size()) : QRect();
+    return s ? s->geometry() : QRect();
 }
 
 QList<QRect> DesktopScreens::monitors() const
@@ -46,6 +47,28 @@ double DesktopScreens::twipsPerPixelY() const
 {
     const QScreen* s = QGuiApplication::primaryScreen();
     return twipsPerPixel(s ? s->logicalDotsPerInchY() : 0);
+}
+
+void DesktopScreens::onChanged(QObject* context, std::function<void()> f)
+{
+    // Qt reports one layout change as several signals (a screen removed, the
+    // others moved, a new primary); a zero-time timer folds them into one call
+    // that sees the layout complete.
+    auto* settle = new QTimer(context);
+    settle->setSingleShot(true);
+    settle->setInterval(0);
+    QObject::connect(settle, &QTimer::timeout, context, std::move(f));
+    const auto watch = [settle](QScreen* s) {
+        QObject::connect(s, &QScreen::geometryChanged, settle, qOverload<>(&QTimer::start));
+    };
+    for (QScreen* s : QGuiApplication::screens())
+        watch(s);
+    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, settle, [settle, watch](QScreen* s) {
+        watch(s);
+        settle->start();
+    });
+    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, settle, qOverload<>(&QTimer::start));
+    QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, settle, qOverload<>(&QTimer::start));
 }
 
 QRect maximizedGeometry(const QList<QRect>& monitors, QPoint topLeft)

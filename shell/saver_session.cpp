@@ -63,7 +63,11 @@ void SaverSession::startFullScreen()
     MainFrm& w = mainFrm();
     native::setTopmost(&w);
     native::setSkipTaskbar(&w);
-    w.setGeometry(QRect(QPoint(0, 0), platform_.screens.primary().size()));
+    // The primary monitor may lie anywhere on the desktop; the window follows
+    // it when the monitors change.
+    Screens& screens = platform_.screens;
+    w.setGeometry(screens.primary());
+    screens.onChanged(&w, [&w, &screens] { w.setGeometry(screens.primary()); });
     w.setWindowState(Qt::WindowNoState);
     w.show();
     w.activateWindow();  // keys go to the saver, not to what lies beneath

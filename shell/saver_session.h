@@ -28,7 +28,7 @@ public:
     MainFrm& mainFrm();
     bool isLoaded() const { return main_ != nullptr; }
 
-    // At 0,0 with the primary screen's size, topmost, shown; cursor hidden once.
+    // Covering the primary monitor, topmost, shown; cursor hidden once.
     void startFullScreen();
     // A child of the host's window at its client size, shown without activation.
     void startPreview(qint64 hostWindow, QSize clientSize);

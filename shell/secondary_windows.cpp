@@ -11,7 +11,7 @@
 
 namespace vs {
 
-QPoint SecondaryPlace(int index, const QRect& primary)
+QPoint SecondaryPlace(int index, QSize primary)
 {
     constexpr int kTop = 200;
     return index == 0 ? QPoint(-800, kTop) : QPoint(primary.width() + 100, kTop);
@@ -37,26 +37,28 @@ std::array<SecondaryLanding, kSecondaryCount> LayOutSecondaryWindows(const QList
                                                                      double twipsPerPixelX)
 {
     std::array<SecondaryLanding, kSecondaryCount> out;
+    const QRect primary = monitors.value(0);
     for (int i = 0; i < kSecondaryCount; ++i) {
-        out[i].landed = maximizedGeometry(monitors, SecondaryPlace(i, monitors.value(0)));
-        out[i].kept = !ProbeCloses(SecondaryCaption(i), out[i].landed.x() * twipsPerPixelX);
+        const QPoint place = SecondaryPlace(i, primary.size()) + primary.topLeft();
+        out[i].landed = maximizedGeometry(monitors, place);
+        out[i].kept = !ProbeCloses(SecondaryCaption(i), (out[i].landed.x() - primary.x()) * twipsPerPixelX);
     }
     return out;
 }
 
-SecondaryWindows::SecondaryWindows(SaverState& state, const Screens& screens, ProgramEnd& end,
+SecondaryWindows::SecondaryWindows(SaverState& state, Screens& screens, ProgramEnd& end,
                                    std::function<void()> unload)
     : state_(state), screens_(screens), end_(end), unload_(std::move(unload))
 {
     state_.SecondaryActive[0] = true;
     state_.SecondaryActive[1] = true;
-    const QRect primary = screens_.primary();
     for (int i = 0; i < kSecondaryCount; ++i)
-        create(i, primary);
+        create(i);
     for (int i = 0; i < kSecondaryCount; ++i)
         maximize(i);
     for (int i = 0; i < kSecondaryCount; ++i)
         windows_[i]->show();
+    screens_.onChanged(this, [this] { followMonitors(); });
 }
 
 SecondaryWindows::~SecondaryWindows() = default;
@@ -66,16 +68,20 @@ DualMonFrm* SecondaryWindows::window(int index) const
     return windows_.at(index).get();
 }
 
-void SecondaryWindows::create(int index, const QRect& primary)
+void SecondaryWindows::create(int index)
 {
-    auto w = std::make_unique<DualMonFrm>(screens_);
-    w->move(SecondaryPlace(index, primary));
+    windows_[index] = std::make_unique<DualMonFrm>(screens_);
+    DualMonFrm* w = windows_[index].get();
+    place(index);
     w->setWindowTitle(SecondaryCaption(index));
-    native::setSkipTaskbar(w.get());
+    native::setSkipTaskbar(w);
     connect(w->Timer1, &QTimer::timeout, this, [this, index] { probe(index); });
-    connect(w.get(), &DualMonFrm::mouseMovedTwips, this,
-            [this, index](double x, double y) { mouseMoved(index, x, y); });
-    windows_[index] = std::move(w);
+    connect(w, &DualMonFrm::mouseMovedTwips, this, [this, index](double x, double y) { mouseMoved(index, x, y); });
+}
+
+void SecondaryWindows::place(int index)
+{
+    windows_[index]->move(screens_.toDesktop(SecondaryPlace(index, screens_.primary().size())));
 }
 
 void SecondaryWindows::maximize(int index)
@@ -92,12 +98,34 @@ void SecondaryWindows::probe(int index)
     DualMonFrm& w = *windows_.at(index);
     if (end_.ended() || !maximized_[index])
         return;
-    if (ProbeCloses(w.windowTitle(), w.toTwipsX(w.x()))) {
+    closeIfOnPrimary(index);
+    w.Timer1->stop();
+}
+
+void SecondaryWindows::closeIfOnPrimary(int index)
+{
+    DualMonFrm& w = *windows_[index];
+    const double leftTwips = w.toTwipsX(screens_.toDesign(w.pos()).x());
+    if (ProbeCloses(w.windowTitle(), leftTwips)) {
         // The caption names the flag; only 0 and 1 get here.
         state_.SecondaryActive[static_cast<int>(CaptionIndex(w.windowTitle()))] = false;
         w.close();
     }
-    w.Timer1->stop();
+}
+
+void SecondaryWindows::followMonitors()
+{
+    if (end_.ended())
+        return;
+    for (int i = 0; i < kSecondaryCount; ++i) {
+        if (!state_.SecondaryActive[i])
+            continue;
+        place(i);
+        maximize(i);
+        // A window not probed yet is judged by its own probe.
+        if (!windows_[i]->Timer1->isActive())
+            closeIfOnPrimary(i);
+    }
 }
 
 void SecondaryWindows::mouseMoved(int index, double xTwips, double yTwips)

@@ -18,9 +18,10 @@ struct SaverState;
 
 inline constexpr int kSecondaryCount = 2;
 
-// Where window i is put before it is maximized, in pixels: 800 px left of
-// the primary screen, or 100 px beyond its right edge; 200 px down.
-QPoint SecondaryPlace(int index, const QRect& primary);
+// Where window i is put before it is maximized, in design pixels (measured
+// from the primary monitor's top-left corner): 800 px left of the primary
+// monitor, or 100 px beyond its right edge; 200 px down.
+QPoint SecondaryPlace(int index, QSize primary);
 
 // The caption that carries a window's index: "Dual_Monitor_[0]".
 QString SecondaryCaption(int index);
@@ -33,9 +34,9 @@ double CaptionIndex(const QString& caption);
 // maximized onto the primary monitor (left edge exactly 0 twips).
 bool ProbeCloses(const QString& caption, double leftTwips);
 
-// The whole layout as a pure function over rectangles: where each window
-// lands when maximized (the monitor holding its place, else the primary
-// one, monitors[0]) and whether the probe keeps it.
+// The whole layout as a pure function over rectangles in desktop pixels:
+// where each window lands when maximized (the monitor holding its place,
+// else the primary one, monitors[0]) and whether the probe keeps it.
 struct SecondaryLanding {
     QRect landed;
     bool kept = false;
@@ -48,10 +49,13 @@ std::array<SecondaryLanding, kSecondaryCount> LayOutSecondaryWindows(const QList
 // probes once on its 1000 ms timer and closes itself when it found no
 // monitor of its own, clearing its SecondaryActive flag. A mouse move beyond
 // the rule over either ends the run through `unload`.
+// When the monitors change, each window still in use is placed and maximized
+// again and, once probed, judged again: a window whose monitor is gone closes
+// like one that never had a monitor. A closed window never comes back.
 class SecondaryWindows : public QObject {
     Q_OBJECT
 public:
-    SecondaryWindows(SaverState& state, const Screens& screens, ProgramEnd& end, std::function<void()> unload);
+    SecondaryWindows(SaverState& state, Screens& screens, ProgramEnd& end, std::function<void()> unload);
     ~SecondaryWindows() override;
 
     // Stays valid for the run, also after the probe closed it; the
@@ -62,12 +66,15 @@ public:
     void probe(int index);
 
 private:
-    void create(int index, const QRect& primary);
+    void create(int index);
+    void place(int index);
     void maximize(int index);
+    void closeIfOnPrimary(int index);
+    void followMonitors();
     void mouseMoved(int index, double xTwips, double yTwips);
 
     SaverState& state_;
-    const Screens& screens_;
+    Screens& screens_;
     ProgramEnd& end_;
     std::function<void()> unload_;
     std::array<std::unique_ptr<DualMonFrm>, kSecondaryCount> windows_;

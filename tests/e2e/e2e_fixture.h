@@ -8,11 +8,18 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// Rectangles in failure messages as X11 geometry: WxH+X+Y.
+inline void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << r.width() << 'x' << r.height() << '+' << r.x() << '+' << r.y();
+}
+
 namespace vs::e2e {
 
-// A fresh virtual display and private home per test; programs started through
-// run() are stopped before the display goes.
-class E2eTest : public ::testing::Test {
+// A fresh X server and private home per test; programs started through run()
+// are stopped before the server goes.
+template <class Server>
+class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -68,10 +75,13 @@ protected:
         return n;
     }
 
-    VirtualDisplay display_;
+    Server display_;
     XClient x_{display_.name()};
     QTemporaryDir home_;
     std::vector<std::unique_ptr<ProgramRun>> runs_;
 };
+
+// On Xvfb: one 1280x800 screen.
+using E2eTest = ServerTest<VirtualDisplay>;
 
 }  // namespace vs::e2e

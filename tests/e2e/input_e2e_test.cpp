@@ -80,6 +80,36 @@ TEST_F(SaverInput, OnOneMonitorBothSecondaryWindowsShowBeneathAndCloseAfterASeco
     EXPECT_TRUE(saver.isRunning());
 }
 
+// The saver starts from the background, by an idle timer, while another
+// program has the focus; under a window manager its keys must not go there.
+TEST_F(SaverInput, UnderAWindowManagerKeysReachTheSaverNotTheProgramThatHadTheFocus)
+{
+    // The program is there before the window manager, which takes it at its start.
+    const quint64 editor = x_.createWindow(QRect(100, 100, 400, 300), "Editor");
+    QProcess wm;
+    QProcessEnvironment env = privateEnvironment(display_.name(), home_.path());
+    env.insert("HOME", home_.path());
+    wm.setProcessEnvironment(env);
+    wm.start("openbox", {"--sm-disable"});
+    ASSERT_TRUE(wm.waitForStarted(kShowMs)) << "openbox is not installed";
+    ASSERT_TRUE(waitUntil([&] { return x_.parentOf(editor) != x_.root(); }, kShowMs)) << "openbox took no window";
+    x_.keyEventsSince(editor);
+    ASSERT_TRUE(activateWindow(display_.name(), editor));
+    ASSERT_TRUE(waitUntil([&] { return x_.focusedWindow() == editor; }, kShowMs));
+    ASSERT_TRUE(sendKey(display_.name(), "a"));
+    ASSERT_GT(x_.keyEventsSince(editor), 0) << "the focused program does not see keys";
+
+    ProgramRun& saver = startSaver();
+    pause(kSettleMs);
+    ASSERT_TRUE(saver.isRunning());
+    ASSERT_TRUE(sendKey(display_.name(), "q"));
+    EXPECT_TRUE(saver.waitForEnd(5000)) << "the key did not reach the saver";
+    EXPECT_EQ(saver.exitCode(), 0);
+    EXPECT_EQ(x_.keyEventsSince(editor), 0) << "the key went to the program beneath";
+    wm.terminate();
+    wm.waitForFinished(5000);
+}
+
 TEST_F(SaverInput, AKeyEndsItWithinASecondButTheArrowsDoNot)
 {
     for (const char* key : {"Escape", "a", "shift"}) {

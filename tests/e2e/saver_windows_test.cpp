@@ -1,4 +1,7 @@
 #include "e2e_fixture.h"
+#include "saver_process.h"
+
+#include <QThread>
 
 namespace vs::e2e {
 namespace {
@@ -97,6 +100,26 @@ TEST_F(Preview, WithoutAWindowToDrawInShowsNothingAndEnds)
     }
     EXPECT_EQ(viewableTopLevels(), before);
     EXPECT_TRUE(x_.findByTitle("Preview").isEmpty());
+}
+
+// A Wayland desktop runs the saver's X11 windows through XWayland. Qt would
+// take its Wayland platform there when that plugin is installed; the saver
+// picks X11 itself, so its window reaches the X server and takes keys.
+using UnderWayland = ServerTest<WestonDisplay>;
+
+TEST_F(UnderWayland, ShowsThroughXWaylandAndEndsOnAKey)
+{
+    SaverProcess saver(kSaver, display_.name(), home_.path(),
+                       {{"QT_QPA_PLATFORM", ""}, {"XDG_SESSION_TYPE", "wayland"},
+                        {"WAYLAND_DISPLAY", display_.waylandSocket()}});
+    ASSERT_TRUE(saver.start({"/s"}));
+    ASSERT_TRUE(waitUntil([&] { return viewableWindowTitled("Zelmora") != 0; }, 4000))
+        << "no saver window in the X tree: " << saver.process.readAll().toStdString();
+    QThread::msleep(1500);
+    ASSERT_TRUE(saver.running());
+    ASSERT_TRUE(sendKey(display_.name(), "q"));
+    EXPECT_TRUE(saver.process.waitForFinished(5000)) << "the key did not reach the saver";
+    EXPECT_TRUE(saver.endedCleanly());
 }
 
 }  // namespace

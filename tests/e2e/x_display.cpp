@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <X11/Xatom.h>
@@ -55,6 +58,64 @@ QString textProperty(Display* dpy, Window w, const char* property)
     return text;
 }
 
+// What an X server started with -displayfd 1 names as its display: ":N", or
+// empty when it ended or said nothing in time.
+QString readDisplayNumber(QProcess& server)
+{
+    QByteArray out;
+    waitUntil([&] {
+        server.waitForReadyRead(100);
+        out += server.readAllStandardOutput();
+        return out.contains('\n') || server.state() == QProcess::NotRunning;
+    }, kStartMs);
+    const QByteArray number = out.trimmed();
+    return number.isEmpty() ? QString() : ':' + QString::fromLatin1(number);
+}
+
+// A server ends with the test program even when that one crashes.
+void endWithParent(QProcess& server)
+{
+    server.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
+void stopServer(QProcess& server)
+{
+    if (server.state() == QProcess::NotRunning)
+        return;
+    server.terminate();
+    if (!server.waitForFinished(5000)) {
+        server.kill();
+        server.waitForFinished(2000);
+    }
+}
+
+// Room for any layout the tests use; xrandr --fb then sets the size in use.
+constexpr char kXorgConf[] = R"(Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0 - 1000.0
+  VertRefresh 5.0 - 200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 8192 4096
+  EndSubSection
+EndSection
+)";
+
 bool runTool(const QString& displayName, const QString& tool, const QStringList& args)
 {
     QProcess p;
@@ -88,6 +149,7 @@ VirtualDisplay::VirtualDisplay(QSize size)
 {
     // -displayfd 1: the server picks a free display and writes its number to stdout.
     server_.setProcessChannelMode(QProcess::SeparateChannels);
+    endWithParent(server_);
     server_.start("Xvfb", {"-displayfd", "1", "-screen", "0",
                            QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
                            "-nolisten", "tcp", "-noreset"});
@@ -95,32 +157,147 @@ VirtualDisplay::VirtualDisplay(QSize size)
         error_ = "Xvfb did not start: " + server_.errorString();
         return;
     }
-    QByteArray out;
-    waitUntil([&] {
-        server_.waitForReadyRead(100);
-        out += server_.readAllStandardOutput();
-        return out.contains('\n') || server_.state() == QProcess::NotRunning;
-    }, kStartMs);
-    const QByteArray number = out.trimmed();
-    if (number.isEmpty()) {
+    name_ = readDisplayNumber(server_);
+    if (name_.isEmpty())
         error_ = "Xvfb gave no display: " + QString::fromLocal8Bit(server_.readAllStandardError());
-        return;
-    }
-    name_ = ':' + QString::fromLatin1(number);
 }
 
 VirtualDisplay::~VirtualDisplay() { stop(); }
 
 bool VirtualDisplay::stop()
 {
-    if (server_.state() == QProcess::NotRunning)
-        return true;
-    server_.terminate();
-    if (!server_.waitForFinished(5000)) {
-        server_.kill();
-        server_.waitForFinished(2000);
-    }
+    stopServer(server_);
     return server_.state() == QProcess::NotRunning;
+}
+
+XorgDisplay::XorgDisplay()
+{
+    QFile conf(dir_.filePath("xorg.conf"));
+    if (!dir_.isValid() || !conf.open(QIODevice::WriteOnly) || conf.write(kXorgConf) < 0) {
+        error_ = "no temporary folder for the Xorg configuration";
+        return;
+    }
+    conf.close();
+    const QString log = dir_.filePath("xorg.log");
+    server_.setProcessChannelMode(QProcess::SeparateChannels);
+    endWithParent(server_);
+    server_.start("Xorg", {"-config", conf.fileName(), "-displayfd", "1", "-nolisten", "tcp", "-noreset",
+                           "-novtswitch", "-sharevts", "-logfile", log});
+    if (!server_.waitForStarted(kStartMs)) {
+        error_ = "Xorg did not start (packages xserver-xorg-core, xserver-xorg-video-dummy): "
+            + server_.errorString();
+        return;
+    }
+    name_ = readDisplayNumber(server_);
+    if (name_.isEmpty()) {
+        QFile text(log);
+        text.open(QIODevice::ReadOnly);
+        error_ = "Xorg with the dummy driver gave no display (it needs root):\n"
+            + QString::fromLocal8Bit(server_.readAllStandardError()).right(2000) + "\nlog " + log + ":\n"
+            + QString::fromLocal8Bit(text.readAll()).right(2000);
+        return;
+    }
+    // The dummy output's own mode would fix the framebuffer's least size.
+    const QString off = xrandr({"--output", "DUMMY0", "--off"});
+    if (!off.isEmpty()) {
+        error_ = "xrandr on Xorg failed: " + off;
+        name_.clear();
+    }
+}
+
+XorgDisplay::~XorgDisplay() { stopServer(server_); }
+
+WestonDisplay::WestonDisplay()
+{
+    const QString log = dir_.filePath("weston.log");
+    QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", dir_.path());
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    server_.setProcessEnvironment(env);
+    server_.setProcessChannelMode(QProcess::MergedChannels);
+    endWithParent(server_);
+    server_.start("weston", {"--backend=headless-backend.so", "--xwayland", "--socket=wayland-vs", "--width=1280",
+                             "--height=800", "--idle-time=0", "--log=" + log});
+    if (!server_.waitForStarted(kStartMs)) {
+        error_ = "weston did not start (packages weston, xwayland): " + server_.errorString();
+        return;
+    }
+    // The log names the display that XWayland will serve.
+    const QRegularExpression listening("xserver listening on display (:\\d+)");
+    waitUntil([&] {
+        QFile text(log);
+        if (text.open(QIODevice::ReadOnly))
+            name_ = listening.match(QString::fromLocal8Bit(text.readAll())).captured(1);
+        return !name_.isEmpty() || server_.state() == QProcess::NotRunning;
+    }, kStartMs);
+    if (name_.isEmpty()) {
+        QFile text(log);
+        text.open(QIODevice::ReadOnly);
+        error_ = "weston gave no XWayland display: " + QString::fromLocal8Bit(server_.readAll())
+            + QString::fromLocal8Bit(text.readAll()).right(2000);
+    }
+}
+
+WestonDisplay::~WestonDisplay() { stopServer(server_); }
+
+QString XorgDisplay::xrandr(const QStringList& args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", name_);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("xrandr", args);
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished(2000);
+        return "xrandr " + args.join(' ') + " did not end";
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return "xrandr " + args.join(' ') + ": " + QString::fromLocal8Bit(p.readAll());
+    return {};
+}
+
+bool XorgDisplay::setMonitors(const QStringList& monitors)
+{
+    const QStringList old = monitorNames_;
+    for (const QString& name : old) {
+        if (!removeMonitor(name))
+            return false;
+    }
+    QRect all;
+    QStringList geometries;
+    for (const QString& m : monitors) {
+        const QStringList parts = m.split(' ');
+        const QStringList g = parts.value(1).split(QRegularExpression("[x+]"));
+        if (parts.size() != 2 || g.size() != 4)
+            return false;
+        const QRect r(g[2].toInt(), g[3].toInt(), g[0].toInt(), g[1].toInt());
+        all |= r;
+        // Millimetres at 96 DPI, so Qt's twips per pixel stay 15.
+        geometries << QStringLiteral("%1/%2x%3/%4+%5+%6")
+                     .arg(r.width()).arg(qRound(r.width() * 25.4 / 96))
+                     .arg(r.height()).arg(qRound(r.height() * 25.4 / 96))
+                     .arg(r.x()).arg(r.y());
+    }
+    const QSize fb(all.right() + 1, all.bottom() + 1);
+    if (!xrandr({"--fb", QStringLiteral("%1x%2").arg(fb.width()).arg(fb.height()), "--dpi", "96"}).isEmpty())
+        return false;
+    for (qsizetype i = 0; i < monitors.size(); ++i) {
+        const QString name = monitors[i].section(' ', 0, 0);
+        if (!xrandr({"--setmonitor", name, geometries[i], "none"}).isEmpty())
+            return false;
+        monitorNames_ << (name.startsWith('*') ? name.mid(1) : name);
+    }
+    return true;
+}
+
+bool XorgDisplay::removeMonitor(const QString& name)
+{
+    monitorNames_.removeAll(name);
+    return xrandr({"--delmonitor", name}).isEmpty();
 }
 
 XClient::XClient(const QString& displayName)
@@ -211,8 +388,13 @@ QList<quint64> XClient::findByTitle(const QString& title) const
     QList<quint64> todo = children(root());
     while (!todo.isEmpty()) {
         const quint64 w = todo.takeFirst();
-        if (textProperty(asDisplay(dpy_), w, "_NET_WM_NAME") == title
-            || textProperty(asDisplay(dpy_), w, "WM_NAME") == title)
+        // A window may go while we look: a program that ends takes its windows along.
+        QString net, plain;
+        quietly(asDisplay(dpy_), [&] {
+            net = textProperty(asDisplay(dpy_), w, "_NET_WM_NAME");
+            plain = textProperty(asDisplay(dpy_), w, "WM_NAME");
+        });
+        if (net == title || plain == title)
             found << w;
         todo << children(w);
     }
@@ -250,6 +432,37 @@ int XClient::stackingIndex(quint64 id) const
             return i;
     }
     return -1;
+}
+
+QRect XClient::rootGeometry(quint64 id) const
+{
+    Display* dpy = asDisplay(dpy_);
+    const QRect g = geometry(id);
+    int x = 0, y = 0;
+    Window child = None;
+    if (g.isNull() || !quietly(dpy, [&] { XTranslateCoordinates(dpy, id, root(), 0, 0, &x, &y, &child); }))
+        return {};
+    return QRect(QPoint(x, y), g.size());
+}
+
+quint64 XClient::focusedWindow() const
+{
+    Window w = None;
+    int revert = 0;
+    XGetInputFocus(asDisplay(dpy_), &w, &revert);
+    return w;
+}
+
+int XClient::keyEventsSince(quint64 id)
+{
+    Display* dpy = asDisplay(dpy_);
+    XSelectInput(dpy, id, KeyPressMask | KeyReleaseMask);
+    XSync(dpy, False);
+    int n = 0;
+    XEvent e;
+    while (XCheckWindowEvent(dpy, id, KeyPressMask | KeyReleaseMask, &e))
+        ++n;
+    return n;
 }
 
 QProcessEnvironment privateEnvironment(const QString& displayName, const QString& home)
@@ -327,6 +540,11 @@ bool sendKey(const QString& displayName, const QString& key)
 bool moveMouse(const QString& displayName, int x, int y)
 {
     return runTool(displayName, "xdotool", {"mousemove", QString::number(x), QString::number(y)});
+}
+
+bool activateWindow(const QString& displayName, quint64 id)
+{
+    return runTool(displayName, "xdotool", {"windowactivate", "--sync", QString::number(id)});
 }
 
 bool screenshot(const QString& displayName, const QString& pngPath)

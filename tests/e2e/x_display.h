@@ -37,6 +37,60 @@ private:
     QString error_;
 };
 
+// A real X server, Xorg with the dummy video driver, on a display number it
+// picks itself, with a configuration file and log of its own in a temporary
+// folder; stopped on destruction. Its monitors are RandR monitors set with
+// xrandr, which Qt reports as screens. Xorg needs root (or a set-up
+// Xorg.wrap): when it cannot start, startError() says why.
+class XorgDisplay {
+public:
+    XorgDisplay();
+    ~XorgDisplay();
+    XorgDisplay(const XorgDisplay&) = delete;
+    XorgDisplay& operator=(const XorgDisplay&) = delete;
+
+    bool isRunning() const { return !name_.isEmpty(); }
+    QString name() const { return name_; }
+    QString startError() const { return error_; }
+
+    // Replaces every monitor. Each is "NAME WxH+X+Y"; a name starting with
+    // "*" is the primary. The framebuffer is sized to hold them all.
+    bool setMonitors(const QStringList& monitors);
+    bool removeMonitor(const QString& name);
+
+private:
+    QString xrandr(const QStringList& args);
+
+    QTemporaryDir dir_;
+    QProcess server_;
+    QString name_;
+    QString error_;
+    QStringList monitorNames_;
+};
+
+// A Wayland session without a screen: weston's headless backend with its
+// XWayland server, which it starts when the first X client connects. name()
+// is that X server's display; stopped on destruction.
+class WestonDisplay {
+public:
+    WestonDisplay();
+    ~WestonDisplay();
+    WestonDisplay(const WestonDisplay&) = delete;
+    WestonDisplay& operator=(const WestonDisplay&) = delete;
+
+    bool isRunning() const { return !name_.isEmpty(); }
+    QString name() const { return name_; }
+    QString startError() const { return error_; }
+    // The compositor's socket, as a full path for WAYLAND_DISPLAY.
+    QString waylandSocket() const { return dir_.filePath("wayland-vs"); }
+
+private:
+    QTemporaryDir dir_;  // the compositor's runtime folder and log
+    QProcess server_;
+    QString name_;
+    QString error_;
+};
+
 // A client connection for looking at and making windows. Window ids are X ids.
 class XClient {
 public:
@@ -64,6 +118,13 @@ public:
     QStringList netWmState(quint64 id) const;
     // Index of a top-level window (or its frame) in the root's stacking order, bottom first.
     int stackingIndex(quint64 id) const;
+    // Where the window lies on the root, as xwininfo gives it: absolute corner and size.
+    QRect rootGeometry(quint64 id) const;
+    // The window holding the keyboard focus.
+    quint64 focusedWindow() const;
+    // Key presses and releases that reached the window since the last call;
+    // counting starts with the first call.
+    int keyEventsSince(quint64 id);
 
 private:
     void* dpy_ = nullptr;  // Display*, kept out of the header
@@ -100,6 +161,8 @@ private:
 // Input and screenshots through the usual X tools.
 bool sendKey(const QString& displayName, const QString& key);
 bool moveMouse(const QString& displayName, int x, int y);
+// Asks the window manager to activate the window (_NET_ACTIVE_WINDOW), as a click would.
+bool activateWindow(const QString& displayName, quint64 id);
 bool screenshot(const QString& displayName, const QString& pngPath);
 
 }  // namespace vs::e2e

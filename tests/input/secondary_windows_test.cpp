@@ -17,6 +17,8 @@ using test::SaverRun;
 
 const QRect kPrimary(0, 0, 1280, 800);
 
+// Desktop pixels as X11 gives them: the layout's top-left corner is 0,0 and
+// no x is negative, so the primary monitor lies wherever the layout puts it.
 struct LayoutCase {
     const char* name;
     QList<QRect> monitors;  // primary first
@@ -24,28 +26,39 @@ struct LayoutCase {
     bool kept[2];
 };
 
+const QRect kLeftOfWide(0, 0, 1024, 768);
+const QRect kPrimaryRightOfLeft(1024, 0, 1280, 800);
+
 const LayoutCase kLayouts[] = {
     {"one monitor", {kPrimary}, {kPrimary, kPrimary}, {false, false}},
     {"one to the right",
      {kPrimary, QRect(1280, 0, 1920, 1080)},
      {kPrimary, QRect(1280, 0, 1920, 1080)},
      {false, true}},
-    {"one to the left",
-     {kPrimary, QRect(-1024, 0, 1024, 768)},
-     {QRect(-1024, 0, 1024, 768), kPrimary},
+    {"one to the left, the primary not at the origin",
+     {kPrimaryRightOfLeft, kLeftOfWide},
+     {kLeftOfWide, kPrimaryRightOfLeft},
      {true, false}},
-    {"both sides",
-     {kPrimary, QRect(-1024, 0, 1024, 768), QRect(1280, -200, 1600, 1200)},
-     {QRect(-1024, 0, 1024, 768), QRect(1280, -200, 1600, 1200)},
+    {"both sides, of three sizes",
+     {QRect(800, 0, 1280, 800), QRect(0, 100, 800, 600), QRect(2080, 0, 1024, 768)},
+     {QRect(0, 100, 800, 600), QRect(2080, 0, 1024, 768)},
      {true, true}},
-    {"one above and one below",
-     {kPrimary, QRect(0, -768, 1024, 768), QRect(0, 800, 1280, 800)},
+    {"both sides, the primary in the middle lower down",
+     {QRect(1024, 200, 1280, 800), kLeftOfWide, QRect(2304, 0, 1600, 1200)},
+     {kLeftOfWide, QRect(2304, 0, 1600, 1200)},
+     {true, true}},
+    {"one above",
+     {QRect(0, 800, 1280, 800), QRect(0, 0, 1280, 800)},
+     {QRect(0, 800, 1280, 800), QRect(0, 800, 1280, 800)},
+     {false, false}},
+    {"one below",
+     {kPrimary, QRect(0, 800, 1280, 800)},
      {kPrimary, kPrimary},
      {false, false}},
     // The places are fixed: 800 px left and 200 px down must lie on the monitor.
     {"a narrow one to the left",
-     {kPrimary, QRect(-640, 0, 640, 480)},
-     {kPrimary, kPrimary},
+     {QRect(640, 0, 1280, 800), QRect(0, 0, 640, 480)},
+     {QRect(640, 0, 1280, 800), QRect(640, 0, 1280, 800)},
      {false, false}},
     {"one to the right starting lower",
      {kPrimary, QRect(1280, 300, 1024, 768)},
@@ -76,6 +89,7 @@ TEST(SecondaryLayout, TheRunningWindowsFollowTheTable)
             EXPECT_TRUE(run.state.SecondaryActive[i]) << "set on creation";
             EXPECT_EQ(w.geometry(), c.landed[i]) << c.name << ", window " << i;
         }
+        EXPECT_EQ(run.main().geometry(), c.monitors[0]) << c.name << ": the main window covers the primary";
         s.probe(0);
         s.probe(1);
         for (int i = 0; i < 2; ++i) {
@@ -91,16 +105,88 @@ TEST(SecondaryLayout, TheRunningWindowsFollowTheTable)
 
 TEST(SecondaryLayout, TheProbeRunsOnTheWindowsOwnTimerAboutASecondLater)
 {
-    SaverRun run(kRunFullScreen, {kPrimary, QRect(1280, 0, 1024, 768)});
+    SaverRun run(kRunFullScreen, {kPrimaryRightOfLeft, kLeftOfWide});
     SecondaryWindows& s = *run.session->secondaryWindows();
     EXPECT_EQ(s.window(0)->Timer1->interval(), 1000);
     QEventLoop loop;
     QTimer::singleShot(1300, &loop, &QEventLoop::quit);
     loop.exec();
-    EXPECT_FALSE(run.state.SecondaryActive[0]);
-    EXPECT_FALSE(s.window(0)->isVisible());
-    EXPECT_TRUE(run.state.SecondaryActive[1]);
-    EXPECT_TRUE(s.window(1)->isVisible());
+    EXPECT_TRUE(run.state.SecondaryActive[0]);
+    EXPECT_TRUE(s.window(0)->isVisible());
+    EXPECT_FALSE(run.state.SecondaryActive[1]);
+    EXPECT_FALSE(s.window(1)->isVisible());
+}
+
+// Monitors that change while the saver shows: each window still in use is
+// placed and judged again on the new layout; a closed one never comes back.
+struct ChangeCase {
+    const char* name;
+    QList<QRect> before;  // primary first
+    QList<QRect> after;
+    bool kept[2];
+    QRect landed1;  // window 1's place afterwards, when kept
+};
+
+const QRect kBothSides[] = {QRect(1024, 0, 1280, 800), kLeftOfWide, QRect(2304, 0, 1600, 1200)};
+
+const ChangeCase kChanges[] = {
+    {"the right monitor unplugged",
+     {kBothSides[0], kBothSides[1], kBothSides[2]},
+     {kBothSides[0], kBothSides[1]},
+     {true, false},
+     {}},
+    {"the primary wider, the right monitor moved along",
+     {kBothSides[0], kBothSides[1], kBothSides[2]},
+     {QRect(1024, 0, 1600, 900), kBothSides[1], QRect(2624, 0, 1600, 1200)},
+     {true, true},
+     QRect(2624, 0, 1600, 1200)},
+    {"the left monitor moved to the right",
+     {kBothSides[0], kBothSides[1]},
+     {QRect(0, 0, 1280, 800), QRect(1280, 0, 1024, 768)},
+     {false, false},
+     {}},
+    {"the primary unplugged, the left one became primary",
+     {kBothSides[0], kBothSides[1], kBothSides[2]},
+     {kBothSides[1], kBothSides[2]},
+     {false, false},
+     {}},
+    {"a monitor plugged in to the right",
+     {kPrimary},
+     {kPrimary, QRect(1280, 0, 1024, 768)},
+     {false, false},
+     {}},
+};
+
+TEST(SecondaryLayout, MonitorsThatChangeWhileTheSaverShows)
+{
+    for (const ChangeCase& c : kChanges) {
+        SaverRun run(kRunFullScreen, c.before);
+        SecondaryWindows& s = *run.session->secondaryWindows();
+        s.probe(0);
+        s.probe(1);
+        run.screens.setMonitors(c.after);
+        EXPECT_EQ(run.main().geometry(), c.after[0]) << c.name << ": the main window follows the primary";
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(run.state.SecondaryActive[i], c.kept[i]) << c.name << ", window " << i;
+            EXPECT_EQ(s.window(i)->isVisible(), c.kept[i]) << c.name << ", window " << i;
+        }
+        if (c.kept[1])
+            EXPECT_EQ(s.window(1)->geometry(), c.landed1) << c.name;
+        EXPECT_FALSE(run.ended()) << c.name;
+    }
+}
+
+TEST(SecondaryLayout, AMonitorGoneBeforeTheProbeIsJudgedByTheProbe)
+{
+    SaverRun run(kRunFullScreen, {kBothSides[0], kBothSides[1], kBothSides[2]});
+    SecondaryWindows& s = *run.session->secondaryWindows();
+    run.screens.setMonitors({kBothSides[0], kBothSides[1]});
+    EXPECT_EQ(s.window(1)->geometry(), kBothSides[0]) << "maximized onto the primary again";
+    EXPECT_TRUE(run.state.SecondaryActive[1]) << "not judged before its probe";
+    s.probe(0);
+    s.probe(1);
+    EXPECT_TRUE(run.state.SecondaryActive[0]);
+    EXPECT_FALSE(run.state.SecondaryActive[1]);
 }
 
 TEST(SecondaryLayout, AClosedWindowsCardIsNeverFilled)
@@ -193,7 +279,7 @@ TEST(SecondaryMouse, FiftyTwipsEndTheRunAndKeysDoNothing)
         bool ends;
     } cases[] = {{{303, 300}, false}, {{302, 301}, false}, {{304, 300}, true}, {{300, 296}, true}};
     for (const auto& c : cases) {
-        SaverRun run(kRunFullScreen, {kPrimary, QRect(-1024, 0, 1024, 768), QRect(1280, 0, 1024, 768)});
+        SaverRun run(kRunFullScreen, {kPrimaryRightOfLeft, kLeftOfWide, QRect(2304, 0, 1024, 768)});
         DualMonFrm& w = *run.session->secondaryWindows()->window(c.second.y() % 2);
         releaseKey(w, Qt::Key_Escape);
         EXPECT_FALSE(run.ended()) << "no keys on a secondary window";
@@ -210,7 +296,7 @@ TEST(SecondaryMouse, FiftyTwipsEndTheRunAndKeysDoNothing)
 
 TEST(SecondaryWindows, OnlyFullScreenHasThem)
 {
-    SaverRun preview(kRunPreview, {kPrimary, QRect(-1024, 0, 1024, 768)});
+    SaverRun preview(kRunPreview, {kPrimaryRightOfLeft, kLeftOfWide});
     EXPECT_EQ(preview.session->secondaryWindows(), nullptr);
     EXPECT_FALSE(preview.state.SecondaryActive[0] || preview.state.SecondaryActive[1]);
 }

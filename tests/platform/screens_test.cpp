@@ -45,6 +45,18 @@ INSTANTIATE_TEST_SUITE_P(
 namespace vs {
 namespace {
 
+TEST(DesignCoordinates, MeasureFromThePrimaryMonitorsCornerWhereverItLies)
+{
+    // X11 style: a 1024 px monitor left of the primary puts the primary at x 1024.
+    const FakeScreens screens({QRect(1024, 200, 1280, 800), QRect(0, 0, 1024, 768)});
+    EXPECT_EQ(screens.toDesktop({0, 0}), QPoint(1024, 200));
+    EXPECT_EQ(screens.toDesktop({-800, 200}), QPoint(224, 400));
+    EXPECT_EQ(screens.toDesign({0, 0}), QPoint(-1024, -200));
+    EXPECT_EQ(screens.toDesign(screens.toDesktop({1380, 200})), QPoint(1380, 200));
+    const FakeScreens atOrigin({QRect(0, 0, 1280, 800)});
+    EXPECT_EQ(atOrigin.toDesktop({-800, 200}), QPoint(-800, 200));
+}
+
 TEST(DesktopScreens, PrimaryFirstAtTheOriginAndFifteenTwipsAtNinetySixDpi)
 {
     // The off-screen platform has one 800x800 screen at 96 DPI.
