@@ -3,8 +3,7 @@
 // while the refresh was still bringing in pictures.
 //
 // Xvfb offers one monitor only, so this runs on an Xorg server with the dummy
-// video driver and a second output placed to the right with xrandr; the test
-// is skipped where that server cannot start.
+// video driver and two xrandr monitors.
 #include "saver_process.h"
 #include "slideshow_fixture.h"
 #include "test_http_server.h"
@@ -25,106 +24,6 @@ using test::Route;
 
 constexpr int kMonitorWidth = 1280;
 constexpr int kMonitorHeight = 800;
-
-const char kDummyConfig[] = R"(Section "Device"
-  Identifier "dummy"
-  Driver "dummy"
-  VideoRam 65536
-EndSection
-Section "Monitor"
-  Identifier "monitor"
-  HorizSync 5.0-1000.0
-  VertRefresh 5.0-200.0
-  Modeline "1280x800" 83.50 1280 1352 1480 1680 800 803 809 831
-EndSection
-Section "Screen"
-  Identifier "screen"
-  Device "dummy"
-  Monitor "monitor"
-  DefaultDepth 24
-  SubSection "Display"
-    Depth 24
-    Virtual 2560 800
-    Modes "1280x800"
-  EndSubSection
-EndSection
-)";
-
-bool runX(const QString& displayName, const QString& tool, const QStringList& args, QByteArray* out = nullptr)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", displayName);
-    p.setProcessEnvironment(env);
-    p.start(tool, args);
-    if (!p.waitForFinished(10000)) {
-        p.kill();
-        p.waitForFinished(2000);
-        return false;
-    }
-    if (out)
-        *out = p.readAllStandardOutput();
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// An X server with two 1280 x 800 monitors, the primary at 0, 0 and the
-// second right of it; stopped on destruction.
-class TwoMonitorDisplay {
-public:
-    TwoMonitorDisplay() { error_ = start(); }
-    ~TwoMonitorDisplay()
-    {
-        if (server_.state() == QProcess::NotRunning)
-            return;
-        server_.terminate();
-        if (!server_.waitForFinished(5000)) {
-            server_.kill();
-            server_.waitForFinished(2000);
-        }
-    }
-
-    bool isRunning() const { return error_.isEmpty(); }
-    QString name() const { return name_; }
-    QString error() const { return error_; }
-
-private:
-    // Empty when the server runs with both monitors, else why not.
-    QString start()
-    {
-        if (!dir_.isValid())
-            return QStringLiteral("no temporary folder");
-        QFile conf(dir_.filePath("xorg.conf"));
-        if (!conf.open(QIODevice::WriteOnly) || conf.write(kDummyConfig) < 0)
-            return QStringLiteral("cannot write the server's configuration");
-        conf.close();
-        server_.setProcessChannelMode(QProcess::SeparateChannels);
-        server_.start("Xorg", {"-displayfd", "1", "-config", conf.fileName(), "-logfile", dir_.filePath("log"),
-                               "-noreset", "-nolisten", "tcp"});
-        if (!server_.waitForStarted(15000))
-            return "Xorg did not start: " + server_.errorString();
-        QByteArray out;
-        waitUntil([&] {
-            server_.waitForReadyRead(100);
-            out += server_.readAllStandardOutput();
-            return out.contains('\n') || server_.state() == QProcess::NotRunning;
-        }, 15000);
-        if (out.trimmed().isEmpty())
-            return "Xorg gave no display: " + QString::fromLocal8Bit(server_.readAllStandardError().right(2000));
-        name_ = ':' + QString::fromLatin1(out.trimmed());
-        const QString mode = QStringLiteral("%1x%2").arg(kMonitorWidth).arg(kMonitorHeight);
-        runX(name_, "xrandr", {"--addmode", "DUMMY1", mode});
-        QByteArray monitors;
-        if (!runX(name_, "xrandr", {"--output", "DUMMY1", "--mode", mode, "--right-of", "DUMMY0"})
-            || !runX(name_, "xrandr", {"--listmonitors"}, &monitors) || !monitors.startsWith("Monitors: 2"))
-            return "no second monitor: " + QString::fromLocal8Bit(monitors);
-        return {};
-    }
-
-    QTemporaryDir dir_;
-    QProcess server_;
-    QString name_;
-    QString error_;
-};
 
 // Far apart from each other and from the card's own colours.
 const QList<QColor> kItemColours = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255},
@@ -170,13 +69,13 @@ class TwoMonitorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!display_.isRunning())
-            GTEST_SKIP() << "two monitors are not available: " << display_.error().toStdString();
+        ASSERT_TRUE(display_.isRunning()) << display_.startError().toStdString();
+        ASSERT_TRUE(display_.setMonitors({"*P 1280x800+0+0", "R 1280x800+1280+0"}));
         ASSERT_TRUE(home_.isValid());
         ASSERT_TRUE(server_.start());
     }
 
-    TwoMonitorDisplay display_;
+    XorgDisplay display_;
     QTemporaryDir home_;
     test::TestHttpServer server_;
 };

@@ -170,8 +170,9 @@ TEST(SecondaryLayout, MonitorsThatChangeWhileTheSaverShows)
             EXPECT_EQ(run.state.SecondaryActive[i], c.kept[i]) << c.name << ", window " << i;
             EXPECT_EQ(s.window(i)->isVisible(), c.kept[i]) << c.name << ", window " << i;
         }
-        if (c.kept[1])
+        if (c.kept[1]) {
             EXPECT_EQ(s.window(1)->geometry(), c.landed1) << c.name;
+        }
         EXPECT_FALSE(run.ended()) << c.name;
     }
 }
