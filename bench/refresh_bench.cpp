@@ -9,6 +9,7 @@
 //   refresh_bench [--refreshes 50]
 #include "event_wait.h"
 #include "photo_jpeg.h"
+#include "process_memory.h"
 #include "test_http_server.h"
 
 #include "feed/download.h"
@@ -39,25 +40,6 @@ double CpuSeconds()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-qint64 PeakResidentBytes()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
-void ResetPeakResident()
-{
-    QFile refs("/proc/self/clear_refs");
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
 }
 
 // Items first..first+kItems-1, newest first, as a portal lists them.
@@ -146,7 +128,7 @@ Figures Run(bool onlyWhatChanged, int refreshes, const QList<QByteArray>& photos
 
     serveFeed(1);
     refresh();  // the first refresh fetches everything either way
-    ResetPeakResident();
+    vs::test::ResetPeakResident();
     Figures f;
     const qint64 bytes0 = CountingFetcher::bytes, requests0 = CountingFetcher::requests;
     const double cpu0 = CpuSeconds();
@@ -157,7 +139,7 @@ Figures Run(bool onlyWhatChanged, int refreshes, const QList<QByteArray>& photos
     f.bytes = double(CountingFetcher::bytes - bytes0) / refreshes;
     f.requests = double(CountingFetcher::requests - requests0) / refreshes;
     f.cpu = (CpuSeconds() - cpu0) / refreshes;
-    f.peak = PeakResidentBytes();
+    f.peak = vs::test::PeakResidentBytes();
     const qint64 before = CountingFetcher::bytes;
     refresh();  // the feed as it was
     f.unchangedBytes = CountingFetcher::bytes - before;

@@ -2,6 +2,7 @@
 // saver keeps running, answers a key within a second even while a download
 // hangs, shows what the rules say, and leaves no temporary file.
 #include "fault_fixture.h"
+#include "process_memory.h"
 #include "slideshow_fixture.h"
 #include "test_http_server.h"
 
@@ -223,25 +224,6 @@ TEST(FaultRecord, TenMegabyteDescriptionIsCutToItsField)
     EXPECT_EQ(record.Description(), QString(3000, 'x'));
 }
 
-// The peak resident size since the last reset; -1 when the kernel has no reading.
-qint64 PeakResidentBytes()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
-bool ResetPeakResident()
-{
-    QFile refs("/proc/self/clear_refs");
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
-
 // A feed as large as a download may be, of nothing but empty items: stored
 // in full it would take gigabytes. The saver stays small and answers keys.
 TEST(FaultMemory, FeedOfMillionsOfEmptyItemsStaysSmallAndAnswersKeys)
@@ -260,13 +242,13 @@ TEST(FaultMemory, FeedOfMillionsOfEmptyItemsStaysSmallAndAnswersKeys)
     feed = QByteArray();
 
     test::FaultRun run(temp.path() + '/', server.url("/feed.xml"));
-    const bool peakKnown = !test::kUnderAsan && ResetPeakResident();
+    const bool peakKnown = !test::kUnderAsan && test::ResetPeakResident();
     run.postKeyAfter(300);
     ASSERT_TRUE(run.tickAndWait()) << "the refresh never ended";
     ASSERT_TRUE(run.waitForKey(5000)) << "the key was never handled";
     EXPECT_LT(run.keyHandledAt - run.keyPostedAt, test::kKeyAnswerMs);
     EXPECT_EQ(run.state.news.Items.size(), 10000);
-    const qint64 peak = PeakResidentBytes();
+    const qint64 peak = test::PeakResidentBytes();
     std::printf("fault-memory | %lld empty items | %lld stored | peak resident %lld MB\n",
                 static_cast<long long>(items), static_cast<long long>(run.state.news.Items.size()),
                 static_cast<long long>(peak / (1024 * 1024)));
