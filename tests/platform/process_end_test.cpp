@@ -67,6 +67,18 @@ void prepare(const QString& log)
     InstallProcessEndHooks({&urgent, &busy, &cleanup}, 3000);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAsan = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAsan = true;
+#else
+constexpr bool kUnderAsan = false;
+#endif
+#else
+constexpr bool kUnderAsan = false;
+#endif
+
 struct EndingCase {
     const char* name;
     void (*end)();
@@ -92,6 +104,8 @@ protected:
 TEST_P(ProcessEndTest, UrgentThenOwnersThenCleanup)
 {
     const EndingCase& c = GetParam();
+    if (kUnderAsan && c.signal == SIGSEGV)
+        GTEST_SKIP() << "AddressSanitizer takes SIGSEGV for itself, so the hooks leave it alone";
     const auto child = [&] {
         prepare(log_);
         startOwner();
