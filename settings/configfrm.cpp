@@ -212,9 +212,7 @@ void Configfrm::buildButtons()
 
 void Configfrm::load()
 {
-    values_.RefreshMinutes = ToSingle(LeadingNumber(store_.read(kKeyMinutes, QStringLiteral("10"))));
-    values_.ChangeSeconds = ToSingle(LeadingNumber(store_.read(kKeySeconds, QStringLiteral("20"))));
-    values_.ChannelIndex = ToSingle(LeadingNumber(store_.read(kKeyChannel, QStringLiteral("0"))));
+    ReadNumberSettings(store_, values_);
     Text1[0]->setText(NumberText(values_.RefreshMinutes));
     Text1[1]->setText(NumberText(values_.ChangeSeconds));
 
@@ -250,21 +248,20 @@ void Configfrm::buttonPressed(int index)
 void Configfrm::save()
 {
     // The boxes show the user's separator, so they are read with it.
-    values_.RefreshMinutes = ToSingle(TypedNumber(Text1[0]->text()));
-    values_.ChangeSeconds = ToSingle(TypedNumber(Text1[1]->text()));
-    if (values_.RefreshMinutes < 1)
-        values_.RefreshMinutes = 1;
-    if (values_.ChangeSeconds < 10)
-        values_.ChangeSeconds = 10;
-    if (values_.RefreshMinutes > 99)
-        values_.RefreshMinutes = 99;
-    if (values_.ChangeSeconds > 99)
-        values_.ChangeSeconds = 99;
+    // The two boxes edit the first two settings of the table.
+    for (int box = 0; box < 2; ++box) {
+        const NumberSetting& s = kNumberSettings[box];
+        float& v = values_.*s.value;
+        v = ToSingle(TypedNumber(Text1[box]->text()));
+        if (v < s.least)
+            v = s.least;
+        if (v > s.most)
+            v = s.most;
+    }
     // A write that fails is not reported: the dialog closes as it would anyway.
     // Always the point: a comma would read back as the whole part only.
-    store_.write(kKeyMinutes, StoredNumberText(values_.RefreshMinutes));
-    store_.write(kKeySeconds, StoredNumberText(values_.ChangeSeconds));
-    store_.write(kKeyChannel, StoredNumberText(values_.ChannelIndex));
+    for (const NumberSetting& s : kNumberSettings)
+        store_.write(s.key, StoredNumberText(values_.*s.value));
     store_.write(kKeyLink, trimSpaces(values_.FeedUrl));
 }
 

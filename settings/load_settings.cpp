@@ -9,13 +9,22 @@ QString DefaultFeedUrl()
     return PortalAddress(QStringLiteral("/feeds/00.xml"));
 }
 
+void ReadNumberSettings(const SettingsStore& store, SettingsValues& values)
+{
+    for (const NumberSetting& s : kNumberSettings)
+        values.*s.value = ToSingle(LeadingNumber(store.read(s.key, QString::fromLatin1(s.defaultText))));
+}
+
+QString ReadFeedUrl(const SettingsStore& store)
+{
+    return store.read(kKeyLink, DefaultFeedUrl());
+}
+
 void LoadSettings(const SettingsStore& store, SettingsValues& values, QString& tempDir)
 {
     tempDir = TempDirFromEnvironment();
-    values.RefreshMinutes = ToSingle(LeadingNumber(store.read(kKeyMinutes, QStringLiteral("10"))));
-    values.ChangeSeconds = ToSingle(LeadingNumber(store.read(kKeySeconds, QStringLiteral("20"))));
-    values.ChannelIndex = ToSingle(LeadingNumber(store.read(kKeyChannel, QStringLiteral("0"))));
-    values.FeedUrl = store.read(kKeyLink, DefaultFeedUrl());
+    ReadNumberSettings(store, values);
+    values.FeedUrl = ReadFeedUrl(store);
 }
 
 QString TempDirFromEnvironment()

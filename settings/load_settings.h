@@ -5,13 +5,35 @@
 
 namespace vs {
 
-// Setting keys and their defaults, shared by the start-up read and the dialog.
+// Setting keys, shared by the start-up read and the dialog.
 inline const QString kKeyMinutes = QStringLiteral("PoveziSstreznikom");
 inline const QString kKeySeconds = QStringLiteral("ZamenjajNovico");
 inline const QString kKeyChannel = QStringLiteral("Kanal");
 inline const QString kKeyLink = QStringLiteral("Link");
 
 QString DefaultFeedUrl();
+
+// The numeric settings, each once: key, default as stored, the value it
+// fills, and the bounds a confirmed dialog holds it to (none for the channel,
+// which the dialog sets from its options).
+struct NumberSetting {
+    const QString& key;
+    const char* defaultText;
+    float SettingsValues::*value;
+    float least;
+    float most;
+};
+
+inline const NumberSetting kNumberSettings[] = {
+    {kKeyMinutes, "10", &SettingsValues::RefreshMinutes, 1, 99},
+    {kKeySeconds, "20", &SettingsValues::ChangeSeconds, 10, 99},
+    {kKeyChannel, "0", &SettingsValues::ChannelIndex, -1e30f, 1e30f},
+};
+
+// The three numbers as stored (their leading number), defaults where a key is missing.
+void ReadNumberSettings(const SettingsStore& store, SettingsValues& values);
+// The link as stored, else the first channel's feed.
+QString ReadFeedUrl(const SettingsStore& store);
 
 // The screen saver's start: the temporary folder, then the four values. Values
 // are used as read: no bounds, and "Link" neither trimmed nor checked.

@@ -22,7 +22,7 @@ const ProgramTexts kSettingsTexts{
 std::unique_ptr<Configfrm> OpenSettingsWindow(SettingsStore& store, SettingsValues& values,
                                               const Screens& screens)
 {
-    values.FeedUrl = store.read(kKeyLink, DefaultFeedUrl());
+    values.FeedUrl = ReadFeedUrl(store);
     auto dialog = std::make_unique<Configfrm>(store, values, screens);
     dialog->setWindowIcon(QIcon(QStringLiteral(":/artwork/settings.ico")));
     const QRect screen = screens.primary();
