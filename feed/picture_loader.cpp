@@ -1,6 +1,8 @@
 #include "feed/picture_loader.h"
 
 #include <QFile>
+
+#include <cstring>
 #include <QImageReader>
 
 #include <mutex>
@@ -18,9 +20,12 @@ constexpr int kAllocationLimitMb = 256;
 // 00 (a stuffed byte) or a restart marker D0-D7; anything else is a marker.
 qsizetype endOfScan(const uchar* p, qsizetype size, qsizetype from)
 {
+    // memchr skips the long runs without 0xFF many bytes at a time.
     for (qsizetype i = from; i + 1 < size; ++i) {
-        if (p[i] != 0xFF)
-            continue;
+        const void* hit = std::memchr(p + i, 0xFF, size_t(size - 1 - i));
+        if (!hit)
+            return -1;
+        i = static_cast<const uchar*>(hit) - p;
         const uchar next = p[i + 1];
         if (next != 0x00 && next != 0xFF && (next < 0xD0 || next > 0xD7))
             return i;
