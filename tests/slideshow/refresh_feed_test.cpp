@@ -344,14 +344,32 @@ TEST_P(RefreshFeedTest, FirstTitleWinsWhenALaterItemsPictureIsKept)
 INSTANTIATE_TEST_SUITE_P(PictureWorkers, RefreshFeedTest, ::testing::Values(0, 3),
                          [](const auto& info) { return "Workers" + std::to_string(info.param); });
 
+// A fresh state whose temporary files go to temp and whose feed is "feed".
+SaverState StateIn(const QTemporaryDir& temp)
+{
+    SaverState state;
+    state.TempDir = temp.path() + '/';
+    state.settings.FeedUrl = "feed";
+    return state;
+}
+
+// One whole cycle on a fresh view, clock and random source.
+void RunCycle(SaverState& state, Fetcher& fetcher)
+{
+    test::RecordingView view;
+    FakeClock clock;
+    ScriptedRandom random;
+    RefreshFeed cycle(state, view, clock, random, fetcher);
+    cycle.start();
+    ASSERT_TRUE(test::RunEventsUntil([&] { return !cycle.isRunning(); })) << "the cycle never ended";
+}
+
 // Arrow keys run while pictures download and load another item into the
 // shared record; each picture still goes under its own item's title.
 TEST(RefreshFeedRecord, PicturesAreFiledUnderTheirOwnItemsTitleWhateverDisplaysRanMeanwhile)
 {
     QTemporaryDir temp;
-    SaverState state;
-    state.TempDir = temp.path() + '/';
-    state.settings.FeedUrl = "feed";
+    SaverState state = StateIn(temp);
     const QList<QColor> colours = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
     test::MapFetcher inner;
     QList<test::FeedItem> items;
@@ -374,12 +392,7 @@ TEST(RefreshFeedRecord, PicturesAreFiledUnderTheirOwnItemsTitleWhateverDisplaysR
         }
     } fetcher(inner, state.news);
 
-    test::RecordingView view;
-    FakeClock clock;
-    ScriptedRandom random;
-    RefreshFeed cycle(state, view, clock, random, fetcher);
-    cycle.start();
-    ASSERT_TRUE(test::RunEventsUntil([&] { return !cycle.isRunning(); }));
+    RunCycle(state, fetcher);
     ASSERT_EQ(state.news.Items.size(), colours.size());
     ASSERT_EQ(state.news.Pictures.count(), colours.size());
     for (int i = 0; i < colours.size(); ++i) {
@@ -395,21 +408,14 @@ TEST(RefreshFeedRecord, PicturesAreFiledUnderTheirOwnItemsTitleWhateverDisplaysR
 TEST(RefreshFeedRecord, ItemsBeyondTenThousandAreLeftOut)
 {
     QTemporaryDir temp;
-    SaverState state;
-    state.TempDir = temp.path() + '/';
-    state.settings.FeedUrl = "feed";
+    SaverState state = StateIn(temp);
     test::MapFetcher fetcher;
     QByteArray feed = "<rss><channel><title>Velik</title>";
     for (int i = 1; i <= 10005; ++i)
         feed += "<item><title>N" + QByteArray::number(i) + "</title></item>";
     fetcher.bodies["feed"] = feed + "</channel></rss>";
 
-    test::RecordingView view;
-    FakeClock clock;
-    ScriptedRandom random;
-    RefreshFeed cycle(state, view, clock, random, fetcher);
-    cycle.start();
-    ASSERT_TRUE(test::RunEventsUntil([&] { return !cycle.isRunning(); }));
+    RunCycle(state, fetcher);
     ASSERT_EQ(state.news.Items.size(), 10000);
     EXPECT_EQ(SegmentCount(state.news.FeedText, "<item>"), 10001);
     NewsRecord last;
@@ -422,9 +428,7 @@ TEST(RefreshFeedRecord, ItemsBeyondTenThousandAreLeftOut)
 TEST(TempRegistry, EndPathRemovesTheFilesOfDownloadsInFlight)
 {
     QTemporaryDir temp;
-    SaverState state;
-    state.TempDir = temp.path() + '/';
-    state.settings.FeedUrl = "feed";
+    SaverState state = StateIn(temp);
     test::MapFetcher inner;
     inner.bodies["feed"] = test::FeedBytes({{"A", "a.jpg"}});
     inner.bodies["a.jpg"] = test::JpegBytes(Qt::red);
@@ -443,12 +447,7 @@ TEST(TempRegistry, EndPathRemovesTheFilesOfDownloadsInFlight)
         }
     } fetcher(inner);
 
-    test::RecordingView view;
-    FakeClock clock;
-    ScriptedRandom random;
-    RefreshFeed cycle(state, view, clock, random, fetcher);
-    cycle.start();
-    ASSERT_TRUE(test::RunEventsUntil([&] { return !cycle.isRunning(); }));
+    RunCycle(state, fetcher);
     EXPECT_EQ(fetcher.seenTracked, QStringList({"1"}));  // the feed file; the cycle saw no feed
     EXPECT_EQ(test::FilesIn(temp.path()), QStringList());
     EXPECT_EQ(TrackedTempFileCount(), 0);
