@@ -44,23 +44,5 @@ fi
 
 [[ -n "$shot" ]] || shot="$PWD/vitrasol-demo.png"
 
-# Xvfb picks a free display itself and writes its number to descriptor 3.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.1
-done
-[[ -s "$work/display" ]] || { echo "demo: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-echo "demo: virtual display $DISPLAY, running the saver for $seconds s"
-
-"$saver" /s &
-saver_pid=$!
-pids=("$saver_pid" "${pids[@]}")
-sleep "$seconds"
-kill -0 "$saver_pid" 2>/dev/null || { echo "demo: the saver ended early" >&2; exit 1; }
-
-mkdir -p "$(dirname "$shot")"
-import -display "$DISPLAY" -window root "$shot"
-echo "demo: screenshot saved to $shot"
+source "$here/screenshot_run.sh"
+shoot_saver demo "$saver" "$seconds" "$shot"
