@@ -3,6 +3,8 @@
 #include "settings/settings_store.h"
 #include "settings/settings_values.h"
 
+#include <limits>
+
 namespace vs {
 
 // Setting keys, shared by the start-up read and the dialog.
@@ -27,7 +29,8 @@ struct NumberSetting {
 inline const NumberSetting kNumberSettings[] = {
     {kKeyMinutes, "10", &SettingsValues::RefreshMinutes, 1, 99},
     {kKeySeconds, "20", &SettingsValues::ChangeSeconds, 10, 99},
-    {kKeyChannel, "0", &SettingsValues::ChannelIndex, -1e30f, 1e30f},
+    {kKeyChannel, "0", &SettingsValues::ChannelIndex, std::numeric_limits<float>::lowest(),
+     std::numeric_limits<float>::max()},
 };
 
 // The three numbers as stored (their leading number), defaults where a key is missing.
