@@ -1,8 +1,11 @@
 #include "display/dual_mon_frm.h"
 
+#include "display/fill_card.h"
+#include "display/news_card.h"
 #include "platform/screens.h"
 
 #include <QMouseEvent>
+#include <QTimer>
 
 namespace vs {
 
@@ -20,34 +23,50 @@ DualMonFrm::DualMonFrm(const Screens& screens, QWidget* parent)
     setMouseTracking(true);
     setGeometry(QRect(scale_.point(1485, 8295), scale_.size(9885, 3630)));
 
-    Picture1 = new NewsCard(CardStacking::DualMon, this, scale_);
+    card_ = new NewsCard(CardStacking::DualMon, this, scale_);
     moveCardTwips(1020, 180);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    Timer1->start();
+    probeTimer_ = new QTimer(this);
+    probeTimer_->setObjectName(QStringLiteral("Timer1"));
+    probeTimer_->setInterval(1000);
+    connect(probeTimer_, &QTimer::timeout, this, &DualMonFrm::probeDue);
+    probeTimer_->start();
 }
 
-QPointF DualMonFrm::cardPosTwips() const
+void DualMonFrm::placeCard(double across, double down)
 {
-    return {toTwipsX(Picture1->x()), toTwipsY(Picture1->y())};
+    card_->show();
+    card_->clearPicture();
+    const double freeWidth = scale_.twipsX(width()) - scale_.twipsX(card_->width());
+    const double freeHeight = scale_.twipsY(height()) - scale_.twipsY(card_->height());
+    moveCardTwips(freeWidth * across, freeHeight * down);
+    card_->repaint();
 }
 
-QSizeF DualMonFrm::cardSizeTwips() const
+void DualMonFrm::fillCard(NewsStore& news)
 {
-    return {toTwipsX(Picture1->width()), toTwipsY(Picture1->height())};
+    FillCard(*card_, news);
+}
+
+bool DualMonFrm::probing() const
+{
+    return probeTimer_->isActive();
+}
+
+void DualMonFrm::stopProbe()
+{
+    probeTimer_->stop();
 }
 
 void DualMonFrm::moveCardTwips(double left, double top)
 {
-    Picture1->move(toPixelsX(left), toPixelsY(top));
+    card_->move(scale_.px(left), scale_.py(top));
 }
 
 void DualMonFrm::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF at = event->position();
-    emit mouseMovedTwips(toTwipsX(at.x()), toTwipsY(at.y()));
+    emit mouseMovedTwips(scale_.twipsX(at.x()), scale_.twipsY(at.y()));
 }
 
 }  // namespace vs

@@ -1,15 +1,16 @@
 #pragma once
 
-#include "display/news_card.h"
 #include "display/twips.h"
 
-#include <QPointF>
-#include <QTimer>
 #include <QWidget>
+
+class QTimer;
 
 namespace vs {
 
+class NewsCard;
 class Screens;
+struct NewsStore;
 
 // The black window of a secondary monitor, with a news card of its own.
 // It measures in twips: places, sizes and mouse positions that callers read
@@ -19,34 +20,32 @@ class DualMonFrm : public QWidget {
 public:
     explicit DualMonFrm(const Screens& screens, QWidget* parent = nullptr);
 
-    NewsCard* Picture1;   // secondary news card, hidden at creation
-    QTimer* Timer1;       // monitor probe, 1000 ms
-    float MouseBaseline = 0;
-
-    double twipsPerPixelX() const { return scale_.perPixelX; }
-    double twipsPerPixelY() const { return scale_.perPixelY; }
-    const TwipScale& scale() const { return scale_; }
     double toTwipsX(double pixels) const { return scale_.twipsX(pixels); }
-    double toTwipsY(double pixels) const { return scale_.twipsY(pixels); }
-    int toPixelsX(double twips) const { return scale_.px(twips); }
-    int toPixelsY(double twips) const { return scale_.py(twips); }
 
-    // Inner width and height in twips.
-    double scaleWidth() const { return toTwipsX(width()); }
-    double scaleHeight() const { return toTwipsY(height()); }
-    // The card's place and size in twips.
-    QPointF cardPosTwips() const;
-    QSizeF cardSizeTwips() const;
-    void moveCardTwips(double left, double top);
+    // Shows the card empty at a new place: across and down are fractions of
+    // the room the window leaves around it, reckoned in twips.
+    void placeCard(double across, double down);
+    // Fills the card with the item at CurrentIndex.
+    void fillCard(NewsStore& news);
+
+    // The monitor probe's timer runs from creation until it is stopped.
+    bool probing() const;
+    void stopProbe();
 
 signals:
+    // Once a second while probing.
+    void probeDue();
     void mouseMovedTwips(double x, double y);
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    void moveCardTwips(double left, double top);
+
     TwipScale scale_;
+    NewsCard* card_;       // Picture1, hidden at creation
+    QTimer* probeTimer_;   // Timer1
 };
 
 }  // namespace vs

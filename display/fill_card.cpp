@@ -11,18 +11,8 @@ void FillCard(NewsCard& card, NewsStore& news)
     const NewsRecord& record = news.Record;
     const QString title = TrimSpaces(record.Title());
     const QImage picture = news.Pictures.get(title);
-    if (!picture.isNull())
-        card.Image1->setPicture(picture);
-    card.Label1->setText(title);
-    card.Label4->setText(TrimSpaces(record.PubDate()));
-    card.Label2->setText(TrimSpaces(record.Description()));
-    card.Label3->setTag(TrimSpaces(record.ItemLink()));
-    card.Label3->hide();
-}
-
-QString CardLink(const NewsCard& card)
-{
-    return card.Label3->tag();
+    card.showItem(picture, title, TrimSpaces(record.PubDate()), TrimSpaces(record.Description()),
+                  TrimSpaces(record.ItemLink()));
 }
 
 }  // namespace vs

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-
 namespace vs {
 
 class NewsCard;
@@ -12,8 +10,5 @@ struct NewsStore;
 // description, the link, and the footer hidden. The caller shows the card
 // and clears its picture beforehand.
 void FillCard(NewsCard& card, NewsStore& news);
-
-// The article address the card shows: the tag of its footer label.
-QString CardLink(const NewsCard& card);
 
 }  // namespace vs

@@ -5,8 +5,26 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <cmath>
 
 namespace vs {
+
+QString HintLine1()
+{
+    return QStringLiteral(
+        "Za preklapljanje med novicami lahko uporabiš tudi tipke (puščice) levo in desno.");
+}
+
+QString HintLine2()
+{
+    return QStringLiteral("Poglavje novic prilagodi v nadzorni plošči ohranjevalnika zaslona.");
+}
+
+int HintGrey(double level)
+{
+    // nearbyint under the default rounding mode rounds halves to even.
+    return static_cast<int>(std::nearbyint(255.0 - level));
+}
 
 HintBar::HintBar(QWidget* parent, TwipScale s) : QWidget(parent)
 {
@@ -15,11 +33,36 @@ HintBar::HintBar(QWidget* parent, TwipScale s) : QWidget(parent)
     setAttribute(Qt::WA_NoMousePropagation);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(designFont(DesignFont::Default));
-    Picture6 = new PicturePanel(this);
-    Picture6->setObjectName(QStringLiteral("Picture6"));
-    Picture6->setGeometry(s.rect(45, 30, 420, 390));
-    Picture6->setPicture(LoadArtwork(kEmblemArtwork));
+    emblem_ = new PicturePanel(this);
+    emblem_->setObjectName(QStringLiteral("Picture6"));
+    emblem_->setGeometry(s.rect(45, 30, 420, 390));
+    emblem_->setPicture(LoadArtwork(kEmblemArtwork));
     setGeometry(0, 0, parent ? parent->width() : 0, s.py(480));
+
+    fadeTimer_ = new QTimer(this);
+    fadeTimer_->setObjectName(QStringLiteral("Timer2"));
+    fadeTimer_->setInterval(20);
+    connect(fadeTimer_, &QTimer::timeout, this, &HintBar::fade);
+    fadeTimer_->start();
+}
+
+void HintBar::fade()
+{
+    hintLevel_ += 0.1;
+    if (hintLevel_ > 80)
+        hintLevel_ += 9;
+    if (hintLevel_ >= 255) {
+        fadeTimer_->stop();
+        hide();
+        return;
+    }
+    clear();
+    setCurrentX(35);
+    printLine(HintLine1());
+    setCurrentX(35);
+    printLine(HintLine2());
+    const int g = HintGrey(hintLevel_);
+    setForeColor(QColor(g, g, g));
 }
 
 void HintBar::clear()

@@ -59,27 +59,27 @@ LoadingPanel::LoadingPanel(QWidget* parent, TwipScale s)
     if (!picture_.isNull())
         resize(picture_.size());
 
-    Label7 = new DesignLabel(QString(), true, this);
-    Label7->setObjectName(QStringLiteral("Label7"));
-    Label7->setFont(designFont(DesignFont::Wait));
-    Label7->setTextColor(kOrange);
-    Label7->setGeometry(s.rect(240, 600, 5970, 240));
-    Label7->setText(
+    waitMessage_ = new DesignLabel(QString(), true, this);
+    waitMessage_->setObjectName(QStringLiteral("Label7"));
+    waitMessage_->setFont(designFont(DesignFont::Wait));
+    waitMessage_->setTextColor(kOrange);
+    waitMessage_->setGeometry(s.rect(240, 600, 5970, 240));
+    waitMessage_->setText(
         QStringLiteral("Prosimo počakajte trenutek, podatki se prenašajo z interneta..."));
 
-    Label6 = new DesignLabel(QString(), true, this);
-    Label6->setObjectName(QStringLiteral("Label6"));
-    Label6->setFont(designFont(DesignFont::Default));
-    Label6->setTextColor(kFooterBlue);
-    Label6->setGeometry(s.rect(240, 840, 135, 195));
-    Label6->setText(QStringLiteral("..."));
+    feedLabel_ = new DesignLabel(QString(), true, this);
+    feedLabel_->setObjectName(QStringLiteral("Label6"));
+    feedLabel_->setFont(designFont(DesignFont::Default));
+    feedLabel_->setTextColor(kFooterBlue);
+    feedLabel_->setGeometry(s.rect(240, 840, 135, 195));
+    feedLabel_->setText(QStringLiteral("..."));
 
-    Picture5 = new ProgressTrack(this);
-    Picture5->setGeometry(s.rect(240, 1080, 6300, 210));
-    Picture4 = new ProgressFill(Picture5);
+    track_ = new ProgressTrack(this);
+    track_->setGeometry(s.rect(240, 1080, 6300, 210));
+    fill_ = new ProgressFill(track_);
     // Its place 0, 0 is the track's interior corner, inside the border.
-    Picture4->setGeometry(QRect(Picture5->interior().topLeft(), s.size(135, 435)));
-    Picture4->setFillWidth(s.px(135));
+    fill_->setGeometry(QRect(track_->interior().topLeft(), s.size(135, 435)));
+    fill_->setFillWidth(s.px(135));
 }
 
 void LoadingPanel::paintEvent(QPaintEvent*)

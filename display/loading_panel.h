@@ -42,19 +42,20 @@ class LoadingPanel : public QWidget {
 public:
     explicit LoadingPanel(QWidget* parent, TwipScale scale = {});
 
-    DesignLabel* Label7;     // wait message
-    DesignLabel* Label6;     // feed address; sizes itself to its text
-    ProgressTrack* Picture5;
-    ProgressFill* Picture4;
-
-    void setFeedLabel(const QString& text) { Label6->setText(text); }
-    const QImage& panelPicture() const { return picture_; }
+    void setFeedLabel(const QString& text) { feedLabel_->setText(text); }
+    // The progress bar: how wide the track is and how much of it is filled, in pixels.
+    double trackWidth() const { return track_->width(); }
+    void setFillWidth(double pixels) { fill_->setFillWidth(pixels); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     QImage picture_;
+    DesignLabel* waitMessage_;  // Label7
+    DesignLabel* feedLabel_;    // Label6: the feed address, sized to its text
+    ProgressTrack* track_;      // Picture5
+    ProgressFill* fill_;        // Picture4
 };
 
 }  // namespace vs

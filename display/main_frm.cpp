@@ -3,8 +3,11 @@
 #include "display/artwork/artwork.h"
 #include "display/design_fonts.h"
 #include "display/fill_card.h"
-#include "display/hint_fade.h"
+#include "display/hint_bar.h"
 #include "display/key_codes.h"
+#include "display/loading_panel.h"
+#include "display/news_card.h"
+#include "display/palette.h"
 #include "feed/saver_state.h"
 #include "feed/text_scan.h"
 #include "platform/clock.h"
@@ -15,16 +18,15 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
+#include <cmath>
 
 namespace vs {
 
 MainFrm::MainFrm(SaverState& state, const Platform& platform, QWidget* parent)
-    : QWidget(parent, Qt::FramelessWindowHint | Qt::Tool),
-      state_(state),
-      platform_(platform),
-      scale_{platform.screens.twipsPerPixelX(), platform.screens.twipsPerPixelY()}
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::Tool), state_(state), platform_(platform)
 {
-    const TwipScale& s = scale_;
+    const TwipScale s{platform.screens.twipsPerPixelX(), platform.screens.twipsPerPixelY()};
     setObjectName(QStringLiteral("MainFrm"));
     setWindowTitle(QStringLiteral("Prva novica na Korvana"));
     setWindowIcon(QIcon(QString::fromLatin1(kComputerIcon)));
@@ -39,56 +41,92 @@ MainFrm::MainFrm(SaverState& state, const Platform& platform, QWidget* parent)
     setGeometry(QRect(s.point(900, 1755), s.size(15405, 8130)));
 
     // Created bottom-up, so the stacking is that of the design.
-    NiPovezaveImg = new ImageBox(false, false, this);
-    NiPovezaveImg->setObjectName(QStringLiteral("NiPovezaveImg"));
-    NiPovezaveImg->setAttribute(Qt::WA_TransparentForMouseEvents);
-    NiPovezaveImg->setGeometry(s.rect(7680, 1200, 2175, 1635));
-    NiPovezaveImg->setPicture(LoadArtwork(kOfflineArtwork));
-    NiPovezaveImg->hide();
+    offlineImage_ = new ImageBox(false, false, this);
+    offlineImage_->setObjectName(QStringLiteral("NiPovezaveImg"));
+    offlineImage_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    offlineImage_->setGeometry(s.rect(7680, 1200, 2175, 1635));
+    offlineImage_->setPicture(LoadArtwork(kOfflineArtwork));
+    offlineImage_->hide();
 
-    Picture1 = new NewsCard(CardStacking::Main, this, s);
-    Picture1->move(s.point(480, 2160));
+    card_ = new NewsCard(CardStacking::Main, this, s);
+    card_->move(s.point(480, 2160));
 
-    Picture3a = new PicturePanel(this, QApplication::palette().color(QPalette::Button));
-    Picture3a->setObjectName(QStringLiteral("Picture3a"));
-    Picture3a->setAttribute(Qt::WA_NoMousePropagation);
-    Picture3a->setGeometry(s.rect(7680, 3120, 5850, 1215));
-    PictureLogoOrvik = new PicturePanel(Picture3a);
-    PictureLogoOrvik->setObjectName(QStringLiteral("PictureLogoOrvik"));
-    PictureLogoOrvik->setGeometry(s.rect(120, 120, 1170, 330));
-    PictureLogoOrvik->setPicture(LoadArtwork(kLogoArtwork));
-    Picture3a->hide();
+    // The logo's holder never shows; it only keeps the logo at hand.
+    auto* logoHolder = new PicturePanel(this, QApplication::palette().color(QPalette::Button));
+    logoHolder->setObjectName(QStringLiteral("Picture3a"));
+    logoHolder->setAttribute(Qt::WA_NoMousePropagation);
+    logoHolder->setGeometry(s.rect(7680, 3120, 5850, 1215));
+    auto* logo = new PicturePanel(logoHolder);
+    logo->setObjectName(QStringLiteral("PictureLogoOrvik"));
+    logo->setGeometry(s.rect(120, 120, 1170, 330));
+    logo->setPicture(LoadArtwork(kLogoArtwork));
+    logoHolder->hide();
 
-    Picture2 = new HintBar(this, s);
+    hintBar_ = new HintBar(this, s);
 
-    Picture3 = new LoadingPanel(this, s);
-    Picture3->move(s.point(480, 5040));
+    loading_ = new LoadingPanel(this, s);
+    loading_->move(s.point(480, 5040));
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(250);
-    Timer1->start();
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(20);
-    connect(Timer2, &QTimer::timeout, this, [this] { FadeHint(*this); });
-    Timer2->start();
+    engineTimer_ = new QTimer(this);
+    engineTimer_->setObjectName(QStringLiteral("Timer1"));
+    engineTimer_->setInterval(250);
+    connect(engineTimer_, &QTimer::timeout, this, &MainFrm::engineTick);
+    engineTimer_->start();
 }
 
-void MainFrm::PrikažiNovico()
+void MainFrm::showCurrentItem()
 {
     NewsStore& news = state_.news;
-    Picture1->show();
+    card_->show();
     const int t = SegmentCount(news.FeedText, QStringLiteral("<item>"));
     state_.LastChange = platform_.clock.now();
-    Picture1->Image1->clearPicture();
-    Picture1->repaint();
+    card_->clearPicture();
+    card_->repaint();
     if (news.CurrentIndex > t - 1)
         news.CurrentIndex = 1;
     if (news.CurrentIndex < 1)
         news.CurrentIndex = t - 1;
-    FillCard(*Picture1, news);
+    FillCard(*card_, news);
 }
+
+void MainFrm::placeCard(double across, double down)
+{
+    card_->show();
+    card_->clearPicture();
+    card_->move(qRound((width() - card_->width()) * across),
+                qRound((height() - card_->height()) * down));
+    card_->repaint();
+}
+
+void MainFrm::fillCard()
+{
+    FillCard(*card_, state_.news);
+}
+
+void MainFrm::showFooterPrompt(const QString& text)
+{
+    blinkOn_ = !blinkOn_;
+    card_->showFooterPrompt(text, blinkOn_ ? palette::kFooterBlue : QColor(Qt::black));
+}
+
+QString MainFrm::cardLink() const
+{
+    return card_->link();
+}
+
+void MainFrm::centreLoadingPanel()
+{
+    loading_->move(static_cast<int>(std::floor((width() - loading_->width()) / 2.0)),
+                   static_cast<int>(std::floor((height() - loading_->height()) / 2.0)));
+}
+
+void MainFrm::showLoadingPanel() { loading_->show(); }
+void MainFrm::hideLoadingPanel() { loading_->hide(); }
+double MainFrm::trackWidth() const { return loading_->trackWidth(); }
+void MainFrm::setFillWidth(float pixels) { loading_->setFillWidth(pixels); }
+void MainFrm::setFeedLabel(const QString& text) { loading_->setFeedLabel(text); }
+void MainFrm::hideCard() { card_->hide(); }
+QImage MainFrm::offlinePicture() const { return offlineImage_->picture(); }
 
 void MainFrm::keyReleaseEvent(QKeyEvent* event)
 {
@@ -107,7 +145,7 @@ void MainFrm::mouseMoveEvent(QMouseEvent* event)
 void MainFrm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    Picture2->resize(width(), Picture2->height());  // docked to the top edge
+    hintBar_->resize(width(), hintBar_->height());  // docked to the top edge
     emit resized();
 }
 

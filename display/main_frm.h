@@ -1,49 +1,58 @@
 #pragma once
 
-#include "display/card_controls.h"
-#include "display/hint_bar.h"
-#include "display/loading_panel.h"
-#include "display/news_card.h"
 #include "display/twips.h"
+#include "feed/refresh_view.h"
 
-#include <QTimer>
 #include <QWidget>
+
+class QTimer;
 
 namespace vs {
 
+class HintBar;
+class ImageBox;
+class LoadingPanel;
+class NewsCard;
+class PicturePanel;
 struct Platform;
 struct SaverState;
 
 // The main window: black, frameless, out of the task bar, carrying the news
 // card, the loading panel and the hint bar. Measures in pixels. The input
 // and exit rules are not here: the window reports keys, background mouse
-// moves and resizes through signals.
-class MainFrm : public QWidget {
+// moves and resizes through signals. The refresh cycle sees it as its view.
+class MainFrm : public QWidget, public RefreshView {
     Q_OBJECT
 public:
     MainFrm(SaverState& state, const Platform& platform, QWidget* parent = nullptr);
 
-    NewsCard* Picture1;           // main news card
-    HintBar* Picture2;            // hint bar
-    LoadingPanel* Picture3;       // loading panel
-    PicturePanel* Picture3a;      // hidden holder of the logo
-    PicturePanel* PictureLogoOrvik;
-    ImageBox* NiPovezaveImg;      // holds the offline item's picture; hidden
-    QTimer* Timer1;               // engine tick, 250 ms
-    QTimer* Timer2;               // hint fade, 20 ms
-    double HintLevel = 0;
-    bool BlinkOn = false;
-    float MouseBaseline = 0;
+    // Shows the item at CurrentIndex on the card after paging (the routine
+    // PrikažiNovico), wrapping the index into 1 .. T - 1. The card stays where it is.
+    void showCurrentItem();
+    // Shows the card empty at a new place: across and down are fractions of
+    // the room the window leaves around it.
+    void placeCard(double across, double down);
+    // Fills the card with the item at CurrentIndex.
+    void fillCard();
+    // Prints the footer prompt, in the blue and in black on alternate calls.
+    void showFooterPrompt(const QString& text);
+    // The article address of the item on the card.
+    QString cardLink() const;
+    // Puts the loading panel in the middle of the window.
+    void centreLoadingPanel();
 
-    QImage offlinePicture() const { return NiPovezaveImg->picture(); }
-    const TwipScale& scale() const { return scale_; }
-    SaverState& state() { return state_; }
-
-    // Shows the item at CurrentIndex on the main card after paging,
-    // wrapping the index into 1 .. T - 1. The card stays where it is.
-    void PrikažiNovico();
+    void showLoadingPanel() override;
+    void hideLoadingPanel() override;
+    double trackWidth() const override;
+    void setFillWidth(float pixels) override;
+    void setFeedLabel(const QString& text) override;
+    void hideCard() override;
+    QImage offlinePicture() const override;
+    qreal pictureDevicePixelRatio() const override { return devicePixelRatioF(); }
 
 signals:
+    // Every 250 ms: the engine's tick.
+    void engineTick();
     void keyReleased(int keyCode);
     void backgroundMouseMoved(double x, double y);
     void resized();
@@ -58,7 +67,12 @@ protected:
 private:
     SaverState& state_;
     const Platform& platform_;
-    TwipScale scale_;
+    NewsCard* card_;            // Picture1
+    HintBar* hintBar_;          // Picture2
+    LoadingPanel* loading_;     // Picture3
+    ImageBox* offlineImage_;    // NiPovezaveImg: holds the offline item's picture; hidden
+    QTimer* engineTimer_;       // Timer1
+    bool blinkOn_ = false;      // BlinkOn
 };
 
 }  // namespace vs

@@ -45,30 +45,30 @@ NewsCard::NewsCard(CardStacking stacking, QWidget* parent, TwipScale s)
     if (!cardPicture_.isNull())
         resize(cardPicture_.size());
 
-    Label1 = makeLabel("Label1", true, s.rect(90, 510, 5955, 360), DesignFont::Title, kOrange,
+    title_ = makeLabel("Label1", true, s.rect(90, 510, 5955, 360), DesignFont::Title, kOrange,
                        QStringLiteral("Naslov novice"), this);
-    Label4 = makeLabel("Label4", true, s.rect(2370, 930, 2415, 165), DesignFont::Date,
+    date_ = makeLabel("Label4", true, s.rect(2370, 930, 2415, 165), DesignFont::Date,
                        kFooterBlue, QStringLiteral("datum"), this);
-    Label2 = makeLabel("Label2", false, s.rect(2370, 1155, 4590, 1155), DesignFont::Description,
+    description_ = makeLabel("Label2", false, s.rect(2370, 1155, 4590, 1155), DesignFont::Description,
                        Qt::black, QStringLiteral("Opis novice"), this);
 
-    Label3 = new TagLabel(QString(), true, this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setFont(designFont(DesignFont::Default));
-    Label3->setTextColor(kFooterBlue);
-    Label3->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    Label3->setGeometry(s.rect(3705, 2400, 3210, 195));
-    Label3->setText(QStringLiteral("< prikaži prejšnjo in prikaži naslednjo novico >"));
+    footer_ = new TagLabel(QString(), true, this);
+    footer_->setObjectName(QStringLiteral("Label3"));
+    footer_->setFont(designFont(DesignFont::Default));
+    footer_->setTextColor(kFooterBlue);
+    footer_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    footer_->setGeometry(s.rect(3705, 2400, 3210, 195));
+    footer_->setText(QStringLiteral("< prikaži prejšnjo in prikaži naslednjo novico >"));
 
-    Image1 = new ImageBox(true, true, this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(s.rect(75, 945, 2205, 1665));
+    itemPicture_ = new ImageBox(true, true, this);
+    itemPicture_->setObjectName(QStringLiteral("Image1"));
+    itemPicture_->setGeometry(s.rect(75, 945, 2205, 1665));
 
     const QColor windowText = QApplication::palette().color(QPalette::WindowText);
-    Line1 = makeLine("Line1", s.point(75, 945), s.point(2265, 945), kSilver, this);
-    Line5 = makeLine("Line5", s.point(75, 930), s.point(75, 2595), kSilver, this);
-    Line2 = makeLine("Line2", s.point(330, 2325), s.point(1890, 1245), windowText, this);
-    Line3 = makeLine("Line3", s.point(1890, 2325), s.point(450, 1245), windowText, this);
+    frameTop_ = makeLine("Line1", s.point(75, 945), s.point(2265, 945), kSilver, this);
+    frameLeft_ = makeLine("Line5", s.point(75, 930), s.point(75, 2595), kSilver, this);
+    crossDown_ = makeLine("Line2", s.point(330, 2325), s.point(1890, 1245), windowText, this);
+    crossUp_ = makeLine("Line3", s.point(1890, 2325), s.point(450, 1245), windowText, this);
 
     stack();
     hide();
@@ -78,10 +78,41 @@ NewsCard::NewsCard(CardStacking stacking, QWidget* parent, TwipScale s)
 void NewsCard::stack()
 {
     const QList<QWidget*> bottomUp = stacking_ == CardStacking::Main
-        ? QList<QWidget*>{Label1, Label2, Label4, Line2, Line3, Image1, Label3, Line5, Line1}
-        : QList<QWidget*>{Line1, Line5, Label3, Line3, Line2, Label4, Label2, Label1, Image1};
+        ? QList<QWidget*>{title_, description_, date_, crossDown_, crossUp_, itemPicture_, footer_,
+                          frameLeft_, frameTop_}
+        : QList<QWidget*>{frameTop_, frameLeft_, footer_, crossUp_, crossDown_, date_,
+                          description_, title_, itemPicture_};
     for (QWidget* w : bottomUp)
         w->raise();
+}
+
+void NewsCard::clearPicture()
+{
+    itemPicture_->clearPicture();
+}
+
+void NewsCard::showItem(const QImage& picture, const QString& title, const QString& date,
+                        const QString& description, const QString& link)
+{
+    if (!picture.isNull())
+        itemPicture_->setPicture(picture);
+    title_->setText(title);
+    date_->setText(date);
+    description_->setText(description);
+    footer_->setTag(link);
+    footer_->hide();
+}
+
+QString NewsCard::link() const
+{
+    return footer_->tag();
+}
+
+void NewsCard::showFooterPrompt(const QString& text, const QColor& color)
+{
+    footer_->setText(text);
+    footer_->show();
+    footer_->setTextColor(color);
 }
 
 void NewsCard::paintEvent(QPaintEvent*)

@@ -22,15 +22,16 @@ public:
     CardStacking stacking() const { return stacking_; }
     const QImage& cardPicture() const { return cardPicture_; }
 
-    DesignLabel* Label1;  // title
-    DesignLabel* Label2;  // description: fixed size, wraps, cut off below
-    TagLabel* Label3;     // footer; its tag holds the card's link
-    DesignLabel* Label4;  // publication date
-    ImageBox* Image1;     // item picture, stretched into its frame
-    LineControl* Line1;   // silver top edge of the picture frame
-    LineControl* Line2;   // the cross beneath the picture
-    LineControl* Line3;
-    LineControl* Line5;   // silver left edge of the picture frame
+    // Empties the picture frame, so the cross beneath shows until an item fills it.
+    void clearPicture();
+    // An item's texts and link, with the footer hidden; a null picture leaves
+    // the frame as it is.
+    void showItem(const QImage& picture, const QString& title, const QString& date,
+                  const QString& description, const QString& link);
+    // The article address of the item shown.
+    QString link() const;
+    // The footer's prompt, shown in the given colour.
+    void showFooterPrompt(const QString& text, const QColor& color);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -40,6 +41,15 @@ private:
 
     CardStacking stacking_;
     QImage cardPicture_;
+    DesignLabel* title_;        // Label1
+    DesignLabel* description_;  // Label2: fixed size, wraps, cut off below
+    TagLabel* footer_;          // Label3; its tag holds the card's link
+    DesignLabel* date_;         // Label4
+    ImageBox* itemPicture_;        // Image1, stretched into its frame
+    LineControl* frameTop_;     // Line1, silver
+    LineControl* crossDown_;    // Line2: the cross beneath the picture
+    LineControl* crossUp_;      // Line3
+    LineControl* frameLeft_;    // Line5, silver
 };
 
 }  // namespace vs

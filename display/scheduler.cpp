@@ -1,11 +1,8 @@
 #include "display/scheduler.h"
 
 #include "display/dual_mon_frm.h"
-#include "display/fill_card.h"
 #include "display/main_frm.h"
-#include "display/main_frm_refresh_view.h"
 #include "display/news_card.h"
-#include "display/palette.h"
 #include "feed/refresh_feed.h"
 #include "feed/saver_state.h"
 #include "feed/text_scan.h"
@@ -58,14 +55,13 @@ protected:
 
 }  // namespace
 
-Scheduler::Scheduler(SaverState& state, MainFrm& main, RefreshView& view, const Clock& clock,
-                     Random& random, Fetcher& fetcher)
+Scheduler::Scheduler(SaverState& state, MainFrm& main, const Clock& clock, Random& random,
+                     Fetcher& fetcher)
     : state_(state),
       main_(main),
-      view_(view),
       clock_(clock),
       random_(random),
-      refresh_(state, view, clock, random, fetcher)
+      refresh_(state, main, clock, random, fetcher)
 {
     connect(&refresh_, &RefreshFeed::finished, this, &Scheduler::refreshEnded);
 }
@@ -145,38 +141,28 @@ void Scheduler::changeItem()
 
 void Scheduler::changeMainCard(int segments)
 {
-    NewsCard& card = *main_.Picture1;
-    card.show();
     state_.LastChange = clock_.now();
-    card.Image1->clearPicture();
     const double r1 = random_.next();
     const double r2 = random_.next();
-    card.move(qRound((main_.width() - card.width()) * r1),
-              qRound((main_.height() - card.height()) * r2));
-    card.repaint();
+    main_.placeCard(r1, r2);
     pickItem(segments);
-    FillCard(card, state_.news);
+    main_.fillCard();
     if (Tracing() && !firstCardTraced_) {
         firstCardTraced_ = true;
         Trace("first-change");
-        card.installEventFilter(new FirstPaintTrace(&card));
+        if (auto* card = main_.findChild<NewsCard*>())
+            card->installEventFilter(new FirstPaintTrace(card));
     }
 }
 
 // The same steps in the window's twips; LastChange is set once per change.
 void Scheduler::changeSecondaryCard(DualMonFrm& window, int segments)
 {
-    NewsCard& card = *window.Picture1;
-    card.show();
-    card.Image1->clearPicture();
-    const QSizeF size = window.cardSizeTwips();
     const double r1 = random_.next();
     const double r2 = random_.next();
-    window.moveCardTwips((window.scaleWidth() - size.width()) * r1,
-                         (window.scaleHeight() - size.height()) * r2);
-    card.repaint();
+    window.placeCard(r1, r2);
     pickItem(segments);
-    FillCard(card, state_.news);
+    window.fillCard(state_.news);
 }
 
 void Scheduler::pickItem(int segments)
@@ -188,26 +174,19 @@ void Scheduler::pickItem(int segments)
 
 void Scheduler::showFooterPrompt()
 {
-    TagLabel& footer = *main_.Picture1->Label3;
-    footer.setText(promptText());
-    footer.show();
-    main_.BlinkOn = !main_.BlinkOn;
-    footer.setTextColor(main_.BlinkOn ? palette::kFooterBlue : QColor(Qt::black));
+    main_.showFooterPrompt(promptText());
 }
 
 Scheduler* AttachScheduler(MainFrm& main, SaverState& state, const Platform& platform)
 {
-    auto view = std::make_unique<MainFrmRefreshView>(main);
-    auto* scheduler =
-        new Scheduler(state, main, *view, platform.clock, platform.random, platform.fetcher);
-    scheduler->ownedView_ = std::move(view);
+    auto* scheduler = new Scheduler(state, main, platform.clock, platform.random, platform.fetcher);
     scheduler->setParent(&main);
     // A feed brings up to a hundred pictures: fetched and decoded side by
     // side, the first card is up within a second instead of after a hundred
     // round trips one after another.
     if (platform.makeFetcher)
         scheduler->setDownloadWorkers({platform.makeFetcher, kDownloadWorkers});
-    QObject::connect(main.Timer1, &QTimer::timeout, scheduler, &Scheduler::tick);
+    QObject::connect(&main, &MainFrm::engineTick, scheduler, &Scheduler::tick);
     return scheduler;
 }
 

@@ -11,22 +11,19 @@ class Clock;
 class DualMonFrm;
 class Fetcher;
 class MainFrm;
-class NewsCard;
 class Random;
-class RefreshView;
 struct Platform;
 struct SaverState;
 
-// The engine of the running saver. Each tick of the main window's Timer1
+// The engine of the running saver. Each tick of the main window's engine timer
 // either runs the feed refresh, changes the item on every card in use,
 // blinks the footer prompt before a change, or does nothing, judged from
 // LastConnect and LastChange against the two intervals.
 class Scheduler : public QObject {
     Q_OBJECT
 public:
-    // The view is the refresh cycle's way to the window.
-    Scheduler(SaverState& state, MainFrm& main, RefreshView& view, const Clock& clock,
-              Random& random, Fetcher& fetcher);
+    Scheduler(SaverState& state, MainFrm& main, const Clock& clock, Random& random,
+              Fetcher& fetcher);
     ~Scheduler() override;
 
     // The secondary windows, left (0) and right (1); either may be null. A
@@ -49,8 +46,6 @@ public:
     static QString promptText();
 
 private:
-    friend Scheduler* AttachScheduler(MainFrm&, SaverState&, const Platform&);
-
     void refreshEnded();
     void changeItem();
     void changeMainCard(int segments);
@@ -60,18 +55,16 @@ private:
 
     SaverState& state_;
     MainFrm& main_;
-    RefreshView& view_;
     const Clock& clock_;
     Random& random_;
     DualMonFrm* secondary_[2] = {nullptr, nullptr};
-    std::unique_ptr<RefreshView> ownedView_;
     RefreshFeed refresh_;
     bool tickFellDue_ = false;
     bool firstCardTraced_ = false;
 };
 
 // Builds the scheduler for a loaded main window with the platform's clock,
-// random source and fetcher, and drives it from the window's Timer1. With a
+// random source and fetcher, and drives it from the window's engine tick. With a
 // fetcher factory in the platform, downloads run over kDownloadWorkers
 // connections of their own.
 inline constexpr int kDownloadWorkers = 6;

@@ -1,6 +1,5 @@
 #include "shell/main_input.h"
 
-#include "display/fill_card.h"
 #include "display/main_frm.h"
 #include "feed/saver_state.h"
 #include "platform/native_window.h"
@@ -9,7 +8,6 @@
 #include "shell/program_end.h"
 #include "shell/run_mode.h"
 
-#include <cmath>
 
 namespace vs {
 
@@ -53,11 +51,11 @@ void MainInput::keyReleased(int keyCode)
         break;
     case kKeyLeft:
         state_.news.CurrentIndex -= 1;
-        frm_.PrikažiNovico();
+        frm_.showCurrentItem();
         break;
     case kKeyRight:
         state_.news.CurrentIndex += 1;
-        frm_.PrikažiNovico();
+        frm_.showCurrentItem();
         break;
     default:
         leave();
@@ -69,7 +67,7 @@ void MainInput::mouseMoved(double x, double y)
 {
     if (end_.ended())
         return;
-    if (MouseMoveEnds(frm_.MouseBaseline, x, y))
+    if (MouseMoveEnds(mouseBaseline_, x, y))
         leave();
 }
 
@@ -81,14 +79,12 @@ void MainInput::resized()
     // changing its window flags would take it out of the host's window.
     if (state_.RunMode != kRunPreview)
         native::setTopmost(&frm_);
-    QWidget& panel = *frm_.Picture3;
-    panel.move(static_cast<int>(std::floor((frm_.width() - panel.width()) / 2.0)),
-               static_cast<int>(std::floor((frm_.height() - panel.height()) / 2.0)));
+    frm_.centreLoadingPanel();
 }
 
 void MainInput::openArticleAndLeave()
 {
-    QString link = CardLink(*frm_.Picture1);
+    QString link = frm_.cardLink();
     link.replace(QLatin1Char(';'), QLatin1Char('&'));
     OpenDocument(platform_.browser, link);
     frm_.hide();

@@ -48,6 +48,7 @@ private:
     ProgramEnd& end_;
     std::function<void()> unload_;
     DeadlineTimer articleWait_;
+    float mouseBaseline_ = 0;  // MouseBaseline of the main window
 };
 
 }  // namespace vs

@@ -52,7 +52,7 @@ void SaverSession::loadStep()
     new MainInput(*main_, state_, platform_, programEnd_, [this] { end(); });
     if (state_.RunMode == kRunFullScreen)
         secondaries_ = std::make_unique<SecondaryWindows>(state_, platform_.screens, programEnd_, [this] { end(); });
-    // The engine: Timer1 drives the refresh, the changes and the footer prompt.
+    // The engine: the window's 250 ms tick drives the refresh, the changes and the footer prompt.
     engine_ = AttachScheduler(*main_, state_, platform_);
     if (secondaries_)
         engine_->setSecondaryWindows(secondaries_->window(0), secondaries_->window(1));

@@ -75,7 +75,7 @@ void SecondaryWindows::create(int index)
     place(index);
     w->setWindowTitle(SecondaryCaption(index));
     native::setSkipTaskbar(w);
-    connect(w->Timer1, &QTimer::timeout, this, [this, index] { probe(index); });
+    connect(w, &DualMonFrm::probeDue, this, [this, index] { probe(index); });
     connect(w, &DualMonFrm::mouseMovedTwips, this, [this, index](double x, double y) { mouseMoved(index, x, y); });
 }
 
@@ -99,7 +99,7 @@ void SecondaryWindows::probe(int index)
     if (end_.ended() || !maximized_[index])
         return;
     closeIfOnPrimary(index);
-    w.Timer1->stop();
+    w.stopProbe();
 }
 
 void SecondaryWindows::closeIfOnPrimary(int index)
@@ -123,7 +123,7 @@ void SecondaryWindows::followMonitors()
         place(i);
         maximize(i);
         // A window not probed yet is judged by its own probe.
-        if (!windows_[i]->Timer1->isActive())
+        if (!windows_[i]->probing())
             closeIfOnPrimary(i);
     }
 }
@@ -132,7 +132,7 @@ void SecondaryWindows::mouseMoved(int index, double xTwips, double yTwips)
 {
     if (end_.ended())
         return;
-    if (MouseMoveEnds(windows_.at(index)->MouseBaseline, xTwips, yTwips)) {
+    if (MouseMoveEnds(mouseBaselines_.at(index), xTwips, yTwips)) {
         end_.showCursor();
         unload_();
     }

@@ -62,7 +62,7 @@ public:
     // SecondaryActive flag says whether it is in use.
     DualMonFrm* window(int index) const;
 
-    // One probe of window `index`; its Timer1 calls this.
+    // One probe of window `index`; its probe timer calls this.
     void probe(int index);
 
 private:
@@ -79,6 +79,7 @@ private:
     std::function<void()> unload_;
     std::array<std::unique_ptr<DualMonFrm>, kSecondaryCount> windows_;
     std::array<bool, kSecondaryCount> maximized_{};
+    std::array<float, kSecondaryCount> mouseBaselines_{};  // each window's MouseBaseline
 };
 
 }  // namespace vs

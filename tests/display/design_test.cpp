@@ -1,12 +1,17 @@
 #include "display/dual_mon_frm.h"
 #include "display/key_codes.h"
+#include "display/hint_bar.h"
+#include "display/loading_panel.h"
 #include "display/main_frm.h"
+#include "display/news_card.h"
 #include "display_fixture.h"
 #include "settings/settings_values.h"
+#include "tests/support/controls.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace vs {
@@ -85,23 +90,21 @@ TEST(MainFrmDesign, WindowTimersAndStateAtCreation)
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Prva novica na Korvana"));
     EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(form.palette().color(QPalette::Window), QColor(Qt::black));
-    EXPECT_TRUE(form.Timer1->isActive());
-    EXPECT_EQ(form.Timer1->interval(), 250);
-    EXPECT_TRUE(form.Timer2->isActive());
-    EXPECT_EQ(form.Timer2->interval(), 20);
-    EXPECT_EQ(form.HintLevel, 0.0);
-    EXPECT_FALSE(form.BlinkOn);
-    EXPECT_EQ(form.MouseBaseline, 0.0f);
-    EXPECT_TRUE(form.Picture1->Image1->picture().isNull());
+    EXPECT_TRUE(test::Child<QTimer>(form, "Timer1").isActive());
+    EXPECT_EQ(test::Child<QTimer>(form, "Timer1").interval(), 250);
+    EXPECT_TRUE(test::Child<QTimer>(form, "Timer2").isActive());
+    EXPECT_EQ(test::Child<QTimer>(form, "Timer2").interval(), 20);
+    EXPECT_EQ(test::Child<HintBar>(form, "Picture2").hintLevel(), 0.0);
+    EXPECT_TRUE(test::Child<ImageBox>(form, "Image1").picture().isNull());
     EXPECT_EQ(form.offlinePicture().size(), QSize(145, 109));
-    EXPECT_EQ(form.Picture1->Label3->text(),
+    EXPECT_EQ(test::Child<TagLabel>(form, "Label3").text(),
               QStringLiteral("< prikaži prejšnjo in prikaži naslednjo novico >"));
-    EXPECT_EQ(form.Picture3->Label6->text(), QStringLiteral("..."));
-    EXPECT_TRUE(form.Picture1->Label3->tag().isEmpty());
-    EXPECT_EQ(form.Picture1->Label3->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-    EXPECT_EQ(form.Picture1->Label1->textColor(), QColor(0xFF, 0x80, 0x00));
-    EXPECT_EQ(form.Picture1->Label1->font().family(), QStringLiteral("Arial"));
-    EXPECT_DOUBLE_EQ(form.Picture1->Label1->font().pointSizeF(), 15.75);
+    EXPECT_EQ(test::Child<DesignLabel>(form, "Label6").text(), QStringLiteral("..."));
+    EXPECT_TRUE(test::Child<TagLabel>(form, "Label3").tag().isEmpty());
+    EXPECT_EQ(test::Child<TagLabel>(form, "Label3").alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(test::Child<DesignLabel>(form, "Label1").textColor(), QColor(0xFF, 0x80, 0x00));
+    EXPECT_EQ(test::Child<DesignLabel>(form, "Label1").font().family(), QStringLiteral("Arial"));
+    EXPECT_DOUBLE_EQ(test::Child<DesignLabel>(form, "Label1").font().pointSizeF(), 15.75);
 }
 
 QStringList childOrder(const QWidget& parent)
@@ -121,58 +124,64 @@ TEST(DesignStacking, BottomToTopAsEachDesignHasIt)
     DualMonFrm dual(tp.screens);
     EXPECT_EQ(childOrder(form), QStringList({"NiPovezaveImg", "Picture1", "Picture3a",
                                              "Picture2", "Picture3"}));
-    EXPECT_EQ(childOrder(*form.Picture1),
+    EXPECT_EQ(childOrder(test::Child<NewsCard>(form, "Picture1")),
               QStringList({"Label1", "Label2", "Label4", "Line2", "Line3", "Image1",
                            "Label3", "Line5", "Line1"}));
-    EXPECT_EQ(childOrder(*dual.Picture1),
+    EXPECT_EQ(childOrder(test::Child<NewsCard>(dual, "Picture1")),
               QStringList({"Line1", "Line5", "Label3", "Line3", "Line2", "Label4", "Label2",
                            "Label1", "Image1"}));
 }
 
 TEST(DualMonFrmDesign, CardPlacedInTwipsAtEitherScale)
 {
-    struct Case { double tpp; QPoint cardPx; QSize windowPx; };
-    for (const Case& c : {Case{15, {68, 12}, {659, 242}}, Case{12, {85, 15}, {824, 303}}}) {
+    // Full reach puts the 470 x 180 card in the far corner; half reach
+    // rounds the room in twips to the nearest pixel.
+    struct Case { double tpp; QPoint cardPx; QSize windowPx; QPoint fullReach; int halfReachX; };
+    for (const Case& c : {Case{15, {68, 12}, {659, 242}, {189, 62}, 95},
+                          Case{12, {85, 15}, {824, 303}, {354, 123}, 177}}) {
         SCOPED_TRACE(c.tpp);
         TestPlatform tp;
         tp.screens.tppX = tp.screens.tppY = c.tpp;
         DualMonFrm dual(tp.screens);
         EXPECT_EQ(dual.size(), c.windowPx);
-        EXPECT_EQ(dual.Picture1->pos(), c.cardPx);
-        EXPECT_EQ(dual.cardPosTwips(), QPointF(c.cardPx.x() * c.tpp, c.cardPx.y() * c.tpp));
-        EXPECT_EQ(dual.scaleWidth(), c.windowPx.width() * c.tpp);
+        const NewsCard& card = test::Child<NewsCard>(dual, "Picture1");
+        EXPECT_EQ(card.pos(), c.cardPx);
+        dual.placeCard(1, 1);
+        EXPECT_EQ(card.pos(), c.fullReach);
+        EXPECT_FALSE(card.isHidden());
+        dual.placeCard(0.5, 0);
+        EXPECT_EQ(card.pos(), QPoint(c.halfReachX, 0));
     }
     TestPlatform tp;
     DualMonFrm dual(tp.screens);
     EXPECT_EQ(dual.windowTitle(), QStringLiteral("Dual Monitor"));
     EXPECT_TRUE(dual.isHidden());
-    EXPECT_TRUE(dual.Picture1->isHidden());
-    EXPECT_TRUE(dual.Timer1->isActive());
-    EXPECT_EQ(dual.Timer1->interval(), 1000);
-    EXPECT_EQ(dual.Picture1->stacking(), CardStacking::DualMon);
+    EXPECT_TRUE(test::Child<NewsCard>(dual, "Picture1").isHidden());
+    EXPECT_TRUE(dual.probing());
+    EXPECT_TRUE(test::Child<QTimer>(dual, "Timer1").isActive());
+    EXPECT_EQ(test::Child<QTimer>(dual, "Timer1").interval(), 1000);
+    EXPECT_EQ(test::Child<NewsCard>(dual, "Picture1").stacking(), CardStacking::DualMon);
     expectPlaces(dual, kCardPlaces);
-    dual.moveCardTwips(3000, 1500);
-    EXPECT_EQ(dual.Picture1->pos(), QPoint(200, 100));
 }
 
 TEST(CardLabels, SelfSizingFollowsTextAndDescriptionWrapsInItsFrame)
 {
     NewsCard card(CardStacking::Main);
-    card.Label1->setText(QString(60, QChar('W')));
-    EXPECT_GT(card.Label1->width(), card.width());  // the card cuts it off
-    card.Label1->setText(QStringLiteral("Kratko"));
-    EXPECT_EQ(card.Label1->size(), card.Label1->sizeHint());
-    EXPECT_LT(card.Label1->width(), 200);
+    test::Child<DesignLabel>(card, "Label1").setText(QString(60, QChar('W')));
+    EXPECT_GT(test::Child<DesignLabel>(card, "Label1").width(), card.width());  // the card cuts it off
+    test::Child<DesignLabel>(card, "Label1").setText(QStringLiteral("Kratko"));
+    EXPECT_EQ(test::Child<DesignLabel>(card, "Label1").size(), test::Child<DesignLabel>(card, "Label1").sizeHint());
+    EXPECT_LT(test::Child<DesignLabel>(card, "Label1").width(), 200);
 
     const QString longText = QString(QStringLiteral("beseda ")).repeated(200);
-    card.Label2->setText(longText);
-    EXPECT_EQ(card.Label2->size(), QSize(306, 77));
-    EXPECT_TRUE(card.Label2->wordWrap());
-    EXPECT_GT(card.Label2->heightForWidth(306), 77);
+    test::Child<DesignLabel>(card, "Label2").setText(longText);
+    EXPECT_EQ(test::Child<DesignLabel>(card, "Label2").size(), QSize(306, 77));
+    EXPECT_TRUE(test::Child<DesignLabel>(card, "Label2").wordWrap());
+    EXPECT_GT(test::Child<DesignLabel>(card, "Label2").heightForWidth(306), 77);
 
     // The footer prompt must end inside the card, or its key hint is cut off.
-    card.Label3->setText("več na " + PortalHost() + "   [pritisni presledek]");
-    EXPECT_LE(card.Label3->geometry().right(), card.width() - 1);
+    test::Child<TagLabel>(card, "Label3").setText("več na " + PortalHost() + "   [pritisni presledek]");
+    EXPECT_LE(test::Child<TagLabel>(card, "Label3").geometry().right(), card.width() - 1);
 }
 
 TEST(MainFrmInput, KeysReachTheWindowAndOnlyBackgroundMovesAreReported)
@@ -200,10 +209,10 @@ TEST(MainFrmInput, KeysReachTheWindowAndOnlyBackgroundMovesAreReported)
         QApplication::sendEvent(target, &e);
     };
     move(&form, {700, 400});
-    move(form.Picture1, {10, 10});
-    move(form.Picture1->Label2, {10, 10});
-    move(form.Picture2, {100, 10});
-    move(form.Picture3->Picture5, {5, 5});
+    move(&test::Child<NewsCard>(form, "Picture1"), {10, 10});
+    move(&test::Child<DesignLabel>(form, "Label2"), {10, 10});
+    move(&test::Child<HintBar>(form, "Picture2"), {100, 10});
+    move(&test::Child<ProgressTrack>(form, "Picture5"), {5, 5});
     EXPECT_EQ(moves, QList<QPointF>({QPointF(700, 400)}));
 }
 
@@ -214,7 +223,7 @@ TEST(DualMonFrmInput, BackgroundMovesReportedInTwips)
     QList<QPointF> moves;
     QObject::connect(&dual, &DualMonFrm::mouseMovedTwips,
                      [&](double x, double y) { moves << QPointF(x, y); });
-    for (QWidget* target : {static_cast<QWidget*>(&dual), static_cast<QWidget*>(dual.Picture1)}) {
+    for (QWidget* target : {static_cast<QWidget*>(&dual), static_cast<QWidget*>(&test::Child<NewsCard>(dual, "Picture1"))}) {
         QMouseEvent e(QEvent::MouseMove, QPointF(10, 20), QPointF(10, 20), Qt::NoButton,
                       Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(target, &e);
@@ -232,7 +241,7 @@ TEST(MainFrmResize, HintBarSpansAnyWidth)
     form.show();
     form.resize(1600, 900);
     QApplication::sendPostedEvents();
-    EXPECT_EQ(form.Picture2->geometry(), QRect(0, 0, 1600, 32));
+    EXPECT_EQ(test::Child<HintBar>(form, "Picture2").geometry(), QRect(0, 0, 1600, 32));
     EXPECT_GE(resized, 1);
 }
 

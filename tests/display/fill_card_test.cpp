@@ -1,3 +1,5 @@
+#include "display/news_card.h"
+#include "tests/support/controls.h"
 #include "display/fill_card.h"
 #include "display/main_frm.h"
 #include "display_fixture.h"
@@ -34,16 +36,16 @@ TEST(FillCard, ShowsTheStoredRecordTrimmedWithLinkAndHiddenFooter)
     NewsStore news;
     storeThree(news);
     NewsCard card(CardStacking::Main);
-    card.Label3->show();
+    test::Child<TagLabel>(card, "Label3").show();
     news.CurrentIndex = 1;
     FillCard(card, news);
-    EXPECT_EQ(card.Label1->text(), QStringLiteral("Naslov 1"));
-    EXPECT_EQ(card.Label4->text(), QStringLiteral("1. 12. 2026"));
-    EXPECT_EQ(card.Label2->text(), QStringLiteral("Opis 1\tkonec"));  // spaces only trimmed
-    EXPECT_EQ(CardLink(card), QStringLiteral("http://n.si/1"));
-    EXPECT_TRUE(card.Label3->isHidden());
-    EXPECT_EQ(card.Image1->picture().pixelColor(0, 0), QColor(Qt::red));
-    EXPECT_EQ(card.Label1->size(), card.Label1->sizeHint());
+    EXPECT_EQ(test::Child<DesignLabel>(card, "Label1").text(), QStringLiteral("Naslov 1"));
+    EXPECT_EQ(test::Child<DesignLabel>(card, "Label4").text(), QStringLiteral("1. 12. 2026"));
+    EXPECT_EQ(test::Child<DesignLabel>(card, "Label2").text(), QStringLiteral("Opis 1\tkonec"));  // spaces only trimmed
+    EXPECT_EQ(card.link(), QStringLiteral("http://n.si/1"));
+    EXPECT_TRUE(test::Child<TagLabel>(card, "Label3").isHidden());
+    EXPECT_EQ(test::Child<ImageBox>(card, "Image1").picture().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(test::Child<DesignLabel>(card, "Label1").size(), test::Child<DesignLabel>(card, "Label1").sizeHint());
 }
 
 TEST(FillCard, ItemWithoutPictureLeavesTheClearedFrameEmpty)
@@ -53,9 +55,9 @@ TEST(FillCard, ItemWithoutPictureLeavesTheClearedFrameEmpty)
     NewsCard card(CardStacking::Main);
     news.CurrentIndex = 3;
     FillCard(card, news);
-    EXPECT_TRUE(card.Image1->picture().isNull());
-    EXPECT_EQ(card.Label1->text(), QStringLiteral("Naslov 3"));
-    EXPECT_EQ(CardLink(card), QStringLiteral("http://n.si/3"));
+    EXPECT_TRUE(test::Child<ImageBox>(card, "Image1").picture().isNull());
+    EXPECT_EQ(test::Child<DesignLabel>(card, "Label1").text(), QStringLiteral("Naslov 3"));
+    EXPECT_EQ(card.link(), QStringLiteral("http://n.si/3"));
 }
 
 TEST(FillCard, MissingRecordShowsTheOneLoadedBefore)
@@ -67,9 +69,9 @@ TEST(FillCard, MissingRecordShowsTheOneLoadedBefore)
     FillCard(first, news);
     news.CurrentIndex = 7;
     FillCard(second, news);
-    EXPECT_EQ(second.Label1->text(), QStringLiteral("Naslov 2"));
-    EXPECT_EQ(CardLink(second), QStringLiteral("http://n.si/2"));
-    EXPECT_EQ(second.Image1->picture().pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_EQ(test::Child<DesignLabel>(second, "Label1").text(), QStringLiteral("Naslov 2"));
+    EXPECT_EQ(second.link(), QStringLiteral("http://n.si/2"));
+    EXPECT_EQ(test::Child<ImageBox>(second, "Image1").picture().pixelColor(0, 0), QColor(Qt::green));
 }
 
 TEST(FillCard, NeverFilledRecordShowsNoTextInsteadOfNulBoxes)
@@ -78,9 +80,9 @@ TEST(FillCard, NeverFilledRecordShowsNoTextInsteadOfNulBoxes)
     NewsCard card(CardStacking::Main);
     news.CurrentIndex = 1;
     FillCard(card, news);
-    EXPECT_EQ(card.Label1->text(), QString());
-    EXPECT_EQ(card.Label4->text(), QString());
-    EXPECT_EQ(card.Label2->text(), QString());
+    EXPECT_EQ(test::Child<DesignLabel>(card, "Label1").text(), QString());
+    EXPECT_EQ(test::Child<DesignLabel>(card, "Label4").text(), QString());
+    EXPECT_EQ(test::Child<DesignLabel>(card, "Label2").text(), QString());
 }
 
 // Paging: the index after the wrap tests, and the item then on the card.
@@ -117,19 +119,19 @@ TEST(PrikaziNovico, WrapsTheIndexAndShowsTheItem)
                 storeItem(news, "Naslov " + QString::number(i), "", "l" + QString::number(i), "");
         }
         news.Record.setTitle(QStringLiteral("Prej"));  // what was loaded last
-        form.Picture1->move(40, 50);
-        form.Picture1->Image1->setPicture(solid(Qt::blue));
-        form.Picture1->Label3->show();
+        test::Child<NewsCard>(form, "Picture1").move(40, 50);
+        test::Child<ImageBox>(form, "Image1").setPicture(solid(Qt::blue));
+        test::Child<TagLabel>(form, "Label3").show();
         news.CurrentIndex = c.start;
 
-        form.PrikažiNovico();
+        form.showCurrentItem();
 
         EXPECT_EQ(news.CurrentIndex, c.index);
-        EXPECT_EQ(form.Picture1->Label1->text(), QString::fromUtf8(c.shown));
-        EXPECT_FALSE(form.Picture1->isHidden());
-        EXPECT_EQ(form.Picture1->pos(), QPoint(40, 50));
-        EXPECT_TRUE(form.Picture1->Image1->picture().isNull());
-        EXPECT_TRUE(form.Picture1->Label3->isHidden());
+        EXPECT_EQ(test::Child<DesignLabel>(form, "Label1").text(), QString::fromUtf8(c.shown));
+        EXPECT_FALSE(test::Child<NewsCard>(form, "Picture1").isHidden());
+        EXPECT_EQ(test::Child<NewsCard>(form, "Picture1").pos(), QPoint(40, 50));
+        EXPECT_TRUE(test::Child<ImageBox>(form, "Image1").picture().isNull());
+        EXPECT_TRUE(test::Child<TagLabel>(form, "Label3").isHidden());
         EXPECT_EQ(state.LastChange, tp.clock.now());
     }
 }
@@ -142,9 +144,9 @@ TEST(PrikaziNovico, PagingShowsThePictureAndLinkOfTheNewItem)
     state.news.FeedText = QStringLiteral("<item>a<item>b<item>c");
     storeThree(state.news);
     state.news.CurrentIndex = 2;
-    form.PrikažiNovico();
-    EXPECT_EQ(form.Picture1->Image1->picture().pixelColor(0, 0), QColor(Qt::green));
-    EXPECT_EQ(CardLink(*form.Picture1), QStringLiteral("http://n.si/2"));
+    form.showCurrentItem();
+    EXPECT_EQ(test::Child<ImageBox>(form, "Image1").picture().pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_EQ(form.cardLink(), QStringLiteral("http://n.si/2"));
 }
 
 }  // namespace

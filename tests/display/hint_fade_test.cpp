@@ -1,4 +1,5 @@
-#include "display/hint_fade.h"
+#include "tests/support/controls.h"
+#include "display/hint_bar.h"
 #include "display/main_frm.h"
 #include "display_fixture.h"
 
@@ -49,25 +50,26 @@ TEST(HintFade, LevelGreyAndEndTickByTick)
     TestPlatform tp;
     SaverState state;
     MainFrm form(state, tp.platform);
+    HintBar& bar = test::Child<HintBar>(form, "Picture2");
     int tick = 0;
     for (const FadeRow& row : table) {
         SCOPED_TRACE(row.tick);
         QColor before;
         while (tick < row.tick) {
-            before = form.Picture2->foreColor();
-            FadeHint(form);
+            before = bar.foreColor();
+            bar.fade();
             ++tick;
         }
-        EXPECT_NEAR(form.HintLevel, row.level, 1e-9);
+        EXPECT_NEAR(bar.hintLevel(), row.level, 1e-9);
         if (row.tick == 800) {
-            EXPECT_LE(form.HintLevel, 80.0);  // so the jump waits for tick 801
+            EXPECT_LE(bar.hintLevel(), 80.0);  // so the jump waits for tick 801
         }
-        EXPECT_EQ(form.Picture2->isHidden(), row.hidden);
-        EXPECT_EQ(form.Timer2->isActive(), !row.hidden);
+        EXPECT_EQ(bar.isHidden(), row.hidden);
+        EXPECT_EQ(test::Child<QTimer>(form, "Timer2").isActive(), !row.hidden);
         if (row.grey >= 0)
-            EXPECT_EQ(form.Picture2->foreColor(), QColor(row.grey, row.grey, row.grey));
+            EXPECT_EQ(bar.foreColor(), QColor(row.grey, row.grey, row.grey));
         else
-            EXPECT_EQ(form.Picture2->foreColor(), before);  // the last tick sets none
+            EXPECT_EQ(bar.foreColor(), before);  // the last tick sets none
     }
 }
 
@@ -76,21 +78,22 @@ TEST(HintFade, EachTickPrintsBothLinesAtX35InTheGreyOfTheTickBefore)
     TestPlatform tp;
     SaverState state;
     MainFrm form(state, tp.platform);
-    const QFontMetrics metrics(form.Picture2->font());
+    HintBar& bar = test::Child<HintBar>(form, "Picture2");
+    const QFontMetrics metrics(bar.font());
 
-    FadeHint(form);
-    Ink ink = inkOf(form.Picture2->drawing());
+    bar.fade();
+    Ink ink = inkOf(bar.drawing());
     EXPECT_EQ(ink.brightest, 255);  // the first tick prints in white
     EXPECT_GE(ink.left, 35);
     EXPECT_LE(ink.left, 37);
     EXPECT_GE(ink.bottom, metrics.height());  // line 2 lies below line 1
     EXPECT_LT(ink.bottom, 2 * metrics.height());
-    EXPECT_EQ(form.Picture2->currentY(), 2 * metrics.height());
+    EXPECT_EQ(bar.currentY(), 2 * metrics.height());
 
     for (int tick = 2; tick <= 800; ++tick)
-        FadeHint(form);  // tick 800 sets grey 175
-    FadeHint(form);      // tick 801 prints in it
-    EXPECT_EQ(inkOf(form.Picture2->drawing()).brightest, 175);
+        bar.fade();  // tick 800 sets grey 175
+    bar.fade();      // tick 801 prints in it
+    EXPECT_EQ(inkOf(bar.drawing()).brightest, 175);
 }
 
 TEST(HintBar, KeepsItsDrawingWhenRepainted)
@@ -98,10 +101,11 @@ TEST(HintBar, KeepsItsDrawingWhenRepainted)
     TestPlatform tp;
     SaverState state;
     MainFrm form(state, tp.platform);
-    FadeHint(form);
-    form.Picture2->update();  // a covered-and-uncovered bar repaints from the retained image
-    const QImage shown = form.Picture2->grab().toImage();
-    const QImage drawing = form.Picture2->drawing();
+    HintBar& bar = test::Child<HintBar>(form, "Picture2");
+    bar.fade();
+    bar.update();  // a covered-and-uncovered bar repaints from the retained image
+    const QImage shown = bar.grab().toImage();
+    const QImage drawing = bar.drawing();
     int inkShown = 0;
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 40; x < shown.width(); ++x)

@@ -1,5 +1,9 @@
+#include "display/news_card.h"
+#include "display/loading_panel.h"
+#include "display/artwork/artwork.h"
+#include "tests/support/controls.h"
 #include "display/fill_card.h"
-#include "display/hint_fade.h"
+#include "display/hint_bar.h"
 #include "display/main_frm.h"
 #include "display_fixture.h"
 
@@ -51,7 +55,7 @@ QImage renderCard(CardStacking stacking, bool withPicture, const char* file)
     NewsStore news;
     storeKnownItem(news, withPicture);
     NewsCard card(stacking);
-    card.Image1->clearPicture();
+    test::Child<ImageBox>(card, "Image1").clearPicture();
     FillCard(card, news);
     const QImage image = card.grab().toImage().convertToFormat(QImage::Format_RGB32);
     image.save(outputPath(file));
@@ -109,26 +113,27 @@ TEST(WindowRendering, MainWindowWithHintBarLoadingPanelAndCard)
     TestPlatform tp;
     SaverState state;
     MainFrm form(state, tp.platform);
+    HintBar& bar = test::Child<HintBar>(form, "Picture2");
     form.resize(1024, 600);
-    form.Picture3->move((1024 - 470) / 2, (600 - 105) / 2);
-    form.Picture3->setFeedLabel(QStringLiteral("http://www.korvana.si/feeds/00.xml"));
-    form.Picture3->Picture4->setFillWidth(420 * 0.4);
+    test::Child<LoadingPanel>(form, "Picture3").move((1024 - 470) / 2, (600 - 105) / 2);
+    form.setFeedLabel(QStringLiteral("http://www.korvana.si/feeds/00.xml"));
+    form.setFillWidth(420 * 0.4);
     storeKnownItem(state.news, true);
     state.news.FeedText = QStringLiteral("<item>a");
-    form.Picture1->move(500, 330);
-    form.PrikažiNovico();
+    test::Child<NewsCard>(form, "Picture1").move(500, 330);
+    form.showCurrentItem();
     for (int i = 0; i < 300; ++i)
-        FadeHint(form);
+        bar.fade();
     const QImage shot = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
     shot.save(outputPath("mainfrm-1024x600.png"));
 
     EXPECT_EQ(shot.pixelColor(1000, 590), QColor(Qt::black));
-    EXPECT_EQ(shot.pixelColor(15, 15), form.Picture2->Picture6->picture().pixelColor(12, 13));
+    EXPECT_EQ(shot.pixelColor(15, 15), test::Child<PicturePanel>(form, "Picture6").picture().pixelColor(12, 13));
     EXPECT_TRUE(contains(shot, QRect(35, 0, 600, 32), QColor(225, 225, 225)));
     // The loading panel lies over the card where they overlap.
-    const QPoint inPanel = form.Picture3->geometry().bottomRight() - QPoint(3, 3);
-    EXPECT_TRUE(form.Picture1->geometry().contains(inPanel));
-    EXPECT_EQ(shot.pixelColor(inPanel), form.Picture3->panelPicture().pixelColor(466, 101));
+    const QPoint inPanel = test::Child<LoadingPanel>(form, "Picture3").geometry().bottomRight() - QPoint(3, 3);
+    EXPECT_TRUE(test::Child<NewsCard>(form, "Picture1").geometry().contains(inPanel));
+    EXPECT_EQ(shot.pixelColor(inPanel), LoadArtwork(kLoadingArtwork).pixelColor(466, 101));
 }
 
 }  // namespace

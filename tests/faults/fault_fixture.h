@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/controls.h"
 #include "event_wait.h"
 
 #include "display/main_frm.h"
@@ -125,7 +126,7 @@ struct FaultRun {
         state.settings.FeedUrl = feedUrl;
         session = std::make_unique<SaverSession>(state, platform);
         MainFrm& w = session->mainFrm();
-        w.Timer1->stop();
+        test::Child<QTimer>(w, "Timer1").stop();
         w.setGeometry(0, 0, 640, 480);
         w.show();
         engine = w.findChild<Scheduler*>();

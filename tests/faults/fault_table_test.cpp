@@ -1,6 +1,7 @@
 // Bad networks and bad data against the running saver: for each fault the
 // saver keeps running, answers a key within a second even while a download
 // hangs, shows what the rules say, and leaves no temporary file.
+#include "tests/support/controls.h"
 #include "fault_fixture.h"
 #include "process_memory.h"
 #include "slideshow_fixture.h"
@@ -174,24 +175,24 @@ TEST_P(FaultTableTest, KeepsRunningAnswersKeysShowsTheRuleAndLeavesNoFile)
     EXPECT_FALSE(run.session->hasEnded());
     EXPECT_TRUE(run.main().isVisible());
     EXPECT_EQ(run.state.news.Items.size(), c.items);
-    NewsCard& card = *run.main().Picture1;
+    NewsCard& card = test::Child<NewsCard>(run.main(), "Picture1");
     // A record never filled holds NUL characters, not text.
-    const QString title = TrimSpaces(QString(card.Label1->text()).remove(QChar(0)));
+    const QString title = TrimSpaces(QString(test::Child<DesignLabel>(card, "Label1").text()).remove(QChar(0)));
     EXPECT_TRUE(card.isVisible());
     switch (c.shows) {
     case Shows::OfflineItem:
         EXPECT_EQ(title, kOfflineTitle);
-        EXPECT_TRUE(card.Image1->hasPicture());
+        EXPECT_TRUE(test::Child<ImageBox>(card, "Image1").hasPicture());
         break;
     case Shows::ItemNoPicture:
         EXPECT_FALSE(title.isEmpty());
         EXPECT_NE(title, kOfflineTitle);
-        EXPECT_FALSE(card.Image1->hasPicture());
+        EXPECT_FALSE(test::Child<ImageBox>(card, "Image1").hasPicture());
         EXPECT_EQ(run.state.news.Pictures.count(), 0);
         break;
     case Shows::EmptyCard:
         EXPECT_TRUE(title.isEmpty()) << qPrintable(title);
-        EXPECT_FALSE(card.Image1->hasPicture());
+        EXPECT_FALSE(test::Child<ImageBox>(card, "Image1").hasPicture());
         break;
     }
     EXPECT_EQ(test::FilesIn(temp_.path()), QStringList());

@@ -1,6 +1,7 @@
 // A simulated day of the running saver: a refresh every minute against a feed
 // that is new every time, the item changes and prompts in between. The
 // memory in use must not grow from the first hour to the last.
+#include "tests/support/controls.h"
 #include "fault_fixture.h"
 #include "slideshow_fixture.h"
 
@@ -110,8 +111,8 @@ TEST(Soak, DayOfMinuteRefreshesKeepsMemoryFlat)
     // The day ended on a refresh or a change; the next change shows a card.
     run.clock.advanceSeconds(qint64(run.state.settings.ChangeSeconds) + 1);
     run.engine->tick();
-    EXPECT_TRUE(run.main().Picture1->isVisible());
-    EXPECT_TRUE(run.main().Picture1->Image1->hasPicture());
+    EXPECT_TRUE(test::Child<NewsCard>(run.main(), "Picture1").isVisible());
+    EXPECT_TRUE(test::Child<ImageBox>(run.main(), "Image1").hasPicture());
     EXPECT_FALSE(run.session->hasEnded());
     EXPECT_EQ(test::FilesIn(temp.path()), QStringList());
     EXPECT_EQ(TrackedTempFileCount(), 0);

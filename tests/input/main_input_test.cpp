@@ -1,3 +1,6 @@
+#include "display/news_card.h"
+#include "display/loading_panel.h"
+#include "tests/support/controls.h"
 #include "saver_run.h"
 
 #include "display/fill_card.h"
@@ -68,9 +71,9 @@ TEST(MainKeys, ArrowsPageWithWrapAroundAndNeverEnd)
         for (const auto& step : steps) {
             releaseKey(run.main(), step.qtKey);
             EXPECT_EQ(run.state.news.CurrentIndex, step.index) << modeName(mode);
-            EXPECT_EQ(run.main().Picture1->Label1->text(), QStringLiteral("Novica %1").arg(step.index));
+            EXPECT_EQ(test::Child<DesignLabel>(run.main(), "Label1").text(), QStringLiteral("Novica %1").arg(step.index));
         }
-        EXPECT_TRUE(run.main().Picture1->isVisible());
+        EXPECT_TRUE(test::Child<NewsCard>(run.main(), "Picture1").isVisible());
         EXPECT_EQ(run.state.LastChange, run.clock.now()) << "paging restarts the change interval";
         EXPECT_FALSE(run.ended()) << modeName(mode);
         EXPECT_EQ(run.cursor.count(), mode == kRunFullScreen ? -1 : 0);
@@ -125,7 +128,6 @@ TEST(MainMouse, AFirstSightingAtTheTopLeftCornerLeavesTheBaselineUnset)
     for (const qint16 mode : kModes) {
         SaverRun run(mode);
         movePointer(run.main(), QPoint(0, 0));
-        EXPECT_EQ(run.main().MouseBaseline, 0.0f);
         const QPoint far(200, run.main().height() - 60);
         movePointer(run.main(), far);
         EXPECT_FALSE(run.ended()) << "the move after it only sets the baseline, " << modeName(mode);
@@ -139,12 +141,12 @@ TEST(MainMouse, MovesOverTheCardHintBarAndLoadingPanelDoNotCount)
     for (const qint16 mode : kModes) {
         SaverRun run(mode);
         MainFrm& w = run.main();
-        w.Picture1->show();
+        test::Child<NewsCard>(w, "Picture1").show();
         const QPoint base(100, w.height() - 60);
         movePointer(w, base);
-        const QPoint overCard = w.Picture1->geometry().topLeft() + QPoint(20, 10);
+        const QPoint overCard = test::Child<NewsCard>(w, "Picture1").geometry().topLeft() + QPoint(20, 10);
         const QPoint overHints(w.width() - 20, 10);
-        const QPoint overPanel = w.Picture3->geometry().center();
+        const QPoint overPanel = test::Child<LoadingPanel>(w, "Picture3").geometry().center();
         for (const QPoint& p : {overCard, overHints, overPanel}) {
             ASSERT_NE(w.childAt(p), nullptr) << "the point lies over a control";
             movePointer(w, p);
@@ -180,13 +182,13 @@ TEST(MainResize, CentresTheLoadingPanelOnEveryResize)
     for (const qint16 mode : kModes) {
         SaverRun run(mode);
         MainFrm& w = run.main();
-        const QSize panel = w.Picture3->size();
+        const QSize panel = test::Child<LoadingPanel>(w, "Picture3").size();
         for (const QSize size : {QSize(1280, 800), QSize(1001, 600), QSize(200, 150)}) {
             w.resize(size);
-            EXPECT_EQ(w.Picture3->pos(), QPoint((size.width() - panel.width()) / 2,
+            EXPECT_EQ(test::Child<LoadingPanel>(w, "Picture3").pos(), QPoint((size.width() - panel.width()) / 2,
                                                 (size.height() - panel.height()) / 2))
                 << size.width() << "x" << size.height() << " " << modeName(mode);
-            EXPECT_EQ(w.Picture3->size(), panel);
+            EXPECT_EQ(test::Child<LoadingPanel>(w, "Picture3").size(), panel);
         }
         EXPECT_FALSE(run.ended());
     }

@@ -1,3 +1,4 @@
+#include "tests/support/controls.h"
 #include "saver_run.h"
 
 #include "display/dual_mon_frm.h"
@@ -36,9 +37,9 @@ TEST(ProgramEnd, EveryWindowClosesEveryTimerStopsAndTrackedFilesGo)
     for (QWidget* w : {static_cast<QWidget*>(&run.main()), static_cast<QWidget*>(s.window(0)),
                        static_cast<QWidget*>(s.window(1))})
         EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();
-    EXPECT_FALSE(run.main().Timer1->isActive());
-    EXPECT_FALSE(run.main().Timer2->isActive());
-    EXPECT_FALSE(s.window(1)->Timer1->isActive());
+    EXPECT_FALSE(test::Child<QTimer>(run.main(), "Timer1").isActive());
+    EXPECT_FALSE(test::Child<QTimer>(run.main(), "Timer2").isActive());
+    EXPECT_FALSE(test::Child<QTimer>(*s.window(1), "Timer1").isActive());
 }
 
 TEST(ProgramEnd, NoHandlerActsAfterTheEnd)

@@ -1,7 +1,8 @@
+#include "display/news_card.h"
+#include "tests/support/controls.h"
 #include "saver_run.h"
 
 #include "display/dual_mon_frm.h"
-#include "display/main_frm_refresh_view.h"
 #include "display/scheduler.h"
 #include "shell/secondary_windows.h"
 
@@ -96,7 +97,7 @@ TEST(SecondaryLayout, TheRunningWindowsFollowTheTable)
             DualMonFrm& w = *s.window(i);
             EXPECT_EQ(w.isVisible(), c.kept[i]) << c.name << ", window " << i;
             EXPECT_EQ(run.state.SecondaryActive[i], c.kept[i]) << c.name << ", window " << i;
-            EXPECT_FALSE(w.Timer1->isActive()) << "each window probes once; " << c.name;
+            EXPECT_FALSE(test::Child<QTimer>(w, "Timer1").isActive()) << "each window probes once; " << c.name;
         }
         EXPECT_FALSE(run.ended()) << c.name;
         EXPECT_TRUE(run.main().isVisible());
@@ -107,7 +108,7 @@ TEST(SecondaryLayout, TheProbeRunsOnTheWindowsOwnTimerAboutASecondLater)
 {
     SaverRun run(kRunFullScreen, {kPrimaryRightOfLeft, kLeftOfWide});
     SecondaryWindows& s = *run.session->secondaryWindows();
-    EXPECT_EQ(s.window(0)->Timer1->interval(), 1000);
+    EXPECT_EQ(test::Child<QTimer>(*s.window(0), "Timer1").interval(), 1000);
     QEventLoop loop;
     QTimer::singleShot(1300, &loop, &QEventLoop::quit);
     loop.exec();
@@ -194,7 +195,7 @@ TEST(SecondaryLayout, AClosedWindowsCardIsNeverFilled)
 {
     for (const LayoutCase& c : kLayouts) {
         SaverRun run(kRunFullScreen, c.monitors);
-        run.main().Timer1->stop();  // the test ticks its own engine
+        test::Child<QTimer>(run.main(), "Timer1").stop();  // the test ticks its own engine
         NewsStore& news = run.state.news;
         news.Record.setTitle(QStringLiteral("Edina novica"));
         news.StoreRecord();
@@ -204,8 +205,7 @@ TEST(SecondaryLayout, AClosedWindowsCardIsNeverFilled)
         run.state.LastConnect = run.clock.now();  // no refresh due
 
         SecondaryWindows& s = *run.session->secondaryWindows();
-        MainFrmRefreshView view(run.main());
-        Scheduler engine(run.state, run.main(), view, run.clock, run.random, run.fetcher);
+        Scheduler engine(run.state, run.main(), run.clock, run.random, run.fetcher);
         engine.setSecondaryWindows(s.window(0), s.window(1));
         s.probe(0);
         s.probe(1);
@@ -213,11 +213,11 @@ TEST(SecondaryLayout, AClosedWindowsCardIsNeverFilled)
             run.clock.advanceSeconds(60);
             engine.tick();
         }
-        EXPECT_EQ(run.main().Picture1->Label1->text(), QStringLiteral("Edina novica")) << c.name;
+        EXPECT_EQ(test::Child<DesignLabel>(run.main(), "Label1").text(), QStringLiteral("Edina novica")) << c.name;
         for (int i = 0; i < 2; ++i) {
-            const NewsCard& card = *s.window(i)->Picture1;
+            const NewsCard& card = test::Child<NewsCard>(*s.window(i), "Picture1");
             EXPECT_EQ(card.isVisibleTo(s.window(i)), c.kept[i]) << c.name << ", window " << i;
-            EXPECT_EQ(card.Label1->text() == QStringLiteral("Edina novica"), c.kept[i]) << c.name << ", window " << i;
+            EXPECT_EQ(test::Child<DesignLabel>(card, "Label1").text() == QStringLiteral("Edina novica"), c.kept[i]) << c.name << ", window " << i;
         }
     }
 }
@@ -239,16 +239,16 @@ TEST(SecondaryLayout, TheRunningEngineChangesOnlyTheCardsOfWindowsInUse)
     runEventsFor(1300);  // refresh (offline), first change, probes
     ASSERT_FALSE(run.state.SecondaryActive[0]);
     ASSERT_TRUE(run.state.SecondaryActive[1]);
-    const QString shown = run.main().Picture1->Label1->text();
-    EXPECT_EQ(s.window(1)->Picture1->Label1->text(), shown);
+    const QString shown = test::Child<DesignLabel>(run.main(), "Label1").text();
+    EXPECT_EQ(test::Child<DesignLabel>(*s.window(1), "Label1").text(), shown);
 
     const QString marker = QStringLiteral("nothing filled this");
     for (int i = 0; i < 2; ++i)
-        s.window(i)->Picture1->Label1->setText(marker);
+        test::Child<DesignLabel>(*s.window(i), "Label1").setText(marker);
     run.clock.advanceSeconds(21);
     runEventsFor(600);
-    EXPECT_EQ(s.window(0)->Picture1->Label1->text(), marker) << "the closed window was left alone";
-    EXPECT_EQ(s.window(1)->Picture1->Label1->text(), shown) << "the window in use changed";
+    EXPECT_EQ(test::Child<DesignLabel>(*s.window(0), "Label1").text(), marker) << "the closed window was left alone";
+    EXPECT_EQ(test::Child<DesignLabel>(*s.window(1), "Label1").text(), shown) << "the window in use changed";
     EXPECT_FALSE(run.ended());
 }
 

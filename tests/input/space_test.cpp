@@ -1,3 +1,5 @@
+#include "display/news_card.h"
+#include "tests/support/controls.h"
 #include "saver_run.h"
 
 #include "display/dual_mon_frm.h"
@@ -59,7 +61,7 @@ void duringTheWait(int afterMs, std::function<void()> f)
 TEST(SpaceKey, HandsTheArticleOverHidesWaitsOnTheClockAndEnds)
 {
     SaverRun run;
-    run.main().Picture1->Label3->setTag(QStringLiteral("http://n.si/clanek?id=7;del=2;x=;"));
+    test::Child<TagLabel>(run.main(), "Label3").setTag(QStringLiteral("http://n.si/clanek?id=7;del=2;x=;"));
     const qint64 start = run.clock.monotonicMs();
 
     bool endedEarly = true;
@@ -104,7 +106,7 @@ TEST(SpaceKey, AnUnsafeOrEmptyLinkIsNotOpenedAndTheRestRunsAsUsual)
 {
     for (const char* link : {"", "file:///home/x/.bashrc", "javascript:void(0)", "/bin/sh"}) {
         SaverRun run;
-        run.main().Picture1->Label3->setTag(QString::fromLatin1(link));
+        test::Child<TagLabel>(run.main(), "Label3").setTag(QString::fromLatin1(link));
         duringTheWait(0, [&] { run.clock.advanceSeconds(480); });
         releaseKey(run.main(), Qt::Key_Space);
         run.runUntilEnded();
@@ -119,7 +121,7 @@ TEST(SpaceKey, TimersKeepRunningDuringTheWait)
 {
     SaverRun run;
     int ticks = 0;
-    QObject::connect(run.main().Timer1, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&run.main(), &MainFrm::engineTick, [&] { ++ticks; });
     duringTheWait(600, [&] { run.clock.advanceSeconds(480); });
     releaseKey(run.main(), Qt::Key_Space);
     run.runUntilEnded();
@@ -131,7 +133,7 @@ TEST(SpaceKey, AMoveOverASecondaryWindowEndsTheWaitEarly)
 {
     // A monitor to the left keeps window 0.
     SaverRun run(kRunFullScreen, {QRect(0, 0, 1280, 800), QRect(-1024, 0, 1024, 768)});
-    run.main().Picture1->Label3->setTag(QStringLiteral("https://n.si/a"));
+    test::Child<TagLabel>(run.main(), "Label3").setTag(QStringLiteral("https://n.si/a"));
     DualMonFrm* left = run.session->secondaryWindows()->window(0);
     duringTheWait(50, [&] {
         run.session->secondaryWindows()->probe(0);

@@ -1,5 +1,6 @@
 // How a host's window number is read, and how a termination signal reaches
 // the one end path.
+#include "tests/support/controls.h"
 #include "display/main_frm.h"
 #include "feed/saver_state.h"
 #include "feed/temp_registry.h"
@@ -98,7 +99,7 @@ struct SignalledRun {
     {
         state.RunMode = mode;
         session = std::make_unique<SaverSession>(state, platform);
-        session->mainFrm().Timer1->stop();
+        test::Child<QTimer>(session->mainFrm(), "Timer1").stop();
         if (mode == kRunFullScreen) {
             session->startFullScreen();  // hides the cursor
         } else {

@@ -1,11 +1,11 @@
 // The engine tick stepped on a held clock, with the real refresh cycle
 // reading feeds from memory.
+#include "tests/support/controls.h"
 #include "event_wait.h"
 #include "slideshow_fixture.h"
 
 #include "display/dual_mon_frm.h"
 #include "display/main_frm.h"
-#include "display/main_frm_refresh_view.h"
 #include "display/news_card.h"
 #include "display/scheduler.h"
 #include "feed/saver_state.h"
@@ -48,31 +48,30 @@ protected:
         fetcher_.bodies["feed"] = test::FeedBytes({{"Prva", "1.jpg"}, {"Druga", "2.jpg"}, {"Tretja", "3.jpg"}});
         fetcher_.bodies["1.jpg"] = test::JpegBytes(Qt::red);
         main_ = std::make_unique<MainFrm>(state_, platform_);
-        main_->Timer1->stop();
-        main_->Timer2->stop();
+        test::Child<QTimer>(*main_, "Timer1").stop();
+        test::Child<QTimer>(*main_, "Timer2").stop();
         main_->resize(800, 600);
-        view_ = std::make_unique<MainFrmRefreshView>(*main_);
-        scheduler_ = std::make_unique<Scheduler>(state_, *main_, *view_, clock_, random_, fetcher_);
+        scheduler_ = std::make_unique<Scheduler>(state_, *main_, clock_, random_, fetcher_);
     }
 
     void TearDown() override { EXPECT_EQ(test::FilesIn(temp_.path()), QStringList()); }
 
     int feedFetches() const { return int(fetcher_.requests.count("feed")); }
-    NewsCard& card() { return *main_->Picture1; }
+    NewsCard& card() { return test::Child<NewsCard>(*main_, "Picture1"); }
 
     // One tick, and what it did as seen from outside.
     Did tick()
     {
         const int fetches = feedFetches();
-        const bool blink = main_->BlinkOn;
-        card().Label1->setText(kSentinel);
+        test::Child<DesignLabel>(card(), "Label1").setText(kSentinel);
+        test::Child<TagLabel>(card(), "Label3").setText(kSentinel);
         scheduler_->tick();
         EXPECT_TRUE(test::RunEventsUntil([&] { return !scheduler_->refreshing(); })) << "the refresh never ended";
         if (feedFetches() != fetches)
             return Did::Refresh;
-        if (card().Label1->text() != kSentinel)
+        if (test::Child<DesignLabel>(card(), "Label1").text() != kSentinel)
             return Did::Change;
-        return main_->BlinkOn != blink ? Did::Prompt : Did::Nothing;
+        return test::Child<TagLabel>(card(), "Label3").text() != kSentinel ? Did::Prompt : Did::Nothing;
     }
 
     // The start: the first tick refreshes and the second changes.
@@ -92,7 +91,6 @@ protected:
     Platform platform_{clock_, random_, cursor_, screens_, fetcher_, browser_};
     SaverState state_;
     std::unique_ptr<MainFrm> main_;
-    std::unique_ptr<MainFrmRefreshView> view_;
     std::unique_ptr<Scheduler> scheduler_;
 };
 
@@ -112,7 +110,7 @@ TEST_F(SchedulerTest, FirstTickRefreshesAndSecondChangesAtTheLargestSettings)
     EXPECT_FALSE(card().isHidden());
     EXPECT_EQ(card().pos(), QPoint(qRound(330 * 0.25), qRound(420 * 0.5)));
     EXPECT_EQ(state_.news.CurrentIndex, 3.0f);  // 1 + floor(0.75 * 3)
-    EXPECT_EQ(card().Label1->text(), "Tretja");
+    EXPECT_EQ(test::Child<DesignLabel>(card(), "Label1").text(), "Tretja");
     EXPECT_EQ(state_.LastChange, clock_.now());
     EXPECT_EQ(random_.draws, 3);
     EXPECT_EQ(random_.reseeds, reseeds + 1);
@@ -168,9 +166,9 @@ TEST_F(SchedulerTest, FooterPromptBlinksBlueAndBlackFromBlue)
         clock_.advanceMs(250);
         seen.push_back(tick());
         if (seen.back() == Did::Prompt) {
-            colours << card().Label3->textColor();
-            EXPECT_FALSE(card().Label3->isHidden());
-            EXPECT_EQ(card().Label3->text(),
+            colours << test::Child<TagLabel>(card(), "Label3").textColor();
+            EXPECT_FALSE(test::Child<TagLabel>(card(), "Label3").isHidden());
+            EXPECT_EQ(test::Child<TagLabel>(card(), "Label3").text(),
                       QStringLiteral("več na ") + PortalHost() + QStringLiteral("   [pritisni presledek]"));
         }
     }
@@ -179,7 +177,7 @@ TEST_F(SchedulerTest, FooterPromptBlinksBlueAndBlackFromBlue)
         expected << (i % 2 == 0 ? kBlue : QColor(Qt::black));
     EXPECT_EQ(colours, expected);
     EXPECT_EQ(seen.back(), Did::Change);
-    EXPECT_TRUE(card().Label3->isHidden());
+    EXPECT_TRUE(test::Child<TagLabel>(card(), "Label3").isHidden());
 }
 
 TEST_F(SchedulerTest, ClockSetBackHoldsEverythingUntilItPassesTheIntervalsAgain)
@@ -234,8 +232,8 @@ TEST_F(SchedulerTest, NoStoredItemsPicksOneAndShowsWhatWasLoaded)
     random_.setValues({0.99});
     start();
     EXPECT_EQ(state_.news.CurrentIndex, 1.0f);
-    EXPECT_EQ(card().Label1->text(), "Ni povezave z internetom");
-    EXPECT_TRUE(card().Image1->hasPicture());
+    EXPECT_EQ(test::Child<DesignLabel>(card(), "Label1").text(), "Ni povezave z internetom");
+    EXPECT_TRUE(test::Child<ImageBox>(card(), "Image1").hasPicture());
 
     fetcher_.bodies["feed"] = test::FeedBytes({});
     clock_.advanceMinutes(100);
@@ -243,7 +241,7 @@ TEST_F(SchedulerTest, NoStoredItemsPicksOneAndShowsWhatWasLoaded)
     ASSERT_TRUE(state_.news.Items.isEmpty());
     ASSERT_EQ(tick(), Did::Change);
     EXPECT_EQ(state_.news.CurrentIndex, 1.0f);
-    EXPECT_EQ(card().Label1->text(), "Ni povezave z internetom");
+    EXPECT_EQ(test::Child<DesignLabel>(card(), "Label1").text(), "Ni povezave z internetom");
 }
 
 // Each card in use draws its own three numbers, in the order main, left,
@@ -260,8 +258,8 @@ TEST_F(SchedulerTest, ChangeMovesEverySecondaryCardInUse)
         SCOPED_TRACE(leftActive ? "both in use" : "right only");
         state_.SecondaryActive[0] = leftActive;
         state_.SecondaryActive[1] = true;
-        left.Picture1->hide();
-        left.Picture1->Label1->setText(kSentinel);
+        test::Child<NewsCard>(left, "Picture1").hide();
+        test::Child<DesignLabel>(left, "Label1").setText(kSentinel);
         random_.setValues(leftActive ? QList<double>{0.1, 0.2, 0.0, 0.5, 0.5, 0.4, 0.9, 0.3, 0.99}
                                      : QList<double>{0.1, 0.2, 0.0, 0.9, 0.3, 0.99});
         random_.draws = 0;
@@ -270,17 +268,17 @@ TEST_F(SchedulerTest, ChangeMovesEverySecondaryCardInUse)
 
         EXPECT_EQ(random_.draws, leftActive ? 9 : 6);
         EXPECT_EQ(card().pos(), QPoint(qRound(330 * 0.1), qRound(420 * 0.2)));
-        EXPECT_EQ(card().Label1->text(), "Prva");
+        EXPECT_EQ(test::Child<DesignLabel>(card(), "Label1").text(), "Prva");
         if (leftActive) {
-            EXPECT_EQ(left.Picture1->pos(), QPoint(qRound((1000 - 470) * 15 * 0.5 / 15), qRound((700 - 180) * 15 * 0.5 / 15)));
-            EXPECT_EQ(left.Picture1->Label1->text(), "Druga");
+            EXPECT_EQ(test::Child<NewsCard>(left, "Picture1").pos(), QPoint(qRound((1000 - 470) * 15 * 0.5 / 15), qRound((700 - 180) * 15 * 0.5 / 15)));
+            EXPECT_EQ(test::Child<DesignLabel>(left, "Label1").text(), "Druga");
         } else {
-            EXPECT_TRUE(left.Picture1->isHidden());
-            EXPECT_EQ(left.Picture1->Label1->text(), kSentinel);
+            EXPECT_TRUE(test::Child<NewsCard>(left, "Picture1").isHidden());
+            EXPECT_EQ(test::Child<DesignLabel>(left, "Label1").text(), kSentinel);
         }
-        EXPECT_FALSE(right.Picture1->isHidden());
-        EXPECT_EQ(right.Picture1->pos(), QPoint(qRound((640 - 470) * 0.9), qRound((480 - 180) * 0.3)));
-        EXPECT_EQ(right.Picture1->Label1->text(), "Tretja");
+        EXPECT_FALSE(test::Child<NewsCard>(right, "Picture1").isHidden());
+        EXPECT_EQ(test::Child<NewsCard>(right, "Picture1").pos(), QPoint(qRound((640 - 470) * 0.9), qRound((480 - 180) * 0.3)));
+        EXPECT_EQ(test::Child<DesignLabel>(right, "Label1").text(), "Tretja");
         EXPECT_EQ(state_.news.CurrentIndex, 3.0f);  // the card filled last
         EXPECT_EQ(state_.LastChange, clock_.now());
     }
@@ -290,35 +288,35 @@ TEST_F(SchedulerTest, ChangeMovesEverySecondaryCardInUse)
 // ticks among them: they do nothing, and one follows the end of the refresh.
 TEST_F(SchedulerTest, TicksDuringARefreshDoNothingAndOneFollowsItsEnd)
 {
-    card().Label1->setText(kSentinel);
+    test::Child<DesignLabel>(card(), "Label1").setText(kSentinel);
     scheduler_->tick();
     ASSERT_TRUE(scheduler_->refreshing());
     for (int i = 0; i < 3; ++i) {
         clock_.advanceMs(100);
         scheduler_->tick();
     }
-    EXPECT_EQ(card().Label1->text(), kSentinel);
+    EXPECT_EQ(test::Child<DesignLabel>(card(), "Label1").text(), kSentinel);
     EXPECT_EQ(state_.LastChange, kZeroTime);
     ASSERT_TRUE(test::RunEventsUntil([&] { return !scheduler_->refreshing(); }));
     EXPECT_EQ(feedFetches(), 1);
     EXPECT_EQ(state_.news.Items.size(), 3);
 
     // One tick makes up for the ones that fell due, and only one.
-    ASSERT_TRUE(test::RunEventsUntil([&] { return card().Label1->text() != kSentinel; }, 5000));
+    ASSERT_TRUE(test::RunEventsUntil([&] { return test::Child<DesignLabel>(card(), "Label1").text() != kSentinel; }, 5000));
     EXPECT_EQ(state_.LastChange, clock_.now());
-    card().Label1->setText(kSentinel);
+    test::Child<DesignLabel>(card(), "Label1").setText(kSentinel);
     QCoreApplication::processEvents();
-    EXPECT_EQ(card().Label1->text(), kSentinel);
+    EXPECT_EQ(test::Child<DesignLabel>(card(), "Label1").text(), kSentinel);
 }
 
 // A refresh in which no tick fell due (the engine's timer stopped) is
 // followed by none.
 TEST_F(SchedulerTest, RefreshWithoutTicksMeanwhileIsFollowedByNone)
 {
-    card().Label1->setText(kSentinel);
+    test::Child<DesignLabel>(card(), "Label1").setText(kSentinel);
     ASSERT_EQ(tick(), Did::Refresh);
     QCoreApplication::processEvents();
-    EXPECT_EQ(card().Label1->text(), kSentinel);
+    EXPECT_EQ(test::Child<DesignLabel>(card(), "Label1").text(), kSentinel);
 }
 
 }  // namespace
