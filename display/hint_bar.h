@@ -36,7 +36,6 @@ public:
     // Fill with the background and return the drawing position to 0, 0.
     void clear();
     void setCurrentX(int x) { currentX_ = x; }
-    int currentX() const { return currentX_; }
     int currentY() const { return currentY_; }
     // Print one line at the drawing position, then move to the next line's start.
     void printLine(const QString& text);

@@ -26,7 +26,6 @@ class ProgressFill : public QWidget {
 public:
     explicit ProgressFill(ProgressTrack* track);
     void setFillWidth(double pixels);
-    double fillWidth() const { return fillWidth_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -19,9 +19,6 @@ public:
     // scale converts the design's twips to the pixels the card measures in.
     explicit NewsCard(CardStacking stacking, QWidget* parent = nullptr, TwipScale scale = {});
 
-    CardStacking stacking() const { return stacking_; }
-    const QImage& cardPicture() const { return cardPicture_; }
-
     // Empties the picture frame, so the cross beneath shows until an item fills it.
     void clearPicture();
     // An item's texts and link, with the footer hidden; a null picture leaves

@@ -214,15 +214,4 @@ void AbortDownloads() noexcept { g_abort.store(true); }
 CancelFlagScope::CancelFlagScope(const std::atomic<bool>* flag) : previous_(t_cancel) { t_cancel = flag; }
 CancelFlagScope::~CancelFlagScope() { t_cancel = previous_; }
 
-CurlFetcher& DefaultFetcher()
-{
-    static CurlFetcher fetcher;
-    return fetcher;
-}
-
-bool DownloadToFile(const QString& address, const QString& file)
-{
-    return DefaultFetcher().downloadToFile(address, file);
-}
-
 }  // namespace vs

@@ -79,8 +79,5 @@ private:
     const std::atomic<bool>* previous_;
 };
 
-// The process-wide fetcher (created on first use, on the calling thread).
-CurlFetcher& DefaultFetcher();
-bool DownloadToFile(const QString& address, const QString& file);
 
 }  // namespace vs

@@ -47,8 +47,6 @@ QChar Win1250ToChar(unsigned char byte)
     return byte < 0x80 ? QChar(byte) : QChar(kHigh[byte - 0x80]);
 }
 
-unsigned char Win1250FromChar(QChar c) { return encodeTable()[c.unicode()]; }
-
 QString DecodeWin1250(const QByteArray& bytes)
 {
     QString out(bytes.size(), Qt::Uninitialized);

@@ -20,12 +20,6 @@ LocalSeconds toLocalSeconds(const QDateTime& t)
     return asUtc.toSecsSinceEpoch();
 }
 
-QDateTime fromLocalSeconds(LocalSeconds s)
-{
-    const QDateTime asUtc = QDateTime::fromSecsSinceEpoch(s, Qt::UTC);
-    return QDateTime(asUtc.date(), asUtc.time(), Qt::LocalTime);
-}
-
 qint64 minutesBetween(LocalSeconds a, LocalSeconds b) { return floorDiv(b, 60) - floorDiv(a, 60); }
 qint64 secondsBetween(LocalSeconds a, LocalSeconds b) { return b - a; }
 

@@ -15,7 +15,6 @@ using LocalSeconds = qint64;
 inline constexpr LocalSeconds kZeroTime = -2209161600LL;
 
 LocalSeconds toLocalSeconds(const QDateTime& t);
-QDateTime fromLocalSeconds(LocalSeconds s);
 
 // Whole clock minutes / seconds passed from a to b; negative when b lies before a.
 qint64 minutesBetween(LocalSeconds a, LocalSeconds b);

@@ -17,7 +17,6 @@ QString WebAddress(const QString& address)
     return QString::fromLatin1(url.toEncoded());
 }
 
-bool IsWebAddress(const QString& address) { return !WebAddress(address).isEmpty(); }
 
 void OpenDocument(Browser& browser, const QString& address)
 {

@@ -11,7 +11,6 @@ class Browser;
 // it is an absolute http or https address with a host, the only kind that
 // may go to the desktop's URL handler: the address comes from the feed.
 QString WebAddress(const QString& address);
-bool IsWebAddress(const QString& address);
 
 // Hands a web address to the browser and returns without waiting for it.
 // Anything else (empty, file:, javascript:, a path, a program) is not opened,

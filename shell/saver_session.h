@@ -26,7 +26,6 @@ public:
 
     // The main window, loaded on first use: the load step runs then.
     MainFrm& mainFrm();
-    bool isLoaded() const { return main_ != nullptr; }
 
     // Covering the primary monitor, topmost, shown; cursor hidden once.
     void startFullScreen();

@@ -160,7 +160,6 @@ TEST(DualMonFrmDesign, CardPlacedInTwipsAtEitherScale)
     EXPECT_TRUE(dual.probing());
     EXPECT_TRUE(test::Child<QTimer>(dual, "Timer1").isActive());
     EXPECT_EQ(test::Child<QTimer>(dual, "Timer1").interval(), 1000);
-    EXPECT_EQ(test::Child<NewsCard>(dual, "Picture1").stacking(), CardStacking::DualMon);
     expectPlaces(dual, kCardPlaces);
 }
 

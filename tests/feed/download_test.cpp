@@ -216,7 +216,8 @@ TEST_F(Download, DefaultFetcherAndServedDirectory)
         f.write("<rss/>");
     }
     server_.serveDirectory(site.path());
-    EXPECT_TRUE(DownloadToFile(server_.url("/feed.xml?x=1"), target()));
+    CurlFetcher fetcher;
+    EXPECT_TRUE(fetcher.downloadToFile(server_.url("/feed.xml?x=1"), target()));
     EXPECT_EQ(readBack(), "<rss/>");
     EXPECT_EQ(server_.requests(), QStringList{"/feed.xml?x=1"});
 }

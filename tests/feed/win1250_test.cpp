@@ -11,7 +11,7 @@ TEST(Win1250, EveryByteRoundTripsToADistinctCharacter)
     QSet<char16_t> seen;
     for (int b = 0; b < 256; ++b) {
         const QChar c = Win1250ToChar(static_cast<unsigned char>(b));
-        EXPECT_EQ(Win1250FromChar(c), b) << "byte " << b;
+        EXPECT_EQ(EncodeWin1250(QString(c)), QByteArray(1, char(b))) << "byte " << b;
         seen.insert(c.unicode());
     }
     EXPECT_EQ(seen.size(), 256);

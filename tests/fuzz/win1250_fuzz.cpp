@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(encoded.size() == units.size());
     const QString back = vs::DecodeWin1250(encoded);
     for (qsizetype i = 0; i < units.size(); ++i) {
-        FUZZ_CHECK(static_cast<unsigned char>(encoded[i]) == vs::Win1250FromChar(units[i]));
+        FUZZ_CHECK(encoded[i] == vs::EncodeWin1250(QString(units[i])).at(0));
         if (inCodePage(units[i]))
             FUZZ_CHECK(back[i] == units[i]);
         else
