@@ -19,17 +19,17 @@ const std::pair<const char16_t*, const char16_t*> kDateNames[] = {
 
 void ParseItem(const QString& segment, NewsRecord& record)
 {
-    record.setTitle(TextBetween(segment, "<title>", "</title>"));
-    record.setPubDate(TextBetween(segment, "<pubDate>", "</pubDate>"));
+    record.setTitle(TextBetween(segment, QStringLiteral("<title>"), QStringLiteral("</title>")));
+    record.setPubDate(TextBetween(segment, QStringLiteral("<pubDate>"), QStringLiteral("</pubDate>")));
     for (const auto& [from, to] : kDateNames) {
         QString date = TrimSpaces(record.PubDate());
         record.setPubDate(date.replace(QString::fromUtf16(from), QString::fromUtf16(to)));
     }
     const QString quote = QStringLiteral("\"");
-    record.setImageUrl(TextBetween(TextBetween(segment, "<enclosure url=", "type="), quote, quote));
-    record.setItemLink(TextBetween(segment, "<link>", "</link>"));
+    record.setImageUrl(TextBetween(TextBetween(segment, QStringLiteral("<enclosure url="), QStringLiteral("type=")), quote, quote));
+    record.setItemLink(TextBetween(segment, QStringLiteral("<link>"), QStringLiteral("</link>")));
     record.setDescription(
-        TextBetween(TextBetween(segment, "<description>", "</description>"), "<![CDATA[", "]]>"));
+        TextBetween(TextBetween(segment, QStringLiteral("<description>"), QStringLiteral("</description>")), QStringLiteral("<![CDATA["), QStringLiteral("]]>")));
 }
 
 }  // namespace vs

@@ -44,7 +44,7 @@ const std::array<unsigned char, 0x10000>& encodeTable()
 
 QChar Win1250ToChar(unsigned char byte)
 {
-    return byte < 0x80 ? QChar(byte) : QChar(kHigh[byte - 0x80]);
+    return byte < 0x80 ? QChar(char16_t(byte)) : QChar(kHigh[byte - 0x80]);
 }
 
 QString DecodeWin1250(const QByteArray& bytes)

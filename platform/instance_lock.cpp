@@ -18,7 +18,7 @@ QByteArray lockPath(const QString& name)
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
-        return QFile::encodeName(runtime + '/' + name + ".lock");
+        return QFile::encodeName(runtime + u'/' + name + QLatin1String(".lock"));
     // /tmp is shared with other users: the uid keeps names apart, and the
     // open below refuses links and files that another user planted.
     return QFile::encodeName(QStringLiteral("/tmp/%1-%2.lock").arg(name).arg(geteuid()));
