@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QSize>
-#include <QString>
 #include <QTimer>
 #include <QtGlobal>
 #include <memory>
@@ -15,19 +14,6 @@ namespace vs {
 class SaverSession;
 struct Platform;
 struct SaverState;
-
-// A window number as XScreenSaver writes it: hexadecimal with 0x (any
-// case) or decimal, surrounding spaces allowed. nullopt for anything else,
-// for 0 and for numbers beyond 32 bits.
-std::optional<qint64> ParseWindowNumber(const QString& text);
-
-// The window an XScreenSaver-style host hands the saver: the number after
-// "-window-id" / "--window-id" (or "--window-id=N") on the command line,
-// else XSCREENSAVER_WINDOW. "-root" and "--root" only ask to draw on that
-// window and change nothing. nullopt when neither names a window number.
-std::optional<qint64> HostWindowRequest(const QString& commandLine, const QString& environmentWindow);
-// The same, with XSCREENSAVER_WINDOW read from the process environment.
-std::optional<qint64> HostWindowRequest(const QString& commandLine);
 
 // Keeps an embedded main window at its host's client size: the host may
 // resize its window (a settings program's preview pane, a screen change).

@@ -9,7 +9,6 @@
 #include "platform/platform.h"
 #include "platform/screens.h"
 #include "shell/main_input.h"
-#include "shell/run_mode.h"
 #include "shell/secondary_windows.h"
 
 #include <QCoreApplication>
@@ -50,7 +49,7 @@ void SaverSession::loadStep()
     // Unloading the main window ends the program, whichever way it closes.
     connect(main_.get(), &MainFrm::unloading, this, &SaverSession::end);
     new MainInput(*main_, state_, platform_, programEnd_, [this] { end(); });
-    if (state_.RunMode == kRunFullScreen)
+    if (state_.Mode == RunMode::FullScreen)
         secondaries_ = std::make_unique<SecondaryWindows>(state_, platform_.screens, programEnd_, [this] { end(); });
     // The engine: Timer1 drives the refresh, the changes and the footer prompt.
     engine_ = AttachScheduler(*main_, state_, platform_);

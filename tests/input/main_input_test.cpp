@@ -13,11 +13,11 @@ using test::pressKey;
 using test::releaseKey;
 using test::SaverRun;
 
-const qint16 kModes[] = {kRunFullScreen, kRunPreview};
+const RunMode kModes[] = {RunMode::FullScreen, RunMode::Preview};
 
-const char* modeName(qint16 mode)
+const char* modeName(RunMode mode)
 {
-    return mode == kRunFullScreen ? "full screen" : "preview";
+    return mode == RunMode::FullScreen ? "full screen" : "preview";
 }
 
 TEST(MainKeys, EveryOtherKeyEndsTheRunOnReleaseNotOnPress)
@@ -28,7 +28,7 @@ TEST(MainKeys, EveryOtherKeyEndsTheRunOnReleaseNotOnPress)
     } keys[] = {{Qt::Key_Shift, "Shift"}, {Qt::Key_Control, "Ctrl"}, {Qt::Key_Alt, "Alt"},
                 {Qt::Key_Up, "Up"},       {Qt::Key_Down, "Down"},     {Qt::Key_Return, "Enter"},
                 {Qt::Key_Escape, "Esc"},  {Qt::Key_A, "A"},           {Qt::Key_F5, "F5"}};
-    for (const qint16 mode : kModes) {
+    for (const RunMode mode : kModes) {
         for (const auto& key : keys) {
             SaverRun run(mode);
             pressKey(run.main(), key.qtKey);
@@ -55,7 +55,7 @@ void storeThree(NewsStore& news)
 
 TEST(MainKeys, ArrowsPageWithWrapAroundAndNeverEnd)
 {
-    for (const qint16 mode : kModes) {
+    for (const RunMode mode : kModes) {
         SaverRun run(mode);
         storeThree(run.state.news);
         run.state.news.CurrentIndex = 2;
@@ -73,7 +73,7 @@ TEST(MainKeys, ArrowsPageWithWrapAroundAndNeverEnd)
         EXPECT_TRUE(run.main().Picture1->isVisible());
         EXPECT_EQ(run.state.LastChange, run.clock.now()) << "paging restarts the change interval";
         EXPECT_FALSE(run.ended()) << modeName(mode);
-        EXPECT_EQ(run.cursor.count(), mode == kRunFullScreen ? -1 : 0);
+        EXPECT_EQ(run.cursor.count(), mode == RunMode::FullScreen ? -1 : 0);
     }
 }
 
@@ -108,21 +108,21 @@ TEST(MainMouse, TheSumOfTheCoordinatesAgainstTheFirstSightingDecides)
         {"small moves add up", {{0, 0}, {20, 0}, {40, 0}, {60, 0}}, true},
         {"back and forth stays near", {{0, 0}, {45, 0}, {-45, 0}, {10, 0}}, false},
     };
-    for (const qint16 mode : kModes) {
+    for (const RunMode mode : kModes) {
         for (const MoveCase& c : cases) {
             SaverRun run(mode);
             const QPoint base(100, run.main().height() - 60);
             for (const QPoint& d : c.moves)
                 movePointer(run.main(), base + d);
             EXPECT_EQ(run.ended(), c.ends) << c.name << ", " << modeName(mode);
-            EXPECT_EQ(run.cursor.count(), mode == kRunFullScreen && !c.ends ? -1 : 0) << c.name;
+            EXPECT_EQ(run.cursor.count(), mode == RunMode::FullScreen && !c.ends ? -1 : 0) << c.name;
         }
     }
 }
 
 TEST(MainMouse, AFirstSightingAtTheTopLeftCornerLeavesTheBaselineUnset)
 {
-    for (const qint16 mode : kModes) {
+    for (const RunMode mode : kModes) {
         SaverRun run(mode);
         movePointer(run.main(), QPoint(0, 0));
         EXPECT_EQ(run.main().MouseBaseline, 0.0f);
@@ -136,7 +136,7 @@ TEST(MainMouse, AFirstSightingAtTheTopLeftCornerLeavesTheBaselineUnset)
 
 TEST(MainMouse, MovesOverTheCardHintBarAndLoadingPanelDoNotCount)
 {
-    for (const qint16 mode : kModes) {
+    for (const RunMode mode : kModes) {
         SaverRun run(mode);
         MainFrm& w = run.main();
         w.Picture1->show();
@@ -177,7 +177,7 @@ TEST(MainMouse, RuleInSinglePrecision)
 
 TEST(MainResize, CentresTheLoadingPanelOnEveryResize)
 {
-    for (const qint16 mode : kModes) {
+    for (const RunMode mode : kModes) {
         SaverRun run(mode);
         MainFrm& w = run.main();
         const QSize panel = w.Picture3->size();
@@ -194,12 +194,12 @@ TEST(MainResize, CentresTheLoadingPanelOnEveryResize)
 
 TEST(MainResize, AFullScreenWindowStaysOnTopAPreviewKeepsItsFlags)
 {
-    SaverRun full(kRunFullScreen);
+    SaverRun full(RunMode::FullScreen);
     full.main().resize(1000, 700);
     EXPECT_TRUE(full.main().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(full.main().isVisible());
 
-    SaverRun preview(kRunPreview);
+    SaverRun preview(RunMode::Preview);
     preview.main().resize(300, 200);
     EXPECT_FALSE(preview.main().windowFlags().testFlag(Qt::WindowStaysOnTopHint))
         << "a flag change would take the preview out of its host";

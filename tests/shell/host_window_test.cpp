@@ -10,8 +10,7 @@
 #include "platform/platform.h"
 #include "platform/random.h"
 #include "platform/screens.h"
-#include "shell/host_window.h"
-#include "shell/run_mode.h"
+#include "shell/command_line.h"
 #include "shell/saver_session.h"
 #include "platform/termination_signals.h"
 
@@ -65,16 +64,18 @@ struct RequestCase {
     std::optional<qint64> expected;
 };
 
-class HostWindowRequestTest : public ::testing::TestWithParam<RequestCase> {};
+class HostWindowTest : public ::testing::TestWithParam<RequestCase> {};
 
-TEST_P(HostWindowRequestTest, ArgumentFirstThenEnvironment)
+TEST_P(HostWindowTest, ArgumentFirstThenEnvironment)
 {
     const RequestCase& c = GetParam();
-    EXPECT_EQ(HostWindowRequest(QString::fromUtf8(c.commandLine), QString::fromUtf8(c.environment)), c.expected)
+    const CommandLine parsed =
+        ParseCommandLine({QStringLiteral("vitrasol"), QString::fromUtf8(c.commandLine)}, QString::fromUtf8(c.environment));
+    EXPECT_EQ(parsed.hostWindow, c.expected)
         << '"' << c.commandLine << "\" with \"" << c.environment << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HostWindowRequestTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, HostWindowTest, ::testing::Values(
     RequestCase{"--root", "0x1a00007", 0x1a00007},
     RequestCase{"-root", "27262983", 27262983},
     RequestCase{"", "0x42", 0x42},
@@ -94,12 +95,12 @@ INSTANTIATE_TEST_SUITE_P(Table, HostWindowRequestTest, ::testing::Values(
 // One saver run on test parts, as the host starts it: a preview-like
 // session whose end the signals reach.
 struct SignalledRun {
-    explicit SignalledRun(qint16 mode = kRunPreview)
+    explicit SignalledRun(RunMode mode = RunMode::Preview)
     {
-        state.RunMode = mode;
+        state.Mode = mode;
         session = std::make_unique<SaverSession>(state, platform);
         session->mainFrm().Timer1->stop();
-        if (mode == kRunFullScreen) {
+        if (mode == RunMode::FullScreen) {
             session->startFullScreen();  // hides the cursor
         } else {
             session->mainFrm().setGeometry(0, 0, 320, 240);
@@ -140,7 +141,7 @@ bool runUntil(const std::function<bool()>& cond, int ms)
     return cond();
 }
 
-class TerminationSignalTest : public ::testing::TestWithParam<std::tuple<int, qint16>> {};
+class TerminationSignalTest : public ::testing::TestWithParam<std::tuple<int, RunMode>> {};
 
 TEST_P(TerminationSignalTest, HandlerDefersToTheEventLoopWhichRunsTheEnd)
 {
@@ -148,7 +149,7 @@ TEST_P(TerminationSignalTest, HandlerDefersToTheEventLoopWhichRunsTheEnd)
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
     SignalledRun run(mode);
-    const int cursorBefore = mode == kRunFullScreen ? -1 : 0;
+    const int cursorBefore = mode == RunMode::FullScreen ? -1 : 0;
     ASSERT_EQ(run.cursor.count(), cursorBefore);
     run.termination = std::make_unique<TerminationSignals>([&run] { run.session->end(); });
     ASSERT_TRUE(run.termination->isActive());
@@ -169,11 +170,11 @@ TEST_P(TerminationSignalTest, HandlerDefersToTheEventLoopWhichRunsTheEnd)
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalTest,
                          ::testing::Combine(::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT),
-                                            ::testing::Values(kRunPreview, kRunFullScreen)),
+                                            ::testing::Values(RunMode::Preview, RunMode::FullScreen)),
                          [](const auto& info) {
                              const int n = std::get<0>(info.param);
                              return std::string(n == SIGTERM ? "Term" : n == SIGINT ? "Int" : n == SIGHUP ? "Hup" : "Quit")
-                                 + (std::get<1>(info.param) == kRunFullScreen ? "FullScreen" : "Hosted");
+                                 + (std::get<1>(info.param) == RunMode::FullScreen ? "FullScreen" : "Hosted");
                          });
 
 TEST(TerminationSignals, SeveralSignalsEndOnce)
