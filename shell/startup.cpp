@@ -9,7 +9,6 @@
 #include "settings/configfrm.h"
 #include "settings/load_settings.h"
 #include "shell/command_line.h"
-#include "shell/host_window.h"
 #include "shell/saver_session.h"
 
 namespace vs {
@@ -28,8 +27,12 @@ std::unique_ptr<SaverSession> startFullScreen(SaverState& state, const Platform&
     return session;
 }
 
-std::unique_ptr<SaverSession> startPreview(std::optional<qint32> host, SaverState& state, const Platform& platform)
+std::unique_ptr<SaverSession> startPreview(const CommandLine& line, SaverState& state, const Platform& platform)
 {
+    // An XScreenSaver-style host names its window instead of giving a switch,
+    // and may resize it; a preview pane keeps its size.
+    const bool hosted = line.hostWindow.has_value();
+    const std::optional<qint64> host = hosted ? line.hostWindow : std::optional<qint64>(line.previewWindow);
     // No number, one out of range, or one that names no window: nothing to draw into.
     if (!host)
         return nullptr;
@@ -37,7 +40,7 @@ std::unique_ptr<SaverSession> startPreview(std::optional<qint32> host, SaverStat
     if (!size)
         return nullptr;
     auto session = std::make_unique<SaverSession>(state, platform);
-    session->startPreview(*host, *size);
+    session->startPreview(*host, *size, hosted);
     return session;
 }
 
@@ -61,10 +64,7 @@ Startup Main(const QStringList& arguments, SaverState& state, const Platform& pl
         ShowConfigureDialog(store, state.settings, platform.screens);
         break;
     case RunMode::Preview:
-        // An XScreenSaver-style host names its window instead of giving a
-        // switch; the saver then draws in it as the preview does.
-        result.session = line.hostWindow ? StartHosted(*line.hostWindow, state, platform)
-                                         : startPreview(line.previewWindow, state, platform);
+        result.session = startPreview(line, state, platform);
         break;
     case RunMode::FullScreen:
         result.session = startFullScreen(state, platform);

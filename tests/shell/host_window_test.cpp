@@ -1,5 +1,5 @@
-// How a host's window number is read, and how a termination signal reaches
-// the one end path.
+// How a host's window number is read, the watch on that window, and how a
+// termination signal reaches the one end path.
 #include "display/main_frm.h"
 #include "feed/saver_state.h"
 #include "feed/temp_registry.h"
@@ -187,6 +187,19 @@ TEST(TerminationSignals, SeveralSignalsEndOnce)
     runUntil([&] { return false; }, 300);
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(run.session->hasEnded());
+}
+
+// There is no X server here, so no number names a window: the watch finds
+// the host gone and ends the run, whether or not it follows the host's size.
+TEST(HostWatch, APreviewEndsWhenItsHostIsGone)
+{
+    for (const bool followSize : {false, true}) {
+        SignalledRun run;
+        run.session->startPreview(0x1a00007, QSize(320, 240), followSize);
+        EXPECT_FALSE(run.session->hasEnded()) << "the host is looked at on the event loop";
+        EXPECT_TRUE(runUntil([&] { return run.session->hasEnded(); }, 5000)) << "followSize " << followSize;
+        EXPECT_FALSE(run.session->mainFrm().isVisible());
+    }
 }
 
 }  // namespace
