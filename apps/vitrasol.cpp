@@ -13,7 +13,6 @@
 #include "platform/random.h"
 #include "platform/screens.h"
 #include "settings/settings_store.h"
-#include "shell/run_mode.h"
 #include "shell/saver_session.h"
 #include "shell/startup.h"
 #include "shell/usage.h"
@@ -39,8 +38,7 @@ int main(int argc, char** argv)
     vs::SettingsStore store;
     vs::SaverState state;
 
-    const vs::Startup started =
-        vs::Main(vs::CommandLineFromArguments(QApplication::arguments()), state, platform, store);
+    const vs::Startup started = vs::Main(QApplication::arguments(), state, platform, store);
     if (!started.session)
         return started.exitCode;
     // What a run killed outright (SIGKILL, power loss) left behind.

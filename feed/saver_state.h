@@ -8,6 +8,9 @@
 
 namespace vs {
 
+// What the run does; the command line decides it.
+enum class RunMode { Configure, FullScreen, Preview };
+
 // The screen saver's program-wide state. One instance lives for the run;
 // tests make a fresh one per case.
 struct SaverState {
@@ -17,7 +20,7 @@ struct SaverState {
     LocalSeconds LastConnect = kZeroTime;
     LocalSeconds LastChange = kZeroTime;
     bool SecondaryActive[2] = {false, false};
-    qint16 RunMode = 0;        // 1 configure, 2 full screen, 3 preview
+    RunMode Mode = RunMode::FullScreen;
 };
 
 }  // namespace vs

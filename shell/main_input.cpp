@@ -6,7 +6,6 @@
 #include "platform/platform.h"
 #include "shell/open_document.h"
 #include "shell/program_end.h"
-#include "shell/run_mode.h"
 
 
 namespace vs {
@@ -77,7 +76,7 @@ void MainInput::resized()
         return;
     // An embedded preview is a child window: topmost means nothing there, and
     // changing its window flags would take it out of the host's window.
-    if (state_.RunMode != kRunPreview)
+    if (state_.Mode != RunMode::Preview)
         native::setTopmost(&frm_);
     frm_.centreLoadingPanel();
 }

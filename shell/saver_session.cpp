@@ -9,7 +9,6 @@
 #include "platform/platform.h"
 #include "platform/screens.h"
 #include "shell/main_input.h"
-#include "shell/run_mode.h"
 #include "shell/secondary_windows.h"
 
 #include <QCoreApplication>
@@ -18,8 +17,9 @@ namespace vs {
 
 namespace {
 
-// How often a preview checks that its host window is still there.
-constexpr int kHostPollMs = 1000;
+// How often a preview looks at its host window: whether it is still there
+// and, where it follows it, its size.
+constexpr int kHostPollMs = 500;
 
 }  // namespace
 
@@ -50,7 +50,7 @@ void SaverSession::loadStep()
     // Unloading the main window ends the program, whichever way it closes.
     connect(main_.get(), &MainFrm::unloading, this, &SaverSession::end);
     new MainInput(*main_, state_, platform_, programEnd_, [this] { end(); });
-    if (state_.RunMode == kRunFullScreen)
+    if (state_.Mode == RunMode::FullScreen)
         secondaries_ = std::make_unique<SecondaryWindows>(state_, platform_.screens, programEnd_, [this] { end(); });
     // The engine: the window's 250 ms tick drives the refresh, the changes and the footer prompt.
     engine_ = AttachScheduler(*main_, state_, platform_);
@@ -74,20 +74,24 @@ void SaverSession::startFullScreen()
     programEnd_.hideCursor();
 }
 
-void SaverSession::startPreview(qint64 hostWindow, QSize clientSize)
+void SaverSession::startPreview(qint64 hostWindow, QSize clientSize, bool followSize)
 {
     MainFrm& w = mainFrm();
     w.setWindowTitle(QStringLiteral("Preview"));
     native::embedInto(&w, hostWindow, clientSize);
-    watchHost(hostWindow);
+    watchHost(hostWindow, followSize);
 }
 
-void SaverSession::watchHost(qint64 hostWindow)
+void SaverSession::watchHost(qint64 hostWindow, bool followSize)
 {
+    // Polled on the event loop: the host's events go to its own client, not to us.
     hostWatch_.setInterval(kHostPollMs);
-    connect(&hostWatch_, &QTimer::timeout, this, [this, hostWindow] {
-        if (!native::windowExists(hostWindow))
+    connect(&hostWatch_, &QTimer::timeout, this, [this, hostWindow, followSize] {
+        const std::optional<QSize> size = native::clientSize(hostWindow);
+        if (!size)
             end();
+        else if (followSize && !size->isEmpty() && *size != main_->size())
+            main_->setGeometry(QRect(QPoint(0, 0), *size));
     });
     hostWatch_.start();
 }

@@ -29,8 +29,10 @@ public:
 
     // Covering the primary monitor, topmost, shown; cursor hidden once.
     void startFullScreen();
-    // A child of the host's window at its client size, shown without activation.
-    void startPreview(qint64 hostWindow, QSize clientSize);
+    // A child of the host's window at its client size, shown without
+    // activation, until the host window goes; with followSize it keeps the
+    // host's client size when the host resizes its window.
+    void startPreview(qint64 hostWindow, QSize clientSize, bool followSize);
 
     // Every exit path of the run ends here: running downloads are cut short,
     // the cursor comes back once if the run hid it, and the program ends.
@@ -46,7 +48,7 @@ private:
     // What happens while the main window loads, in the order of the design.
     // Secondary-monitor windows and the engine's wiring plug in here.
     void loadStep();
-    void watchHost(qint64 hostWindow);
+    void watchHost(qint64 hostWindow, bool followSize);
 
     SaverState& state_;
     const Platform& platform_;

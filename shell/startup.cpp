@@ -8,8 +8,7 @@
 #include "platform/termination_signals.h"
 #include "settings/configfrm.h"
 #include "settings/load_settings.h"
-#include "shell/host_window.h"
-#include "shell/run_mode.h"
+#include "shell/command_line.h"
 #include "shell/saver_session.h"
 
 namespace vs {
@@ -28,17 +27,20 @@ std::unique_ptr<SaverSession> startFullScreen(SaverState& state, const Platform&
     return session;
 }
 
-std::unique_ptr<SaverSession> startPreview(const QString& commandLine, SaverState& state, const Platform& platform)
+std::unique_ptr<SaverSession> startPreview(const CommandLine& line, SaverState& state, const Platform& platform)
 {
+    // An XScreenSaver-style host names its window instead of giving a switch,
+    // and may resize it; a preview pane keeps its size.
+    const bool hosted = line.hostWindow.has_value();
+    const std::optional<qint64> host = hosted ? line.hostWindow : std::optional<qint64>(line.previewWindow);
     // No number, one out of range, or one that names no window: nothing to draw into.
-    const std::optional<qint32> host = TrailingNumber(commandLine);
     if (!host)
         return nullptr;
     const std::optional<QSize> size = native::clientSize(*host);
     if (!size)
         return nullptr;
     auto session = std::make_unique<SaverSession>(state, platform);
-    session->startPreview(*host, *size);
+    session->startPreview(*host, *size, hosted);
     return session;
 }
 
@@ -50,24 +52,21 @@ bool GuardSingleInstance()
     return first || !native::findTopLevelByTitle(kGuardTitle);
 }
 
-Startup Main(const QString& commandLine, SaverState& state, const Platform& platform, SettingsStore& store)
+Startup Main(const QStringList& arguments, SaverState& state, const Platform& platform, SettingsStore& store)
 {
     LoadSettings(store, state.settings, state.TempDir);
-    const qint16 mode = RunModeFromCommandLine(commandLine);
-    // An XScreenSaver-style host names its window instead of giving a switch;
-    // the saver then draws in it as the preview does.
-    const std::optional<qint64> host = mode == kRunFullScreen ? HostWindowRequest(commandLine) : std::nullopt;
-    state.RunMode = host ? kRunPreview : mode;
+    const CommandLine line = ParseCommandLine(arguments);
+    state.Mode = line.mode;
     Startup result;
-    switch (state.RunMode) {
-    case kRunConfigure:
+    switch (line.mode) {
+    case RunMode::Configure:
         // Modal: returns when the dialog closes, and the program ends with it.
         ShowConfigureDialog(store, state.settings, platform.screens);
         break;
-    case kRunPreview:
-        result.session = host ? StartHosted(*host, state, platform) : startPreview(commandLine, state, platform);
+    case RunMode::Preview:
+        result.session = startPreview(line, state, platform);
         break;
-    default:
+    case RunMode::FullScreen:
         result.session = startFullScreen(state, platform);
         break;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace vs {
@@ -18,8 +19,8 @@ struct Startup {
 };
 
 // The program's start: reads the settings, works out the run mode from the
-// command line and opens the one window that the mode needs.
-Startup Main(const QString& commandLine, SaverState& state, const Platform& platform, SettingsStore& store);
+// program's arguments and opens the one window that the mode needs.
+Startup Main(const QStringList& arguments, SaverState& state, const Platform& platform, SettingsStore& store);
 
 // Full screen only. False when another full-screen saver of this user runs
 // and shows itself. Builds no window: the caller gives its main window the

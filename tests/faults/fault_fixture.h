@@ -14,7 +14,6 @@
 #include "platform/random.h"
 #include "platform/screens.h"
 #include "shell/program_end.h"
-#include "shell/run_mode.h"
 #include "shell/saver_session.h"
 
 #include <QApplication>
@@ -121,7 +120,7 @@ public:
 struct FaultRun {
     explicit FaultRun(const QString& tempDir, const QString& feedUrl)
     {
-        state.RunMode = kRunPreview;
+        state.Mode = RunMode::Preview;
         state.TempDir = tempDir;
         state.settings.FeedUrl = feedUrl;
         session = std::make_unique<SaverSession>(state, platform);

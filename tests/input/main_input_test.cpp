@@ -16,14 +16,19 @@ using test::pressKey;
 using test::releaseKey;
 using test::SaverRun;
 
-const qint16 kModes[] = {kRunFullScreen, kRunPreview};
+// The rules of keys, pointer and resizes hold in both modes.
+class MainKeys : public ::testing::TestWithParam<RunMode> {};
+class MainMouse : public ::testing::TestWithParam<RunMode> {};
+class MainResize : public ::testing::TestWithParam<RunMode> {};
 
-const char* modeName(qint16 mode)
+const auto kModes = ::testing::Values(RunMode::FullScreen, RunMode::Preview);
+
+std::string modeName(const ::testing::TestParamInfo<RunMode>& info)
 {
-    return mode == kRunFullScreen ? "full screen" : "preview";
+    return info.param == RunMode::FullScreen ? "FullScreen" : "Preview";
 }
 
-TEST(MainKeys, EveryOtherKeyEndsTheRunOnReleaseNotOnPress)
+TEST_P(MainKeys, EveryOtherKeyEndsTheRunOnReleaseNotOnPress)
 {
     const struct {
         int qtKey;
@@ -31,17 +36,16 @@ TEST(MainKeys, EveryOtherKeyEndsTheRunOnReleaseNotOnPress)
     } keys[] = {{Qt::Key_Shift, "Shift"}, {Qt::Key_Control, "Ctrl"}, {Qt::Key_Alt, "Alt"},
                 {Qt::Key_Up, "Up"},       {Qt::Key_Down, "Down"},     {Qt::Key_Return, "Enter"},
                 {Qt::Key_Escape, "Esc"},  {Qt::Key_A, "A"},           {Qt::Key_F5, "F5"}};
-    for (const qint16 mode : kModes) {
-        for (const auto& key : keys) {
-            SaverRun run(mode);
-            pressKey(run.main(), key.qtKey);
-            EXPECT_FALSE(run.ended()) << key.name << " pressed, " << modeName(mode);
-            releaseKey(run.main(), key.qtKey);
-            EXPECT_TRUE(run.ended()) << key.name << " released, " << modeName(mode);
-            EXPECT_FALSE(run.main().isVisible()) << key.name;
-            EXPECT_EQ(run.cursor.count(), 0) << key.name << ": shown once, and only if it was hidden";
-            EXPECT_FALSE(run.cursor.hidden);
-        }
+    const RunMode mode = GetParam();
+    for (const auto& key : keys) {
+        SaverRun run(mode);
+        pressKey(run.main(), key.qtKey);
+        EXPECT_FALSE(run.ended()) << key.name << " pressed";
+        releaseKey(run.main(), key.qtKey);
+        EXPECT_TRUE(run.ended()) << key.name << " released";
+        EXPECT_FALSE(run.main().isVisible()) << key.name;
+        EXPECT_EQ(run.cursor.count(), 0) << key.name << ": shown once, and only if it was hidden";
+        EXPECT_FALSE(run.cursor.hidden);
     }
 }
 
@@ -56,28 +60,27 @@ void storeThree(NewsStore& news)
     news.FeedText = QStringLiteral("<rss><item>1<item>2<item>3");
 }
 
-TEST(MainKeys, ArrowsPageWithWrapAroundAndNeverEnd)
+TEST_P(MainKeys, ArrowsPageWithWrapAroundAndNeverEnd)
 {
-    for (const qint16 mode : kModes) {
-        SaverRun run(mode);
-        storeThree(run.state.news);
-        run.state.news.CurrentIndex = 2;
-        run.clock.advanceSeconds(30);
+    const RunMode mode = GetParam();
+    SaverRun run(mode);
+    storeThree(run.state.news);
+    run.state.news.CurrentIndex = 2;
+    run.clock.advanceSeconds(30);
 
-        const struct {
-            int qtKey;
-            float index;
-        } steps[] = {{Qt::Key_Right, 3}, {Qt::Key_Right, 1}, {Qt::Key_Left, 3}, {Qt::Key_Left, 2}};
-        for (const auto& step : steps) {
-            releaseKey(run.main(), step.qtKey);
-            EXPECT_EQ(run.state.news.CurrentIndex, step.index) << modeName(mode);
-            EXPECT_EQ(test::Child<DesignLabel>(run.main(), "Label1").text(), QStringLiteral("Novica %1").arg(step.index));
-        }
-        EXPECT_TRUE(test::Child<NewsCard>(run.main(), "Picture1").isVisible());
-        EXPECT_EQ(run.state.LastChange, run.clock.now()) << "paging restarts the change interval";
-        EXPECT_FALSE(run.ended()) << modeName(mode);
-        EXPECT_EQ(run.cursor.count(), mode == kRunFullScreen ? -1 : 0);
+    const struct {
+        int qtKey;
+        float index;
+    } steps[] = {{Qt::Key_Right, 3}, {Qt::Key_Right, 1}, {Qt::Key_Left, 3}, {Qt::Key_Left, 2}};
+    for (const auto& step : steps) {
+        releaseKey(run.main(), step.qtKey);
+        EXPECT_EQ(run.state.news.CurrentIndex, step.index);
+        EXPECT_EQ(test::Child<DesignLabel>(run.main(), "Label1").text(), QStringLiteral("Novica %1").arg(step.index));
     }
+    EXPECT_TRUE(test::Child<NewsCard>(run.main(), "Picture1").isVisible());
+    EXPECT_EQ(run.state.LastChange, run.clock.now()) << "paging restarts the change interval";
+    EXPECT_FALSE(run.ended());
+    EXPECT_EQ(run.cursor.count(), mode == RunMode::FullScreen ? -1 : 0);
 }
 
 TEST(MainKeys, AHeldKeyRepeatsNothingUntilItsRelease)
@@ -100,7 +103,7 @@ struct MoveCase {
     bool ends;
 };
 
-TEST(MainMouse, TheSumOfTheCoordinatesAgainstTheFirstSightingDecides)
+TEST_P(MainMouse, TheSumOfTheCoordinatesAgainstTheFirstSightingDecides)
 {
     const MoveCase cases[] = {
         {"50 px right", {{0, 0}, {50, 0}}, false},
@@ -111,50 +114,45 @@ TEST(MainMouse, TheSumOfTheCoordinatesAgainstTheFirstSightingDecides)
         {"small moves add up", {{0, 0}, {20, 0}, {40, 0}, {60, 0}}, true},
         {"back and forth stays near", {{0, 0}, {45, 0}, {-45, 0}, {10, 0}}, false},
     };
-    for (const qint16 mode : kModes) {
-        for (const MoveCase& c : cases) {
-            SaverRun run(mode);
-            const QPoint base(100, run.main().height() - 60);
-            for (const QPoint& d : c.moves)
-                movePointer(run.main(), base + d);
-            EXPECT_EQ(run.ended(), c.ends) << c.name << ", " << modeName(mode);
-            EXPECT_EQ(run.cursor.count(), mode == kRunFullScreen && !c.ends ? -1 : 0) << c.name;
-        }
+    const RunMode mode = GetParam();
+    for (const MoveCase& c : cases) {
+        SaverRun run(mode);
+        const QPoint base(100, run.main().height() - 60);
+        for (const QPoint& d : c.moves)
+            movePointer(run.main(), base + d);
+        EXPECT_EQ(run.ended(), c.ends) << c.name;
+        EXPECT_EQ(run.cursor.count(), mode == RunMode::FullScreen && !c.ends ? -1 : 0) << c.name;
     }
 }
 
-TEST(MainMouse, AFirstSightingAtTheTopLeftCornerLeavesTheBaselineUnset)
+TEST_P(MainMouse, AFirstSightingAtTheTopLeftCornerLeavesTheBaselineUnset)
 {
-    for (const qint16 mode : kModes) {
-        SaverRun run(mode);
-        movePointer(run.main(), QPoint(0, 0));
-        const QPoint far(200, run.main().height() - 60);
-        movePointer(run.main(), far);
-        EXPECT_FALSE(run.ended()) << "the move after it only sets the baseline, " << modeName(mode);
-        movePointer(run.main(), far + QPoint(51, 0));
-        EXPECT_TRUE(run.ended()) << modeName(mode);
-    }
+    SaverRun run(GetParam());
+    movePointer(run.main(), QPoint(0, 0));
+    const QPoint far(200, run.main().height() - 60);
+    movePointer(run.main(), far);
+    EXPECT_FALSE(run.ended()) << "the move after it only sets the baseline";
+    movePointer(run.main(), far + QPoint(51, 0));
+    EXPECT_TRUE(run.ended());
 }
 
-TEST(MainMouse, MovesOverTheCardHintBarAndLoadingPanelDoNotCount)
+TEST_P(MainMouse, MovesOverTheCardHintBarAndLoadingPanelDoNotCount)
 {
-    for (const qint16 mode : kModes) {
-        SaverRun run(mode);
-        MainFrm& w = run.main();
-        test::Child<NewsCard>(w, "Picture1").show();
-        const QPoint base(100, w.height() - 60);
-        movePointer(w, base);
-        const QPoint overCard = test::Child<NewsCard>(w, "Picture1").geometry().topLeft() + QPoint(20, 10);
-        const QPoint overHints(w.width() - 20, 10);
-        const QPoint overPanel = test::Child<LoadingPanel>(w, "Picture3").geometry().center();
-        for (const QPoint& p : {overCard, overHints, overPanel}) {
-            ASSERT_NE(w.childAt(p), nullptr) << "the point lies over a control";
-            movePointer(w, p);
-            EXPECT_FALSE(run.ended()) << p.x() << "," << p.y() << " " << modeName(mode);
-        }
-        movePointer(w, base + QPoint(51, 0));
-        EXPECT_TRUE(run.ended()) << "a move over the background still ends it, " << modeName(mode);
+    SaverRun run(GetParam());
+    MainFrm& w = run.main();
+    test::Child<NewsCard>(w, "Picture1").show();
+    const QPoint base(100, w.height() - 60);
+    movePointer(w, base);
+    const QPoint overCard = test::Child<NewsCard>(w, "Picture1").geometry().topLeft() + QPoint(20, 10);
+    const QPoint overHints(w.width() - 20, 10);
+    const QPoint overPanel = test::Child<LoadingPanel>(w, "Picture3").geometry().center();
+    for (const QPoint& p : {overCard, overHints, overPanel}) {
+        ASSERT_NE(w.childAt(p), nullptr) << "the point lies over a control";
+        movePointer(w, p);
+        EXPECT_FALSE(run.ended()) << p.x() << "," << p.y();
     }
+    movePointer(w, base + QPoint(51, 0));
+    EXPECT_TRUE(run.ended()) << "a move over the background still ends it";
 }
 
 TEST(MainMouse, RuleInSinglePrecision)
@@ -177,36 +175,38 @@ TEST(MainMouse, RuleInSinglePrecision)
     }
 }
 
-TEST(MainResize, CentresTheLoadingPanelOnEveryResize)
+TEST_P(MainResize, CentresTheLoadingPanelOnEveryResize)
 {
-    for (const qint16 mode : kModes) {
-        SaverRun run(mode);
-        MainFrm& w = run.main();
-        const QSize panel = test::Child<LoadingPanel>(w, "Picture3").size();
-        for (const QSize size : {QSize(1280, 800), QSize(1001, 600), QSize(200, 150)}) {
-            w.resize(size);
-            EXPECT_EQ(test::Child<LoadingPanel>(w, "Picture3").pos(), QPoint((size.width() - panel.width()) / 2,
-                                                (size.height() - panel.height()) / 2))
-                << size.width() << "x" << size.height() << " " << modeName(mode);
-            EXPECT_EQ(test::Child<LoadingPanel>(w, "Picture3").size(), panel);
-        }
-        EXPECT_FALSE(run.ended());
+    SaverRun run(GetParam());
+    MainFrm& w = run.main();
+    const QSize panel = test::Child<LoadingPanel>(w, "Picture3").size();
+    for (const QSize size : {QSize(1280, 800), QSize(1001, 600), QSize(200, 150)}) {
+        w.resize(size);
+        EXPECT_EQ(test::Child<LoadingPanel>(w, "Picture3").pos(), QPoint((size.width() - panel.width()) / 2,
+                                            (size.height() - panel.height()) / 2))
+            << size.width() << "x" << size.height();
+        EXPECT_EQ(test::Child<LoadingPanel>(w, "Picture3").size(), panel);
     }
+    EXPECT_FALSE(run.ended());
 }
 
 TEST(MainResize, AFullScreenWindowStaysOnTopAPreviewKeepsItsFlags)
 {
-    SaverRun full(kRunFullScreen);
+    SaverRun full(RunMode::FullScreen);
     full.main().resize(1000, 700);
     EXPECT_TRUE(full.main().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(full.main().isVisible());
 
-    SaverRun preview(kRunPreview);
+    SaverRun preview(RunMode::Preview);
     preview.main().resize(300, 200);
     EXPECT_FALSE(preview.main().windowFlags().testFlag(Qt::WindowStaysOnTopHint))
         << "a flag change would take the preview out of its host";
     EXPECT_TRUE(preview.main().isVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, MainKeys, kModes, modeName);
+INSTANTIATE_TEST_SUITE_P(Modes, MainMouse, kModes, modeName);
+INSTANTIATE_TEST_SUITE_P(Modes, MainResize, kModes, modeName);
 
 }  // namespace
 }  // namespace vs

@@ -27,7 +27,7 @@ TEST(ProgramEnd, EveryWindowClosesEveryTimerStopsAndTrackedFilesGo)
     }
     ASSERT_TRUE(TrackTempFile(leftover));
 
-    SaverRun run(kRunFullScreen, {QRect(0, 0, 1280, 800), QRect(1280, 0, 1024, 768)});
+    SaverRun run(RunMode::FullScreen, {QRect(0, 0, 1280, 800), QRect(1280, 0, 1024, 768)});
     SecondaryWindows& s = *run.session->secondaryWindows();
     releaseKey(run.main(), Qt::Key_Escape);
 

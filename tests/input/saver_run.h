@@ -9,7 +9,6 @@
 #include "platform/platform.h"
 #include "platform/random.h"
 #include "platform/screens.h"
-#include "shell/run_mode.h"
 #include "shell/saver_session.h"
 
 #include <QApplication>
@@ -28,12 +27,12 @@ public:
 // One saver run on test parts: a held clock, a counted fake cursor, a
 // recording browser and monitors given as rectangles.
 struct SaverRun {
-    explicit SaverRun(qint16 mode = kRunFullScreen, QList<QRect> monitors = {QRect(0, 0, 1280, 800)})
+    explicit SaverRun(RunMode mode = RunMode::FullScreen, QList<QRect> monitors = {QRect(0, 0, 1280, 800)})
         : screens(std::move(monitors))
     {
-        state.RunMode = mode;
+        state.Mode = mode;
         session = std::make_unique<SaverSession>(state, platform);
-        if (mode == kRunFullScreen) {
+        if (mode == RunMode::FullScreen) {
             session->startFullScreen();
         } else {
             // The host's window is not there offscreen; the preview shows on its own.

@@ -81,7 +81,7 @@ TEST(SecondaryLayout, WhereEachWindowLandsAndWhetherTheProbeKeepsIt)
 TEST(SecondaryLayout, TheRunningWindowsFollowTheTable)
 {
     for (const LayoutCase& c : kLayouts) {
-        SaverRun run(kRunFullScreen, c.monitors);
+        SaverRun run(RunMode::FullScreen, c.monitors);
         SecondaryWindows& s = *run.session->secondaryWindows();
         for (int i = 0; i < 2; ++i) {
             DualMonFrm& w = *s.window(i);
@@ -106,7 +106,7 @@ TEST(SecondaryLayout, TheRunningWindowsFollowTheTable)
 
 TEST(SecondaryLayout, TheProbeRunsOnTheWindowsOwnTimerAboutASecondLater)
 {
-    SaverRun run(kRunFullScreen, {kPrimaryRightOfLeft, kLeftOfWide});
+    SaverRun run(RunMode::FullScreen, {kPrimaryRightOfLeft, kLeftOfWide});
     SecondaryWindows& s = *run.session->secondaryWindows();
     EXPECT_EQ(test::Child<QTimer>(*s.window(0), "Timer1").interval(), 1000);
     QEventLoop loop;
@@ -161,7 +161,7 @@ const ChangeCase kChanges[] = {
 TEST(SecondaryLayout, MonitorsThatChangeWhileTheSaverShows)
 {
     for (const ChangeCase& c : kChanges) {
-        SaverRun run(kRunFullScreen, c.before);
+        SaverRun run(RunMode::FullScreen, c.before);
         SecondaryWindows& s = *run.session->secondaryWindows();
         s.probe(0);
         s.probe(1);
@@ -180,7 +180,7 @@ TEST(SecondaryLayout, MonitorsThatChangeWhileTheSaverShows)
 
 TEST(SecondaryLayout, AMonitorGoneBeforeTheProbeIsJudgedByTheProbe)
 {
-    SaverRun run(kRunFullScreen, {kBothSides[0], kBothSides[1], kBothSides[2]});
+    SaverRun run(RunMode::FullScreen, {kBothSides[0], kBothSides[1], kBothSides[2]});
     SecondaryWindows& s = *run.session->secondaryWindows();
     run.screens.setMonitors({kBothSides[0], kBothSides[1]});
     EXPECT_EQ(s.window(1)->geometry(), kBothSides[0]) << "maximized onto the primary again";
@@ -194,7 +194,7 @@ TEST(SecondaryLayout, AMonitorGoneBeforeTheProbeIsJudgedByTheProbe)
 TEST(SecondaryLayout, AClosedWindowsCardIsNeverFilled)
 {
     for (const LayoutCase& c : kLayouts) {
-        SaverRun run(kRunFullScreen, c.monitors);
+        SaverRun run(RunMode::FullScreen, c.monitors);
         test::Child<QTimer>(run.main(), "Timer1").stop();  // the test ticks its own engine
         NewsStore& news = run.state.news;
         news.Record.setTitle(QStringLiteral("Edina novica"));
@@ -232,7 +232,7 @@ void runEventsFor(int ms)
 TEST(SecondaryLayout, TheRunningEngineChangesOnlyTheCardsOfWindowsInUse)
 {
     // A monitor to the right only: window 0 closes at its probe, window 1 stays.
-    SaverRun run(kRunFullScreen, {kPrimary, QRect(1280, 0, 1024, 768)});
+    SaverRun run(RunMode::FullScreen, {kPrimary, QRect(1280, 0, 1024, 768)});
     run.state.settings.RefreshMinutes = 99;
     run.state.settings.ChangeSeconds = 20;
     SecondaryWindows& s = *run.session->secondaryWindows();
@@ -280,7 +280,7 @@ TEST(SecondaryMouse, FiftyTwipsEndTheRunAndKeysDoNothing)
         bool ends;
     } cases[] = {{{303, 300}, false}, {{302, 301}, false}, {{304, 300}, true}, {{300, 296}, true}};
     for (const auto& c : cases) {
-        SaverRun run(kRunFullScreen, {kPrimaryRightOfLeft, kLeftOfWide, QRect(2304, 0, 1024, 768)});
+        SaverRun run(RunMode::FullScreen, {kPrimaryRightOfLeft, kLeftOfWide, QRect(2304, 0, 1024, 768)});
         DualMonFrm& w = *run.session->secondaryWindows()->window(c.second.y() % 2);
         releaseKey(w, Qt::Key_Escape);
         EXPECT_FALSE(run.ended()) << "no keys on a secondary window";
@@ -297,7 +297,7 @@ TEST(SecondaryMouse, FiftyTwipsEndTheRunAndKeysDoNothing)
 
 TEST(SecondaryWindows, OnlyFullScreenHasThem)
 {
-    SaverRun preview(kRunPreview, {kPrimaryRightOfLeft, kLeftOfWide});
+    SaverRun preview(RunMode::Preview, {kPrimaryRightOfLeft, kLeftOfWide});
     EXPECT_EQ(preview.session->secondaryWindows(), nullptr);
     EXPECT_FALSE(preview.state.SecondaryActive[0] || preview.state.SecondaryActive[1]);
 }

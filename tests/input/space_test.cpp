@@ -132,7 +132,7 @@ TEST(SpaceKey, TimersKeepRunningDuringTheWait)
 TEST(SpaceKey, AMoveOverASecondaryWindowEndsTheWaitEarly)
 {
     // A monitor to the left keeps window 0.
-    SaverRun run(kRunFullScreen, {QRect(0, 0, 1280, 800), QRect(-1024, 0, 1024, 768)});
+    SaverRun run(RunMode::FullScreen, {QRect(0, 0, 1280, 800), QRect(-1024, 0, 1024, 768)});
     test::Child<TagLabel>(run.main(), "Label3").setTag(QStringLiteral("https://n.si/a"));
     DualMonFrm* left = run.session->secondaryWindows()->window(0);
     duringTheWait(50, [&] {

@@ -1,5 +1,5 @@
-// How a host's window number is read, and how a termination signal reaches
-// the one end path.
+// How a host's window number is read, the watch on that window, and how a
+// termination signal reaches the one end path.
 #include "tests/support/controls.h"
 #include "display/main_frm.h"
 #include "feed/saver_state.h"
@@ -11,8 +11,7 @@
 #include "platform/platform.h"
 #include "platform/random.h"
 #include "platform/screens.h"
-#include "shell/host_window.h"
-#include "shell/run_mode.h"
+#include "shell/command_line.h"
 #include "shell/saver_session.h"
 #include "platform/termination_signals.h"
 
@@ -66,16 +65,18 @@ struct RequestCase {
     std::optional<qint64> expected;
 };
 
-class HostWindowRequestTest : public ::testing::TestWithParam<RequestCase> {};
+class HostWindowTest : public ::testing::TestWithParam<RequestCase> {};
 
-TEST_P(HostWindowRequestTest, ArgumentFirstThenEnvironment)
+TEST_P(HostWindowTest, ArgumentFirstThenEnvironment)
 {
     const RequestCase& c = GetParam();
-    EXPECT_EQ(HostWindowRequest(QString::fromUtf8(c.commandLine), QString::fromUtf8(c.environment)), c.expected)
+    const CommandLine parsed =
+        ParseCommandLine({QStringLiteral("vitrasol"), QString::fromUtf8(c.commandLine)}, QString::fromUtf8(c.environment));
+    EXPECT_EQ(parsed.hostWindow, c.expected)
         << '"' << c.commandLine << "\" with \"" << c.environment << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HostWindowRequestTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, HostWindowTest, ::testing::Values(
     RequestCase{"--root", "0x1a00007", 0x1a00007},
     RequestCase{"-root", "27262983", 27262983},
     RequestCase{"", "0x42", 0x42},
@@ -95,12 +96,12 @@ INSTANTIATE_TEST_SUITE_P(Table, HostWindowRequestTest, ::testing::Values(
 // One saver run on test parts, as the host starts it: a preview-like
 // session whose end the signals reach.
 struct SignalledRun {
-    explicit SignalledRun(qint16 mode = kRunPreview)
+    explicit SignalledRun(RunMode mode = RunMode::Preview)
     {
-        state.RunMode = mode;
+        state.Mode = mode;
         session = std::make_unique<SaverSession>(state, platform);
         test::Child<QTimer>(session->mainFrm(), "Timer1").stop();
-        if (mode == kRunFullScreen) {
+        if (mode == RunMode::FullScreen) {
             session->startFullScreen();  // hides the cursor
         } else {
             session->mainFrm().setGeometry(0, 0, 320, 240);
@@ -141,7 +142,7 @@ bool runUntil(const std::function<bool()>& cond, int ms)
     return cond();
 }
 
-class TerminationSignalTest : public ::testing::TestWithParam<std::tuple<int, qint16>> {};
+class TerminationSignalTest : public ::testing::TestWithParam<std::tuple<int, RunMode>> {};
 
 TEST_P(TerminationSignalTest, HandlerDefersToTheEventLoopWhichRunsTheEnd)
 {
@@ -149,7 +150,7 @@ TEST_P(TerminationSignalTest, HandlerDefersToTheEventLoopWhichRunsTheEnd)
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
     SignalledRun run(mode);
-    const int cursorBefore = mode == kRunFullScreen ? -1 : 0;
+    const int cursorBefore = mode == RunMode::FullScreen ? -1 : 0;
     ASSERT_EQ(run.cursor.count(), cursorBefore);
     run.termination = std::make_unique<TerminationSignals>([&run] { run.session->end(); });
     ASSERT_TRUE(run.termination->isActive());
@@ -170,11 +171,11 @@ TEST_P(TerminationSignalTest, HandlerDefersToTheEventLoopWhichRunsTheEnd)
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalTest,
                          ::testing::Combine(::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT),
-                                            ::testing::Values(kRunPreview, kRunFullScreen)),
+                                            ::testing::Values(RunMode::Preview, RunMode::FullScreen)),
                          [](const auto& info) {
                              const int n = std::get<0>(info.param);
                              return std::string(n == SIGTERM ? "Term" : n == SIGINT ? "Int" : n == SIGHUP ? "Hup" : "Quit")
-                                 + (std::get<1>(info.param) == kRunFullScreen ? "FullScreen" : "Hosted");
+                                 + (std::get<1>(info.param) == RunMode::FullScreen ? "FullScreen" : "Hosted");
                          });
 
 TEST(TerminationSignals, SeveralSignalsEndOnce)
@@ -187,6 +188,19 @@ TEST(TerminationSignals, SeveralSignalsEndOnce)
     runUntil([&] { return false; }, 300);
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(run.session->hasEnded());
+}
+
+// There is no X server here, so no number names a window: the watch finds
+// the host gone and ends the run, whether or not it follows the host's size.
+TEST(HostWatch, APreviewEndsWhenItsHostIsGone)
+{
+    for (const bool followSize : {false, true}) {
+        SignalledRun run;
+        run.session->startPreview(0x1a00007, QSize(320, 240), followSize);
+        EXPECT_FALSE(run.session->hasEnded()) << "the host is looked at on the event loop";
+        EXPECT_TRUE(runUntil([&] { return run.session->hasEnded(); }, 5000)) << "followSize " << followSize;
+        EXPECT_FALSE(run.session->mainFrm().isVisible());
+    }
 }
 
 }  // namespace

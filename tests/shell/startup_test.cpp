@@ -8,7 +8,6 @@
 #include "platform/random.h"
 #include "platform/screens.h"
 #include "settings/settings_store.h"
-#include "shell/run_mode.h"
 #include "shell/saver_session.h"
 #include "shell/startup.h"
 
@@ -45,9 +44,10 @@ protected:
         QApplication::exec();
     }
 
+    // The line as a host passes it in one argument.
     Startup start(const QString& commandLine)
     {
-        Startup s = Main(commandLine, state_, platform_, store_);
+        Startup s = Main({QStringLiteral("vitrasol"), commandLine}, state_, platform_, store_);
         session_ = std::move(s.session);
         return Startup{nullptr, s.exitCode};
     }
@@ -78,7 +78,7 @@ TEST_F(StartupTest, FullScreenCoversThePrimaryScreenOnTopWithTheCursorHiddenOnce
     ASSERT_TRUE(store_.write("ZamenjajNovico", "35"));
     start("/s");
     ASSERT_TRUE(session_);
-    EXPECT_EQ(state_.RunMode, kRunFullScreen);
+    EXPECT_EQ(state_.Mode, RunMode::FullScreen);
     EXPECT_EQ(state_.settings.ChangeSeconds, 35.0f) << "settings are read first";
     EXPECT_TRUE(state_.TempDir.endsWith('/'));
 
@@ -119,7 +119,7 @@ TEST_F(StartupTest, PreviewWithoutAUsableWindowShowsNothingAndEnds)
         const Startup s = start(QString::fromLatin1(line));
         EXPECT_FALSE(session_) << line;
         EXPECT_EQ(s.exitCode, 0) << line;
-        EXPECT_EQ(state_.RunMode, kRunPreview) << line;
+        EXPECT_EQ(state_.Mode, RunMode::Preview) << line;
     }
     EXPECT_EQ(visibleTopLevels(), 0);
     EXPECT_EQ(cursor_.count(), 0);
@@ -138,7 +138,7 @@ TEST_F(StartupTest, ConfigureShowsTheDialogModallyAndThenEnds)
     EXPECT_TRUE(sawDialog);
     EXPECT_FALSE(session_);
     EXPECT_EQ(s.exitCode, 0);
-    EXPECT_EQ(state_.RunMode, kRunConfigure);
+    EXPECT_EQ(state_.Mode, RunMode::Configure);
     EXPECT_EQ(cursor_.count(), 0);
 }
 
