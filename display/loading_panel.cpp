@@ -1,6 +1,6 @@
 #include "display/loading_panel.h"
 
-#include "display/artwork/artwork.h"
+#include "artwork/artwork.h"
 #include "display/design_fonts.h"
 #include "display/palette.h"
 

@@ -1,6 +1,6 @@
 #include "display/main_frm.h"
 
-#include "display/artwork/artwork.h"
+#include "artwork/artwork.h"
 #include "display/design_fonts.h"
 #include "display/fill_card.h"
 #include "display/hint_fade.h"

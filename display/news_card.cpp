@@ -1,6 +1,6 @@
 #include "display/news_card.h"
 
-#include "display/artwork/artwork.h"
+#include "artwork/artwork.h"
 #include "display/design_fonts.h"
 #include "display/palette.h"
 
