@@ -1,7 +1,7 @@
 #pragma once
 
 #include "display/news_card.h"
-#include "display/twips.h"
+#include "platform/twips.h"
 
 #include <QPointF>
 #include <QTimer>

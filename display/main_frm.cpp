@@ -1,7 +1,7 @@
 #include "display/main_frm.h"
 
 #include "artwork/artwork.h"
-#include "display/design_fonts.h"
+#include "artwork/design_fonts.h"
 #include "display/fill_card.h"
 #include "display/hint_fade.h"
 #include "display/key_codes.h"
@@ -22,7 +22,7 @@ MainFrm::MainFrm(SaverState& state, const Platform& platform, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::Tool),
       state_(state),
       platform_(platform),
-      scale_{platform.screens.twipsPerPixelX(), platform.screens.twipsPerPixelY()}
+      scale_(platform.screens.twipScale())
 {
     const TwipScale& s = scale_;
     setObjectName(QStringLiteral("MainFrm"));

@@ -4,7 +4,7 @@
 #include "display/hint_bar.h"
 #include "display/loading_panel.h"
 #include "display/news_card.h"
-#include "display/twips.h"
+#include "platform/twips.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/twips.h"
+
 #include <QList>
 #include <QObject>
 #include <QPoint>
@@ -24,6 +26,7 @@ public:
     // Twips per pixel from the logical DPI (15 at 96 DPI).
     virtual double twipsPerPixelX() const = 0;
     virtual double twipsPerPixelY() const = 0;
+    TwipScale twipScale() const { return {twipsPerPixelX(), twipsPerPixelY()}; }
     // Calls f once after monitors were added, removed or moved, or another one
     // became primary; a burst of changes from one layout change gives one call.
     // The call stops when context is destroyed.
