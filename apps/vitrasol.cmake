@@ -6,10 +6,7 @@ install(TARGETS vitrasol RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # XScreenSaver's settings program finds a saver's description by its name.
 install(FILES vitrasol.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 foreach(size 16 32)
-  set(icon ${PROJECT_SOURCE_DIR}/display/artwork/vitrasol-${size}.png)
-  if(EXISTS ${icon})
-    install(FILES ${icon}
-      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-      RENAME vitrasol.png)
-  endif()
+  install(FILES ${PROJECT_SOURCE_DIR}/artwork/vitrasol-${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+    RENAME vitrasol.png)
 endforeach()

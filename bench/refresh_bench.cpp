@@ -11,13 +11,12 @@
 #include "photo_jpeg.h"
 #include "process_memory.h"
 #include "test_http_server.h"
+#include "test_platform.h"
 
 #include "feed/download.h"
 #include "feed/refresh_feed.h"
 #include "feed/refresh_view.h"
 #include "feed/saver_state.h"
-#include "platform/clock.h"
-#include "platform/random.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -11,7 +11,7 @@ namespace vs {
 
 DualMonFrm::DualMonFrm(const Screens& screens, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::Tool),
-      scale_{screens.twipsPerPixelX(), screens.twipsPerPixelY()}
+      scale_(screens.twipScale())
 {
     setObjectName(QStringLiteral("DualMonFrm"));
     setWindowTitle(QStringLiteral("Dual Monitor"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/twips.h"
+#include "platform/twips.h"
 
 #include <QWidget>
 

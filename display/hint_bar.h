@@ -1,7 +1,7 @@
 #pragma once
 
 #include "display/card_controls.h"
-#include "display/twips.h"
+#include "platform/twips.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "display/loading_panel.h"
 
-#include "display/artwork/artwork.h"
-#include "display/design_fonts.h"
+#include "artwork/artwork.h"
+#include "artwork/design_fonts.h"
 #include "display/palette.h"
 
 #include <QPainter>

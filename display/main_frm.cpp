@@ -1,7 +1,7 @@
 #include "display/main_frm.h"
 
-#include "display/artwork/artwork.h"
-#include "display/design_fonts.h"
+#include "artwork/artwork.h"
+#include "artwork/design_fonts.h"
 #include "display/fill_card.h"
 #include "display/hint_bar.h"
 #include "display/key_codes.h"
@@ -26,7 +26,7 @@ namespace vs {
 MainFrm::MainFrm(SaverState& state, const Platform& platform, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::Tool), state_(state), platform_(platform)
 {
-    const TwipScale s{platform.screens.twipsPerPixelX(), platform.screens.twipsPerPixelY()};
+    const TwipScale s = platform.screens.twipScale();
     setObjectName(QStringLiteral("MainFrm"));
     setWindowTitle(QStringLiteral("Prva novica na Korvana"));
     setWindowIcon(QIcon(QString::fromLatin1(kComputerIcon)));

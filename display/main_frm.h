@@ -1,7 +1,7 @@
 #pragma once
 
-#include "display/twips.h"
 #include "feed/refresh_view.h"
+#include "platform/twips.h"
 
 #include <QWidget>
 

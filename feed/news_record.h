@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/spaces.h"
+
 #include <QString>
 
 namespace vs {
@@ -34,8 +36,5 @@ private:
 QString PackRecord(NewsRecord& record);
 // Overwrites the first min(length, 4200) characters of the record's layout.
 void UnpackRecord(NewsRecord& record, const QString& text);
-
-// Leading and trailing U+0020 removed (tabs, line breaks and NUL stay).
-QString TrimSpaces(const QString& text);
 
 }  // namespace vs

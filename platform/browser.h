@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 namespace vs {
 
@@ -15,12 +14,6 @@ public:
 class DesktopBrowser final : public Browser {
 public:
     void open(const QString& address) override;
-};
-
-class RecordingBrowser final : public Browser {
-public:
-    void open(const QString& address) override { opened << address; }
-    QStringList opened;
 };
 
 }  // namespace vs

@@ -41,22 +41,4 @@ qint64 SystemClock::monotonicMs() const
     return timer.elapsed();
 }
 
-FakeClock::FakeClock(const QDateTime& start) : wall_(start) {}
-
-QDateTime FakeClock::localNow() const { return wall_.addMSecs(subMs_); }
-
-void FakeClock::set(const QDateTime& t)
-{
-    wall_ = t;
-    subMs_ = 0;
-}
-
-void FakeClock::advanceMs(qint64 ms)
-{
-    mono_ += ms;
-    subMs_ += ms;
-    wall_ = wall_.addMSecs(subMs_);
-    subMs_ = 0;
-}
-
 }  // namespace vs

@@ -39,22 +39,4 @@ public:
     qint64 monotonicMs() const override;
 };
 
-// A clock that only moves when told to; both readings advance together.
-class FakeClock final : public Clock {
-public:
-    explicit FakeClock(const QDateTime& start = QDateTime(QDate(2026, 12, 15), QTime(12, 0, 0)));
-    QDateTime localNow() const override;
-    qint64 monotonicMs() const override { return mono_; }
-
-    void set(const QDateTime& t);  // jumps the wall clock only
-    void advanceMs(qint64 ms);
-    void advanceSeconds(qint64 s) { advanceMs(s * 1000); }
-    void advanceMinutes(qint64 m) { advanceMs(m * 60000); }
-
-private:
-    QDateTime wall_;
-    qint64 subMs_ = 0;  // wall-clock milliseconds below the whole second
-    qint64 mono_ = 0;
-};
-
 }  // namespace vs

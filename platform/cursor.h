@@ -26,12 +26,4 @@ private:
     bool hidden_ = false;
 };
 
-class FakeCursor final : public Cursor {
-public:
-    bool hidden = false;
-
-protected:
-    void apply(bool h) override { hidden = h; }
-};
-
 }  // namespace vs

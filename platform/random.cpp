@@ -18,14 +18,4 @@ void SystemRandom::reseed(double timeOfDay)
     gen_.seed(seq);
 }
 
-double ScriptedRandom::next()
-{
-    ++draws;
-    if (values_.isEmpty())
-        return 0.0;
-    const double v = values_.at(pos_);
-    pos_ = (pos_ + 1) % values_.size();
-    return v;
-}
-
 }  // namespace vs

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <random>
 
 namespace vs {
@@ -22,22 +21,6 @@ public:
 private:
     std::mt19937_64 gen_{5489u};
     std::uniform_real_distribution<double> dist_{0.0, 1.0};
-};
-
-// Hands out a fixed sequence (cycling), records how often it was reseeded.
-class ScriptedRandom final : public Random {
-public:
-    explicit ScriptedRandom(QList<double> values = {0.5}) : values_(std::move(values)) {}
-    double next() override;
-    void reseed(double) override { ++reseeds; }
-    void setValues(QList<double> values) { values_ = std::move(values); pos_ = 0; }
-
-    int draws = 0;
-    int reseeds = 0;
-
-private:
-    QList<double> values_;
-    qsizetype pos_ = 0;
 };
 
 }  // namespace vs

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "platform/twips.h"
+
 #include <QList>
 #include <QObject>
 #include <QPoint>
-#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <functional>
-#include <vector>
 
 namespace vs {
 
@@ -26,6 +26,7 @@ public:
     // Twips per pixel from the logical DPI (15 at 96 DPI).
     virtual double twipsPerPixelX() const = 0;
     virtual double twipsPerPixelY() const = 0;
+    TwipScale twipScale() const { return {twipsPerPixelX(), twipsPerPixelY()}; }
     // Calls f once after monitors were added, removed or moved, or another one
     // became primary; a burst of changes from one layout change gives one call.
     // The call stops when context is destroyed.
@@ -42,36 +43,6 @@ public:
     double twipsPerPixelX() const override;
     double twipsPerPixelY() const override;
     void onChanged(QObject* context, std::function<void()> f) override;
-};
-
-class FakeScreens final : public Screens {
-public:
-    explicit FakeScreens(QList<QRect> all = {QRect(0, 0, 1920, 1080)}) : all_(std::move(all)) {}
-    QRect primary() const override { return all_.value(0); }
-    QList<QRect> monitors() const override { return all_; }
-    double twipsPerPixelX() const override { return tppX; }
-    double twipsPerPixelY() const override { return tppY; }
-    void onChanged(QObject* context, std::function<void()> f) override
-    {
-        listeners_.push_back({context, std::move(f)});
-    }
-
-    // A new layout, primary first; every listener hears of it at once.
-    void setMonitors(QList<QRect> all)
-    {
-        all_ = std::move(all);
-        for (const auto& [context, f] : listeners_) {
-            if (context)
-                f();
-        }
-    }
-
-    double tppX = 15.0;
-    double tppY = 15.0;
-
-private:
-    QList<QRect> all_;
-    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> listeners_;
 };
 
 // Where a maximized window lands: the monitor containing its top-left corner,

@@ -1,6 +1,8 @@
 #include "settings/configfrm.h"
 
+#include "artwork/design_fonts.h"
 #include "platform/screens.h"
+#include "platform/spaces.h"
 #include "settings/channels.h"
 #include "settings/load_settings.h"
 #include "settings/numbers.h"
@@ -25,20 +27,6 @@ constexpr int kFixedLeft = 3675;
 constexpr int kFixedTop = 4770;
 constexpr int kOptionHeight = 255;
 const QColor kButtonFace(0xE0, 0xE0, 0xE0);
-
-// The design's bitmap face is rarely installed; fontconfig's usual stand-in
-// (DejaVu Sans) is so much wider that labels run into the boxes, so the face
-// with Arial's metrics comes next.
-QFont designFont(bool bold)
-{
-    QFont f;
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("Arial")});
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(8.25);
-    f.setBold(bold);
-    return f;
-}
 
 // A white frame with its caption on the border line. The style's own frame
 // comes with a grey fill that no palette changes.
@@ -65,30 +53,18 @@ QString indexed(const char* name, int index)
     return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
 }
 
-// Only U+0020 counts as a space here, as everywhere in the stored texts.
-QString trimSpaces(const QString& s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b] == u' ')
-        ++b;
-    while (e > b && s[e - 1] == u' ')
-        --e;
-    return s.mid(b, e - b);
-}
-
 }  // namespace
 
 Configfrm::Configfrm(SettingsStore& store, SettingsValues& values, const Screens& screens,
                      QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      store_(store), values_(values), tppX_(screens.twipsPerPixelX()),
-      tppY_(screens.twipsPerPixelY())
+      store_(store), values_(values), scale_(screens.twipScale())
 {
     setObjectName(QStringLiteral("Configfrm"));
     setWindowTitle(QStringLiteral("Nastavitve Zelmora"));
-    setFont(designFont(false));
+    setFont(designFont(DesignFont::Default));
     paintWhite(this);
-    setFixedSize(px(kClientWidth), py(kClientHeight));
+    setFixedSize(scale_.size(kClientWidth, kClientHeight));
 
     buildFrame1();
     buildFrame2();
@@ -104,26 +80,11 @@ Configfrm::Configfrm(SettingsStore& store, SettingsValues& values, const Screens
     Text1[0]->setFocus();
 }
 
-int Configfrm::px(double twips) const
-{
-    return qRound(twips / tppX_);
-}
-
-int Configfrm::py(double twips) const
-{
-    return qRound(twips / tppY_);
-}
-
-void Configfrm::moveToTwips(int left, int top)
-{
-    move(px(left), py(top));
-}
-
 void Configfrm::buildFrame1()
 {
     Frame1 = new QGroupBox(QStringLiteral("Osnovne nastavitve"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(px(240), py(120), px(5895), py(1335));
+    Frame1->setGeometry(scale_.rect(240, 120, 5895, 1335));
     styleFrame(Frame1);
 
     const struct { int index; const char* text; int left, top; } labels[] = {
@@ -135,16 +96,16 @@ void Configfrm::buildFrame1()
     for (const auto& l : labels) {
         auto* label = new QLabel(QString::fromUtf8(l.text), Frame1);
         label->setObjectName(indexed("Label1", l.index));
-        label->setFont(designFont(true));
-        label->move(px(l.left), py(l.top));
+        label->setFont(designFont(DesignFont::DefaultBold));
+        label->move(scale_.point(l.left, l.top));
         label->adjustSize();
     }
     const char* designText[] = {"10", "20"};
     for (int i = 0; i < 2; ++i) {
         Text1[i] = new QLineEdit(QLatin1String(designText[i]), Frame1);
         Text1[i]->setObjectName(indexed("Text1", i));
-        Text1[i]->setFont(designFont(true));
-        Text1[i]->setGeometry(px(3720), py(i == 0 ? 360 : 720), px(735), py(285));
+        Text1[i]->setFont(designFont(DesignFont::DefaultBold));
+        Text1[i]->setGeometry(scale_.rect(3720, i == 0 ? 360 : 720, 735, 285));
         paintWhite(Text1[i]);
     }
 }
@@ -153,14 +114,14 @@ void Configfrm::buildFrame2()
 {
     Frame2 = new QGroupBox(QStringLiteral("Naročeno poglavje"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    Frame2->setGeometry(px(240), py(1560), px(5895), py(2655));
+    Frame2->setGeometry(scale_.rect(240, 1560, 5895, 2655));
     styleFrame(Frame2);
 
     auto* question =
         new QLabel(QStringLiteral("Katere novice želiš prikazovati v ohranjevalniku zaslona?"), Frame2);
     question->setObjectName(QStringLiteral("Label1(4)"));
-    question->setFont(designFont(true));
-    question->move(px(240), py(360));
+    question->setFont(designFont(DesignFont::DefaultBold));
+    question->move(scale_.point(240, 360));
     question->adjustSize();
 
     options_ = new QButtonGroup(this);
@@ -168,8 +129,8 @@ void Configfrm::buildFrame2()
         const Channel& c = kChannels[i];
         Option1[i] = new QRadioButton(QString::fromUtf8(c.caption), Frame2);
         Option1[i]->setObjectName(indexed("Option1", i));
-        Option1[i]->setFont(designFont(false));  // a styled frame does not pass its font on
-        Option1[i]->setGeometry(px(c.left), py(c.top), px(c.width), py(kOptionHeight));
+        Option1[i]->setFont(designFont(DesignFont::Default));  // a styled frame does not pass its font on
+        Option1[i]->setGeometry(scale_.rect(c.left, c.top, c.width, kOptionHeight));
         Option1[i]->installEventFilter(this);
         paintWhite(Option1[i]);
         options_->addButton(Option1[i], i);
@@ -182,10 +143,10 @@ void Configfrm::buildFrame2()
 
     PictureLogoOrvik = new QLabel(Frame2);
     PictureLogoOrvik->setObjectName(QStringLiteral("PictureLogoOrvik"));
-    PictureLogoOrvik->move(px(4200), py(2040));
+    PictureLogoOrvik->move(scale_.point(4200, 2040));
     const QPixmap logo(QStringLiteral(":/artwork/logo.gif"));
     if (logo.isNull()) {
-        PictureLogoOrvik->resize(px(1170), py(330));
+        PictureLogoOrvik->resize(scale_.size(1170, 330));
     } else {
         PictureLogoOrvik->setPixmap(logo);
         PictureLogoOrvik->resize(logo.size());
@@ -199,7 +160,7 @@ void Configfrm::buildButtons()
     for (int i = 0; i < 2; ++i) {
         Command1[i] = new QPushButton(QLatin1String(captions[i]), this);
         Command1[i]->setObjectName(indexed("Command1", i));
-        Command1[i]->setGeometry(px(lefts[i]), py(4440), px(1215), py(495));
+        Command1[i]->setGeometry(scale_.rect(lefts[i], 4440, 1215, 495));
         QPalette p = Command1[i]->palette();
         p.setColor(QPalette::Button, kButtonFace);
         Command1[i]->setPalette(p);
@@ -262,7 +223,7 @@ void Configfrm::save()
     // Always the point: a comma would read back as the whole part only.
     for (const NumberSetting& s : kNumberSettings)
         store_.write(s.key, StoredNumberText(values_.*s.value));
-    store_.write(kKeyLink, trimSpaces(values_.FeedUrl));
+    store_.write(kKeyLink, TrimSpaces(values_.FeedUrl));
 }
 
 void Configfrm::moveSelection(int step)
@@ -305,7 +266,7 @@ void ShowConfigureDialog(SettingsStore& store, SettingsValues& values, const Scr
 {
     Configfrm dialog(store, values, screens);
     dialog.setWindowIcon(QIcon());
-    dialog.moveToTwips(kFixedLeft, kFixedTop);
+    dialog.move(screens.twipScale().point(kFixedLeft, kFixedTop));
     dialog.exec();
 }
 

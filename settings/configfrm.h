@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/twips.h"
 #include "settings/settings_store.h"
 #include "settings/settings_values.h"
 
@@ -27,9 +28,6 @@ public:
     Configfrm(SettingsStore& store, SettingsValues& values, const Screens& screens,
               QWidget* parent = nullptr);
 
-    // Moves the window so its top-left corner sits at a place given in twips.
-    void moveToTwips(int left, int top);
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,13 +42,9 @@ private:
     void save();
     void moveSelection(int step);
 
-    int px(double twips) const;
-    int py(double twips) const;
-
     SettingsStore& store_;
     SettingsValues& values_;
-    double tppX_;
-    double tppY_;
+    TwipScale scale_;
 
     QGroupBox* Frame1 = nullptr;
     QGroupBox* Frame2 = nullptr;

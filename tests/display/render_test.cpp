@@ -1,6 +1,6 @@
 #include "display/news_card.h"
 #include "display/loading_panel.h"
-#include "display/artwork/artwork.h"
+#include "artwork/artwork.h"
 #include "tests/support/controls.h"
 #include "display/fill_card.h"
 #include "display/hint_bar.h"

@@ -2,17 +2,12 @@
 
 #include "tests/support/controls.h"
 #include "event_wait.h"
+#include "test_platform.h"
 
 #include "display/main_frm.h"
 #include "display/scheduler.h"
 #include "feed/download.h"
 #include "feed/saver_state.h"
-#include "platform/browser.h"
-#include "platform/clock.h"
-#include "platform/cursor.h"
-#include "platform/platform.h"
-#include "platform/random.h"
-#include "platform/screens.h"
 #include "shell/program_end.h"
 #include "shell/saver_session.h"
 

@@ -1,3 +1,5 @@
+#include "test_platform.h"
+
 #include "feed/random_name.h"
 #include "feed/temp_names.h"
 

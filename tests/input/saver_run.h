@@ -1,14 +1,9 @@
 #pragma once
 
+#include "test_platform.h"
+
 #include "display/main_frm.h"
 #include "feed/saver_state.h"
-#include "platform/browser.h"
-#include "platform/clock.h"
-#include "platform/cursor.h"
-#include "platform/fetcher.h"
-#include "platform/platform.h"
-#include "platform/random.h"
-#include "platform/screens.h"
 #include "shell/saver_session.h"
 
 #include <QApplication>
@@ -19,16 +14,11 @@
 
 namespace vs::test {
 
-class NoNetwork final : public Fetcher {
-public:
-    bool downloadToFile(const QString&, const QString&) override { return false; }
-};
-
 // One saver run on test parts: a held clock, a counted fake cursor, a
 // recording browser and monitors given as rectangles.
-struct SaverRun {
+struct SaverRun : TestPlatform {
     explicit SaverRun(RunMode mode = RunMode::FullScreen, QList<QRect> monitors = {QRect(0, 0, 1280, 800)})
-        : screens(std::move(monitors))
+        : TestPlatform(std::move(monitors))
     {
         state.Mode = mode;
         session = std::make_unique<SaverSession>(state, platform);
@@ -68,13 +58,6 @@ struct SaverRun {
         return ended();
     }
 
-    FakeClock clock;
-    ScriptedRandom random;
-    FakeCursor cursor;
-    FakeScreens screens;
-    NoNetwork fetcher;
-    RecordingBrowser browser;
-    Platform platform{clock, random, cursor, screens, fetcher, browser};
     SaverState state;
     std::unique_ptr<SaverSession> session;
 };

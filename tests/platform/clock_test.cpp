@@ -1,3 +1,5 @@
+#include "test_platform.h"
+
 #include "platform/clock.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "settings/configfrm.h"
 
-#include "platform/screens.h"
+#include "test_platform.h"
 #include "settings/settings_program.h"
 #include "settings_fixture.h"
 

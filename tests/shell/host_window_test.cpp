@@ -1,22 +1,17 @@
 // How a host's window number is read, the watch on that window, and how a
 // termination signal reaches the one end path.
-#include "tests/support/controls.h"
+#include "event_wait.h"
+#include "test_platform.h"
+
 #include "display/main_frm.h"
 #include "feed/saver_state.h"
 #include "feed/temp_registry.h"
-#include "platform/browser.h"
-#include "platform/clock.h"
-#include "platform/cursor.h"
-#include "platform/fetcher.h"
-#include "platform/platform.h"
-#include "platform/random.h"
-#include "platform/screens.h"
 #include "shell/command_line.h"
+#include "tests/support/controls.h"
 #include "shell/saver_session.h"
 #include "platform/termination_signals.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -95,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HostWindowTest, ::testing::Values(
 
 // One saver run on test parts, as the host starts it: a preview-like
 // session whose end the signals reach.
-struct SignalledRun {
+struct SignalledRun : test::TestPlatform {
     explicit SignalledRun(RunMode mode = RunMode::Preview)
     {
         state.Mode = mode;
@@ -117,30 +112,10 @@ struct SignalledRun {
         QApplication::exec();
     }
 
-    struct NoNetwork final : Fetcher {
-        bool downloadToFile(const QString&, const QString&) override { return false; }
-    };
-    FakeClock clock;
-    ScriptedRandom random;
-    FakeCursor cursor;
-    FakeScreens screens;
-    NoNetwork fetcher;
-    RecordingBrowser browser;
-    Platform platform{clock, random, cursor, screens, fetcher, browser};
     SaverState state;
     std::unique_ptr<SaverSession> session;
     std::unique_ptr<TerminationSignals> termination;
 };
-
-// Runs the event loop until cond holds or ms passed.
-bool runUntil(const std::function<bool()>& cond, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond() && t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return cond();
-}
 
 class TerminationSignalTest : public ::testing::TestWithParam<std::tuple<int, RunMode>> {};
 
@@ -162,7 +137,7 @@ TEST_P(TerminationSignalTest, HandlerDefersToTheEventLoopWhichRunsTheEnd)
     ASSERT_EQ(std::raise(signalNumber), 0);
     // The handler itself ends nothing: the process lives on to the event loop.
     EXPECT_FALSE(run.session->hasEnded());
-    EXPECT_TRUE(runUntil([&] { return run.session->hasEnded(); }, 2000));
+    EXPECT_TRUE(test::RunEventsUntil([&] { return run.session->hasEnded(); }, 2000));
     EXPECT_FALSE(QFile::exists(partial));
     EXPECT_FALSE(run.session->mainFrm().isVisible());
     // The cursor comes back once, in full screen where the run hid it.
@@ -185,7 +160,7 @@ TEST(TerminationSignals, SeveralSignalsEndOnce)
     run.termination = std::make_unique<TerminationSignals>([&] { ++ends; run.session->end(); });
     for (int i = 0; i < 100; ++i)
         std::raise(SIGTERM);
-    runUntil([&] { return false; }, 300);
+    test::RunEventsUntil([&] { return false; }, 300);
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(run.session->hasEnded());
 }
@@ -198,7 +173,7 @@ TEST(HostWatch, APreviewEndsWhenItsHostIsGone)
         SignalledRun run;
         run.session->startPreview(0x1a00007, QSize(320, 240), followSize);
         EXPECT_FALSE(run.session->hasEnded()) << "the host is looked at on the event loop";
-        EXPECT_TRUE(runUntil([&] { return run.session->hasEnded(); }, 5000)) << "followSize " << followSize;
+        EXPECT_TRUE(test::RunEventsUntil([&] { return run.session->hasEnded(); }, 5000)) << "followSize " << followSize;
         EXPECT_FALSE(run.session->mainFrm().isVisible());
     }
 }

@@ -1,12 +1,7 @@
+#include "test_platform.h"
+
 #include "display/main_frm.h"
 #include "feed/saver_state.h"
-#include "platform/browser.h"
-#include "platform/clock.h"
-#include "platform/cursor.h"
-#include "platform/fetcher.h"
-#include "platform/platform.h"
-#include "platform/random.h"
-#include "platform/screens.h"
 #include "settings/settings_store.h"
 #include "shell/saver_session.h"
 #include "shell/startup.h"
@@ -19,11 +14,6 @@
 
 namespace vs {
 namespace {
-
-class NoNetwork final : public Fetcher {
-public:
-    bool downloadToFile(const QString&, const QString&) override { return false; }
-};
 
 class StartupTest : public ::testing::Test {
 protected:
@@ -47,7 +37,7 @@ protected:
     // The line as a host passes it in one argument.
     Startup start(const QString& commandLine)
     {
-        Startup s = Main({QStringLiteral("vitrasol"), commandLine}, state_, platform_, store_);
+        Startup s = Main({QStringLiteral("vitrasol"), commandLine}, state_, parts_.platform, store_);
         session_ = std::move(s.session);
         return Startup{nullptr, s.exitCode};
     }
@@ -62,13 +52,7 @@ protected:
 
     QTemporaryDir dir_;
     SettingsStore store_{dir_.filePath("Zelmora.ini")};
-    FakeClock clock_;
-    ScriptedRandom random_;
-    FakeCursor cursor_;
-    FakeScreens screens_{{QRect(0, 0, 1280, 800), QRect(1280, 0, 1024, 768)}};
-    NoNetwork fetcher_;
-    RecordingBrowser browser_;
-    Platform platform_{clock_, random_, cursor_, screens_, fetcher_, browser_};
+    test::TestPlatform parts_{QList<QRect>{QRect(0, 0, 1280, 800), QRect(1280, 0, 1024, 768)}};
     SaverState state_;
     std::unique_ptr<SaverSession> session_;
 };
@@ -89,8 +73,8 @@ TEST_F(StartupTest, FullScreenCoversThePrimaryScreenOnTopWithTheCursorHiddenOnce
     EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(w.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(w.windowTitle(), kGuardTitle) << "the first instance takes the guard's title";
-    EXPECT_EQ(cursor_.count(), -1);
-    EXPECT_TRUE(cursor_.hidden);
+    EXPECT_EQ(parts_.cursor.count(), -1);
+    EXPECT_TRUE(parts_.cursor.hidden);
 }
 
 TEST_F(StartupTest, EndingShowsTheCursorOnceHoweverOftenItIsAsked)
@@ -99,8 +83,8 @@ TEST_F(StartupTest, EndingShowsTheCursorOnceHoweverOftenItIsAsked)
     ASSERT_TRUE(session_);
     session_->end();
     session_->end();
-    EXPECT_EQ(cursor_.count(), 0);
-    EXPECT_FALSE(cursor_.hidden);
+    EXPECT_EQ(parts_.cursor.count(), 0);
+    EXPECT_FALSE(parts_.cursor.hidden);
 }
 
 TEST_F(StartupTest, ClosingTheMainWindowEndsTheRun)
@@ -108,7 +92,7 @@ TEST_F(StartupTest, ClosingTheMainWindowEndsTheRun)
     start("/S");
     ASSERT_TRUE(session_);
     session_->mainFrm().close();
-    EXPECT_EQ(cursor_.count(), 0) << "the close went through the session's end";
+    EXPECT_EQ(parts_.cursor.count(), 0) << "the close went through the session's end";
 }
 
 TEST_F(StartupTest, PreviewWithoutAUsableWindowShowsNothingAndEnds)
@@ -122,7 +106,7 @@ TEST_F(StartupTest, PreviewWithoutAUsableWindowShowsNothingAndEnds)
         EXPECT_EQ(state_.Mode, RunMode::Preview) << line;
     }
     EXPECT_EQ(visibleTopLevels(), 0);
-    EXPECT_EQ(cursor_.count(), 0);
+    EXPECT_EQ(parts_.cursor.count(), 0);
 }
 
 TEST_F(StartupTest, ConfigureShowsTheDialogModallyAndThenEnds)
@@ -139,7 +123,7 @@ TEST_F(StartupTest, ConfigureShowsTheDialogModallyAndThenEnds)
     EXPECT_FALSE(session_);
     EXPECT_EQ(s.exitCode, 0);
     EXPECT_EQ(state_.Mode, RunMode::Configure);
-    EXPECT_EQ(cursor_.count(), 0);
+    EXPECT_EQ(parts_.cursor.count(), 0);
 }
 
 }  // namespace

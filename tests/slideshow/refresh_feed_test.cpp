@@ -2,6 +2,7 @@
 #include "event_wait.h"
 #include "slideshow_fixture.h"
 #include "test_http_server.h"
+#include "test_platform.h"
 
 #include "feed/download.h"
 #include "feed/news_record.h"
@@ -9,8 +10,6 @@
 #include "feed/saver_state.h"
 #include "feed/temp_registry.h"
 #include "feed/text_scan.h"
-#include "platform/clock.h"
-#include "platform/random.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

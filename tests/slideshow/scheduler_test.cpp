@@ -3,18 +3,13 @@
 #include "tests/support/controls.h"
 #include "event_wait.h"
 #include "slideshow_fixture.h"
+#include "test_platform.h"
 
 #include "display/dual_mon_frm.h"
 #include "display/main_frm.h"
 #include "display/news_card.h"
 #include "display/scheduler.h"
 #include "feed/saver_state.h"
-#include "platform/browser.h"
-#include "platform/clock.h"
-#include "platform/cursor.h"
-#include "platform/platform.h"
-#include "platform/random.h"
-#include "platform/screens.h"
 #include "settings/settings_values.h"
 
 #include <QCoreApplication>

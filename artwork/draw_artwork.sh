@@ -1,7 +1,7 @@
 #!/bin/sh
 # Draws the pictures built into the window designs, and the program icons.
 # Needs ImageMagick 6 (convert), python3 (to pack the icons) and the DejaVu fonts. Run from anywhere:
-#   display/artwork/draw_artwork.sh
+#   artwork/draw_artwork.sh
 # The results are committed; run this again only to change the artwork.
 set -eu
 

@@ -1,4 +1,4 @@
-#include "display/artwork/artwork.h"
+#include "artwork/artwork.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "display/design_fonts.h"
+#include "artwork/design_fonts.h"
 
 #include <QStringList>
 
@@ -40,6 +40,7 @@ QFont designFont(DesignFont which)
     case DesignFont::Date: return make("Small Fonts", 6.75, false);
     case DesignFont::Description: return make("MS Sans Serif", 9.75, true);
     case DesignFont::Wait: return make("Arial", 9.75, true);
+    case DesignFont::DefaultBold: return make("MS Sans Serif", 8.25, true);
     case DesignFont::Default: break;
     }
     return make("MS Sans Serif", 8.25, false);

@@ -8,6 +8,7 @@ namespace vs {
 // puts in the nearest installed face.
 enum class DesignFont {
     Default,      // MS Sans Serif 8.25 pt: hint bar, footer, feed address
+    DefaultBold,  // MS Sans Serif 8.25 pt bold: the settings dialog's captions
     Title,        // Arial 15.75 pt bold
     Date,         // Small Fonts 6.75 pt
     Description,  // MS Sans Serif 9.75 pt bold
