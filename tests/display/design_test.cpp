@@ -1,12 +1,12 @@
+#include "controls.h"
 #include "display/dual_mon_frm.h"
-#include "display/key_codes.h"
 #include "display/hint_bar.h"
+#include "display/key_codes.h"
 #include "display/loading_panel.h"
 #include "display/main_frm.h"
 #include "display/news_card.h"
 #include "display_fixture.h"
 #include "settings/settings_values.h"
-#include "tests/support/controls.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
-#include "display/news_card.h"
-#include "tests/support/controls.h"
+#include "controls.h"
 #include "display/fill_card.h"
 #include "display/main_frm.h"
+#include "display/news_card.h"
 #include "display_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tests/support/controls.h"
+#include "controls.h"
 #include "display/hint_bar.h"
 #include "display/main_frm.h"
 #include "display_fixture.h"

@@ -1,10 +1,10 @@
-#include "display/news_card.h"
-#include "display/loading_panel.h"
 #include "artwork/artwork.h"
-#include "tests/support/controls.h"
+#include "controls.h"
 #include "display/fill_card.h"
 #include "display/hint_bar.h"
+#include "display/loading_panel.h"
 #include "display/main_frm.h"
+#include "display/news_card.h"
 #include "display_fixture.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/controls.h"
+#include "controls.h"
 #include "event_wait.h"
 #include "test_platform.h"
 

@@ -1,7 +1,7 @@
 // Bad networks and bad data against the running saver: for each fault the
 // saver keeps running, answers a key within a second even while a download
 // hangs, shows what the rules say, and leaves no temporary file.
-#include "tests/support/controls.h"
+#include "controls.h"
 #include "fault_fixture.h"
 #include "process_memory.h"
 #include "slideshow_fixture.h"

@@ -1,7 +1,7 @@
 // A simulated day of the running saver: a refresh every minute against a feed
 // that is new every time, the item changes and prompts in between. The
 // memory in use must not grow from the first hour to the last.
-#include "tests/support/controls.h"
+#include "controls.h"
 #include "fault_fixture.h"
 #include "slideshow_fixture.h"
 

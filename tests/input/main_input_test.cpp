@@ -1,6 +1,6 @@
-#include "display/news_card.h"
+#include "controls.h"
 #include "display/loading_panel.h"
-#include "tests/support/controls.h"
+#include "display/news_card.h"
 #include "saver_run.h"
 
 #include "display/fill_card.h"

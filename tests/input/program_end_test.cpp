@@ -1,4 +1,4 @@
-#include "tests/support/controls.h"
+#include "controls.h"
 #include "saver_run.h"
 
 #include "display/dual_mon_frm.h"

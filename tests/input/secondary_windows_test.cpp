@@ -1,5 +1,5 @@
+#include "controls.h"
 #include "display/news_card.h"
-#include "tests/support/controls.h"
 #include "saver_run.h"
 
 #include "display/dual_mon_frm.h"

@@ -1,8 +1,8 @@
 #include "settings/configfrm.h"
 
-#include "test_platform.h"
 #include "settings/settings_program.h"
 #include "settings_fixture.h"
+#include "test_platform.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -3,13 +3,13 @@
 #include "event_wait.h"
 #include "test_platform.h"
 
+#include "controls.h"
 #include "display/main_frm.h"
 #include "feed/saver_state.h"
 #include "feed/temp_registry.h"
-#include "shell/command_line.h"
-#include "tests/support/controls.h"
-#include "shell/saver_session.h"
 #include "platform/termination_signals.h"
+#include "shell/command_line.h"
+#include "shell/saver_session.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The engine tick stepped on a held clock, with the real refresh cycle
 // reading feeds from memory.
-#include "tests/support/controls.h"
+#include "controls.h"
 #include "event_wait.h"
 #include "slideshow_fixture.h"
 #include "test_platform.h"
