@@ -33,19 +33,6 @@ bool ProbeCloses(const QString& caption, double leftTwips)
     return (idx == 0 || idx == 1) && leftTwips == 0;
 }
 
-std::array<SecondaryLanding, kSecondaryCount> LayOutSecondaryWindows(const QList<QRect>& monitors,
-                                                                     double twipsPerPixelX)
-{
-    std::array<SecondaryLanding, kSecondaryCount> out;
-    const QRect primary = monitors.value(0);
-    for (int i = 0; i < kSecondaryCount; ++i) {
-        const QPoint place = SecondaryPlace(i, primary.size()) + primary.topLeft();
-        out[i].landed = maximizedGeometry(monitors, place);
-        out[i].kept = !ProbeCloses(SecondaryCaption(i), (out[i].landed.x() - primary.x()) * twipsPerPixelX);
-    }
-    return out;
-}
-
 SecondaryWindows::SecondaryWindows(SaverState& state, Screens& screens, ProgramEnd& end,
                                    std::function<void()> unload)
     : state_(state), screens_(screens), end_(end), unload_(std::move(unload))

@@ -34,16 +34,6 @@ double CaptionIndex(const QString& caption);
 // maximized onto the primary monitor (left edge exactly 0 twips).
 bool ProbeCloses(const QString& caption, double leftTwips);
 
-// The whole layout as a pure function over rectangles in desktop pixels:
-// where each window lands when maximized (the monitor holding its place,
-// else the primary one, monitors[0]) and whether the probe keeps it.
-struct SecondaryLanding {
-    QRect landed;
-    bool kept = false;
-};
-std::array<SecondaryLanding, kSecondaryCount> LayOutSecondaryWindows(const QList<QRect>& monitors,
-                                                                     double twipsPerPixelX);
-
 // The two black windows beside the primary monitor, full-screen mode only.
 // Created, placed, maximized and shown (window 0 first) on construction; each
 // probes once on its 1000 ms timer and closes itself when it found no

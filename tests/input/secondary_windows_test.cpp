@@ -67,6 +67,27 @@ const LayoutCase kLayouts[] = {
      {false, false}},
 };
 
+// The whole layout as a pure function over rectangles in desktop pixels,
+// from the rules the windows follow: where each window lands when maximized
+// (the monitor holding its place, else the primary one, monitors[0]) and
+// whether the probe keeps it.
+struct SecondaryLanding {
+    QRect landed;
+    bool kept = false;
+};
+std::array<SecondaryLanding, kSecondaryCount> LayOutSecondaryWindows(const QList<QRect>& monitors,
+                                                                     double twipsPerPixelX)
+{
+    std::array<SecondaryLanding, kSecondaryCount> out;
+    const QRect primary = monitors.value(0);
+    for (int i = 0; i < kSecondaryCount; ++i) {
+        const QPoint place = SecondaryPlace(i, primary.size()) + primary.topLeft();
+        out[i].landed = maximizedGeometry(monitors, place);
+        out[i].kept = !ProbeCloses(SecondaryCaption(i), (out[i].landed.x() - primary.x()) * twipsPerPixelX);
+    }
+    return out;
+}
+
 TEST(SecondaryLayout, WhereEachWindowLandsAndWhetherTheProbeKeepsIt)
 {
     for (const LayoutCase& c : kLayouts) {
