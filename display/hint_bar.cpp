@@ -57,12 +57,12 @@ void HintBar::fade()
         return;
     }
     clear();
-    setCurrentX(35);
+    currentX_ = 35;
     printLine(HintLine1());
-    setCurrentX(35);
+    currentX_ = 35;
     printLine(HintLine2());
     const int g = HintGrey(hintLevel_);
-    setForeColor(QColor(g, g, g));
+    foreColor_ = QColor(g, g, g);
 }
 
 void HintBar::clear()

@@ -32,16 +32,8 @@ public:
     // of 255 or more stop the timer and hide the bar for good.
     void fade();
     double hintLevel() const { return hintLevel_; }
-
-    // Fill with the background and return the drawing position to 0, 0.
-    void clear();
-    void setCurrentX(int x) { currentX_ = x; }
     int currentY() const { return currentY_; }
-    // Print one line at the drawing position, then move to the next line's start.
-    void printLine(const QString& text);
-    void setForeColor(const QColor& color) { foreColor_ = color; }
     QColor foreColor() const { return foreColor_; }
-
     const QImage& drawing() const { return drawing_; }  // what a repaint shows
 
 protected:
@@ -49,6 +41,10 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
+    // Fill with the background and return the drawing position to 0, 0.
+    void clear();
+    // Print one line at the drawing position, then move to the next line's start.
+    void printLine(const QString& text);
     void fitDrawing();
 
     PicturePanel* emblem_;  // Picture6, at the left end

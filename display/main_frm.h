@@ -1,7 +1,6 @@
 #pragma once
 
 #include "feed/refresh_view.h"
-#include "platform/twips.h"
 
 #include <QWidget>
 

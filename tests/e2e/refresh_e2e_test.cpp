@@ -123,6 +123,15 @@ protected:
         return true;
     }
 
+    // Full screen, until the window shows and the first picture was asked for.
+    void startUntilFirstPicture(SaverProcess& saver)
+    {
+        ASSERT_TRUE(saver.start({"/s"}));
+        ASSERT_TRUE(waitUntil([&] { return viewableWindowTitled("Zelmora") != 0; }, 15000));
+        ASSERT_TRUE(waitUntil([&] { return server_.requestCount("/p/0.jpg") > 0; }, 15000))
+            << server_.requests().join(' ').toStdString();
+    }
+
     QString tempDir() const { return home_.filePath("tmp"); }
 
     test::TestHttpServer server_;
@@ -137,10 +146,7 @@ TEST_F(RefreshE2eTest, PagingWhilePicturesLoadLeavesEveryItemWithItsOwnPicture)
     // 0.8 to 1.0 s, later items of each three first.
     serveFeed(kItems, [](int k) { return 800 + 100 * (2 - k % 3); });
     SaverProcess saver(VITRASOL_PATH, display_.name(), home_.path());
-    ASSERT_TRUE(saver.start({"/s"}));
-    ASSERT_TRUE(waitUntil([&] { return viewableWindowTitled("Zelmora") != 0; }, 15000));
-    ASSERT_TRUE(waitUntil([&] { return server_.requestCount("/p/0.jpg") > 0; }, 15000))
-        << server_.requests().join(' ').toStdString();
+    ASSERT_NO_FATAL_FAILURE(startUntilFirstPicture(saver));
     QElapsedTimer sinceFirstPicture;
     sinceFirstPicture.start();
     ASSERT_TRUE(pressKeys(display_.name(), "Right", 10, 80));
@@ -219,10 +225,7 @@ TEST_P(EndDuringRefreshTest, ExitsNormallyAndLeavesNoTemporaryFile)
     constexpr int kItems = 12;
     serveFeed(kItems, [](int) { return 6000; });
     SaverProcess saver(VITRASOL_PATH, display_.name(), home_.path());
-    ASSERT_TRUE(saver.start({"/s"}));
-    ASSERT_TRUE(waitUntil([&] { return viewableWindowTitled("Zelmora") != 0; }, 15000));
-    ASSERT_TRUE(waitUntil([&] { return server_.requestCount("/p/0.jpg") > 0; }, 15000))
-        << server_.requests().join(' ').toStdString();
+    ASSERT_NO_FATAL_FAILURE(startUntilFirstPicture(saver));
     QElapsedTimer sinceFirstPicture;
     sinceFirstPicture.start();
     QThread::msleep(1500);
