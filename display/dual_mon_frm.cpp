@@ -21,7 +21,7 @@ DualMonFrm::DualMonFrm(const Screens& screens, QWidget* parent)
     setAutoFillBackground(true);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
-    setGeometry(QRect(scale_.point(1485, 8295), scale_.size(9885, 3630)));
+    setGeometry(QRect(scale_.point(1485, 8295), normalSize()));
 
     card_ = new NewsCard(CardStacking::DualMon, this, scale_);
     moveCardTwips(1020, 180);

@@ -20,6 +20,11 @@ class DualMonFrm : public QWidget {
 public:
     explicit DualMonFrm(const Screens& screens, QWidget* parent = nullptr);
 
+    // The size the design gives the window, in pixels: its size before it is
+    // maximized, which decides the monitor it is maximized onto.
+    static QSize normalSize(const TwipScale& scale) { return scale.size(9885, 3630); }
+    QSize normalSize() const { return normalSize(scale_); }
+
     double toTwipsX(double pixels) const { return scale_.twipsX(pixels); }
 
     // Shows the card empty at a new place: across and down are fractions of

@@ -71,13 +71,19 @@ void DesktopScreens::onChanged(QObject* context, std::function<void()> f)
     QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, settle, qOverload<>(&QTimer::start));
 }
 
-QRect maximizedGeometry(const QList<QRect>& monitors, QPoint topLeft)
+QRect maximizedGeometry(const QList<QRect>& monitors, const QRect& normal)
 {
+    QRect best = monitors.value(0);
+    qint64 bestArea = 0;
     for (const QRect& m : monitors) {
-        if (m.contains(topLeft))
-            return m;
+        const QRect part = m.intersected(normal);
+        const qint64 area = qint64(part.width()) * part.height();
+        if (area > bestArea) {
+            best = m;
+            bestArea = area;
+        }
     }
-    return monitors.value(0);
+    return best;
 }
 
 }  // namespace vs

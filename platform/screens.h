@@ -45,8 +45,9 @@ public:
     void onChanged(QObject* context, std::function<void()> f) override;
 };
 
-// Where a maximized window lands: the monitor containing its top-left corner,
-// else the primary monitor. Desktop pixels.
-QRect maximizedGeometry(const QList<QRect>& monitors, QPoint topLeft);
+// Where a maximized window lands: the monitor holding the largest part of its
+// normal rectangle, else (it overlaps none) the primary monitor. On a tie the
+// earlier monitor wins, the primary first. Desktop pixels.
+QRect maximizedGeometry(const QList<QRect>& monitors, const QRect& normal);
 
 }  // namespace vs

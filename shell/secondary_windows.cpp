@@ -59,24 +59,25 @@ void SecondaryWindows::create(int index)
 {
     windows_[index] = std::make_unique<DualMonFrm>(screens_);
     DualMonFrm* w = windows_[index].get();
-    place(index);
+    w->setGeometry(normalGeometry(index));
     w->setWindowTitle(SecondaryCaption(index));
     native::setSkipTaskbar(w);
     connect(w, &DualMonFrm::probeDue, this, [this, index] { probe(index); });
     connect(w, &DualMonFrm::mouseMovedTwips, this, [this, index](double x, double y) { mouseMoved(index, x, y); });
 }
 
-void SecondaryWindows::place(int index)
+QRect SecondaryWindows::normalGeometry(int index) const
 {
-    windows_[index]->move(screens_.toDesktop(SecondaryPlace(index, screens_.primary().size())));
+    return {screens_.toDesktop(SecondaryPlace(index, screens_.primary().size())), windows_[index]->normalSize()};
 }
 
 void SecondaryWindows::maximize(int index)
 {
-    // The window fills the monitor it was placed on, or the primary one when
-    // it lies on none; where it lands is read back by the probe.
-    DualMonFrm& w = *windows_[index];
-    w.setGeometry(maximizedGeometry(screens_.monitors(), w.pos()));
+    // The window fills the monitor where most of its placed rectangle lies, or
+    // the primary one when it lies on none; where it lands is read back by the
+    // probe. Its placed rectangle, not its maximized one, decides again when
+    // the monitors change.
+    windows_[index]->setGeometry(maximizedGeometry(screens_.monitors(), normalGeometry(index)));
     maximized_[index] = true;
 }
 
@@ -107,7 +108,6 @@ void SecondaryWindows::followMonitors()
     for (int i = 0; i < kSecondaryCount; ++i) {
         if (!state_.SecondaryActive[i])
             continue;
-        place(i);
         maximize(i);
         // A window not probed yet is judged by its own probe.
         if (!windows_[i]->probing())

@@ -57,7 +57,7 @@ public:
 
 private:
     void create(int index);
-    void place(int index);
+    QRect normalGeometry(int index) const;
     void maximize(int index);
     void closeIfOnPrimary(int index);
     void followMonitors();

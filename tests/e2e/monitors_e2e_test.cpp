@@ -53,6 +53,15 @@ const Layout kLayouts[] = {
      {QRect(0, 0, 1024, 768), QRect(2304, 0, 1600, 1200)}},
     {"one above", {{"U 1280x800+0+0"}, {"*P 1280x800+0+800"}}, QRect(0, 800, 1280, 800), {}},
     {"one below", {{"*P 1280x800+0+0"}, {"D 1024x768+0+800"}}, QRect(0, 0, 1280, 800), {}},
+    // The window's corner lies off these monitors; most of the window lies on them.
+    {"a 1920x1080 one bottom-aligned beside a 2560x1440 primary",
+     {{"*P 2560x1440+0+0"}, {"R 1920x1080+2560+360"}},
+     QRect(0, 0, 2560, 1440),
+     {QRect(), QRect(2560, 360, 1920, 1080)}},
+    {"a left one narrower than 800 px",
+     {{"L 640x480+0+0"}, {"*P 1280x800+640+0"}},
+     QRect(640, 0, 1280, 800),
+     {QRect(0, 0, 640, 480), QRect()}},
 };
 
 class Monitors : public ServerTest<XorgDisplay> {

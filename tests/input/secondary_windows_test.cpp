@@ -56,34 +56,49 @@ const LayoutCase kLayouts[] = {
      {kPrimary, QRect(0, 800, 1280, 800)},
      {kPrimary, kPrimary},
      {false, false}},
-    // The places are fixed: 800 px left and 200 px down must lie on the monitor.
+    // The places are fixed, 800 px left or 100 px right and 200 px down; the
+    // window goes where most of it lies, though its corner is off the monitor.
     {"a narrow one to the left",
      {QRect(640, 0, 1280, 800), QRect(0, 0, 640, 480)},
-     {QRect(640, 0, 1280, 800), QRect(640, 0, 1280, 800)},
-     {false, false}},
+     {QRect(0, 0, 640, 480), QRect(640, 0, 1280, 800)},
+     {true, false}},
     {"one to the right starting lower",
      {kPrimary, QRect(1280, 300, 1024, 768)},
+     {kPrimary, QRect(1280, 300, 1024, 768)},
+     {false, true}},
+    {"a 1920x1080 one bottom-aligned right of a 2560x1440 primary",
+     {QRect(0, 0, 2560, 1440), QRect(2560, 360, 1920, 1080)},
+     {QRect(0, 0, 2560, 1440), QRect(2560, 360, 1920, 1080)},
+     {false, true}},
+    {"a 1920x1080 one bottom-aligned left of a 2560x1440 primary",
+     {QRect(1920, 0, 2560, 1440), QRect(0, 360, 1920, 1080)},
+     {QRect(0, 360, 1920, 1080), QRect(1920, 0, 2560, 1440)},
+     {true, false}},
+    // The window is 242 px high: a monitor starting below 442 px holds none of it.
+    {"one to the right starting below the placed window",
+     {kPrimary, QRect(1280, 442, 1024, 768)},
      {kPrimary, kPrimary},
      {false, false}},
 };
 
 // The whole layout as a pure function over rectangles in desktop pixels,
 // from the rules the windows follow: where each window lands when maximized
-// (the monitor holding its place, else the primary one, monitors[0]) and
-// whether the probe keeps it.
+// (the monitor holding most of its placed rectangle, else the primary one,
+// monitors[0]) and whether the probe keeps it.
 struct SecondaryLanding {
     QRect landed;
     bool kept = false;
 };
 std::array<SecondaryLanding, kSecondaryCount> LayOutSecondaryWindows(const QList<QRect>& monitors,
-                                                                     double twipsPerPixelX)
+                                                                     const TwipScale& scale)
 {
     std::array<SecondaryLanding, kSecondaryCount> out;
     const QRect primary = monitors.value(0);
     for (int i = 0; i < kSecondaryCount; ++i) {
         const QPoint place = SecondaryPlace(i, primary.size()) + primary.topLeft();
-        out[i].landed = maximizedGeometry(monitors, place);
-        out[i].kept = !ProbeCloses(SecondaryCaption(i), (out[i].landed.x() - primary.x()) * twipsPerPixelX);
+        const QRect placed(place, DualMonFrm::normalSize(scale));
+        out[i].landed = maximizedGeometry(monitors, placed);
+        out[i].kept = !ProbeCloses(SecondaryCaption(i), scale.twipsX(out[i].landed.x() - primary.x()));
     }
     return out;
 }
@@ -91,7 +106,7 @@ std::array<SecondaryLanding, kSecondaryCount> LayOutSecondaryWindows(const QList
 TEST(SecondaryLayout, WhereEachWindowLandsAndWhetherTheProbeKeepsIt)
 {
     for (const LayoutCase& c : kLayouts) {
-        const auto out = LayOutSecondaryWindows(c.monitors, 15.0);
+        const auto out = LayOutSecondaryWindows(c.monitors, TwipScale{});
         for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(out[i].landed, c.landed[i]) << c.name << ", window " << i;
             EXPECT_EQ(out[i].kept, c.kept[i]) << c.name << ", window " << i;
@@ -170,6 +185,12 @@ const ChangeCase kChanges[] = {
     {"the primary unplugged, the left one became primary",
      {kBothSides[0], kBothSides[1], kBothSides[2]},
      {kBothSides[1], kBothSides[2]},
+     {false, false},
+     {}},
+    // Judged from where it is placed, as at the start, not from the monitor it filled.
+    {"the right monitor moved down below the window's place",
+     {kPrimary, QRect(1280, 0, 1920, 1080)},
+     {kPrimary, QRect(1280, 500, 1920, 1080)},
      {false, false},
      {}},
     {"a monitor plugged in to the right",

@@ -18,7 +18,8 @@ share/applications/vitrasolset.desktop
 share/icons/hicolor/16x16/apps/vitrasolset.png
 share/icons/hicolor/32x32/apps/vitrasolset.png
 share/icons/hicolor/32x32/apps/vitrasol.png
-share/xscreensaver/config/vitrasol.xml"
+share/xscreensaver/config/vitrasol.xml
+share/applications/screensavers/vitrasol.desktop"
 for f in $expected; do
     [ -s "$prefix/$f" ] || fail "missing $f"
 done
@@ -40,6 +41,13 @@ icon_name=$(sed -n 's/^Icon=//p' "$desktop")
 xml=$prefix/share/xscreensaver/config/vitrasol.xml
 python3 -c 'import sys, xml.dom.minidom as m; d = m.parse(sys.argv[1]).documentElement
 assert d.tagName == "screensaver" and d.getAttribute("name") == "vitrasol"' "$xml" || fail "vitrasol.xml"
+# MATE's screen saver runs only savers from XScreenSaver's folder: its entry
+# names the saver by the link installed there.
+mate=$prefix/share/applications/screensavers/vitrasol.desktop
+grep -qx 'TryExec=/usr/libexec/xscreensaver/vitrasol' "$mate" || fail "TryExec in $mate"
+grep -qx 'Exec=/usr/libexec/xscreensaver/vitrasol --root' "$mate" || fail "Exec in $mate"
+grep -qx 'OnlyShowIn=MATE;' "$mate" || fail "OnlyShowIn in $mate"
+[ -L "$prefix/libexec/xscreensaver/vitrasol" ] || fail "no saver link in libexec/xscreensaver"
 
 # Only the installed files: no build tree on the way.
 . "$(dirname "$0")/../support/xvfb.sh"

@@ -10,35 +10,50 @@ namespace {
 struct MaximizeCase {
     const char* name;
     QList<QRect> monitors;
-    QPoint topLeft;
+    QRect normal;
     QRect expected;
 };
 
 const QRect kPrimary(0, 0, 1920, 1080);
 const QRect kLeft(-1280, 0, 1280, 1024);
 const QRect kRight(1920, 0, 1600, 900);
+const QSize kWindow(659, 242);
 
 void PrintTo(const MaximizeCase& c, std::ostream* os) { *os << c.name; }
 
 class MaximizedGeometry : public ::testing::TestWithParam<MaximizeCase> {};
 
-TEST_P(MaximizedGeometry, LandsOnTheMonitorHoldingTheTopLeftCorner)
+TEST_P(MaximizedGeometry, LandsOnTheMonitorHoldingMostOfTheWindow)
 {
     const MaximizeCase& c = GetParam();
-    EXPECT_EQ(maximizedGeometry(c.monitors, c.topLeft), c.expected);
+    EXPECT_EQ(maximizedGeometry(c.monitors, c.normal), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MaximizedGeometry,
     ::testing::Values(
-        MaximizeCase{"OnPrimaryReportsLeftZero", {kPrimary, kLeft, kRight}, {100, 100}, kPrimary},
-        MaximizeCase{"OnLeftMonitor", {kPrimary, kLeft, kRight}, {-1280, 10}, kLeft},
-        MaximizeCase{"OnRightMonitor", {kPrimary, kLeft, kRight}, {3519, 899}, kRight},
-        MaximizeCase{"JustPastRightEdgeFallsToPrimary", {kPrimary, kLeft, kRight}, {3520, 0}, kPrimary},
-        MaximizeCase{"BelowShortMonitorFallsToPrimary", {kPrimary, kLeft, kRight}, {2000, 950}, kPrimary},
-        MaximizeCase{"AboveEveryMonitorFallsToPrimary", {kPrimary, kLeft}, {-5, -5}, kPrimary},
-        MaximizeCase{"PrimaryIsFirstNotLeftmost", {kRight, kPrimary}, {-100, 0}, kRight},
-        MaximizeCase{"NoMonitorsGivesEmpty", {}, {0, 0}, QRect()}),
+        MaximizeCase{"OnPrimaryReportsLeftZero", {kPrimary, kLeft, kRight}, {{100, 100}, kWindow}, kPrimary},
+        MaximizeCase{"OnLeftMonitor", {kPrimary, kLeft, kRight}, {{-1280, 10}, kWindow}, kLeft},
+        MaximizeCase{"OnRightMonitor", {kPrimary, kLeft, kRight}, {{2020, 200}, kWindow}, kRight},
+        MaximizeCase{"JustPastRightEdgeFallsToPrimary", {kPrimary, kLeft, kRight}, {{3520, 0}, kWindow}, kPrimary},
+        MaximizeCase{"BelowShortMonitorFallsToPrimary", {kPrimary, kLeft, kRight}, {{2000, 900}, kWindow}, kPrimary},
+        MaximizeCase{"AboveEveryMonitorFallsToPrimary", {kPrimary, kLeft}, {{-5, -300}, kWindow}, kPrimary},
+        MaximizeCase{"PrimaryIsFirstNotLeftmost", {kRight, kPrimary}, {{-900, 0}, kWindow}, kRight},
+        MaximizeCase{"NoMonitorsGivesEmpty", {}, {{0, 0}, kWindow}, QRect()},
+        // The corner above a monitor that starts lower, the rest of the window on it.
+        MaximizeCase{"CornerAboveAMonitorStartingLower",
+                     {QRect(0, 0, 2560, 1440), QRect(2560, 360, 1920, 1080)},
+                     {{2660, 200}, kWindow},
+                     QRect(2560, 360, 1920, 1080)},
+        // The corner left of a narrow monitor, the rest of the window on it.
+        MaximizeCase{"CornerLeftOfANarrowMonitor", {kPrimary, QRect(-640, 0, 640, 480)}, {{-800, 200}, kWindow},
+                     QRect(-640, 0, 640, 480)},
+        MaximizeCase{"AcrossTwoTheLargerPartWins", {kPrimary, kRight}, {{1900, 100}, kWindow}, kRight},
+        MaximizeCase{"AcrossTwoTheCornersMonitorHoldingMoreWins", {kPrimary, kRight}, {{1500, 100}, kWindow}, kPrimary},
+        MaximizeCase{"AnEvenSplitGoesToTheEarlierMonitorThePrimary",
+                     {kPrimary, kRight},
+                     {{1920 - 330, 100}, QSize(660, 242)},
+                     kPrimary}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
