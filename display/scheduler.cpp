@@ -85,11 +85,6 @@ void Scheduler::setDownloadWorkers(DownloadWorkers workers)
     refresh_.setWorkers(std::move(workers));
 }
 
-void Scheduler::setRefreshLimits(const RefreshLimits& limits)
-{
-    refresh_.setLimits(limits);
-}
-
 void Scheduler::stop()
 {
     refresh_.cancel();

@@ -33,8 +33,6 @@ public:
     // Where the refresh's downloads run (by default one after another on
     // the platform's fetcher).
     void setDownloadWorkers(DownloadWorkers workers);
-    // What one refresh may take; the saver's own limits unless set.
-    void setRefreshLimits(const RefreshLimits& limits);
 
     // One engine tick. While a refresh runs a tick does nothing: the card
     // would change from a half-filled store. When ticks fell due meanwhile,

@@ -250,39 +250,43 @@ void RefreshFeed::storeItem()
     PendingPicture* target = pending.get();
     pending_.push_back(std::move(pending));
     const QString address = TrimSpaces(news.Record.ImageUrl());
-    findPicture(target, address);
+    if (const std::optional<QImage> now = findPicture(target, address)) {
+        target->arrived = true;
+        target->picture = *now;
+    }
     fileReadyPictures();
 }
 
-void RefreshFeed::findPicture(PendingPicture* pending, const QString& address)
+// The item's picture when it is known at once (null for none), or nothing
+// when it is on its way.
+std::optional<QImage> RefreshFeed::findPicture(PendingPicture* pending, const QString& address)
 {
-    const auto now = [pending](const QImage& picture) {
-        pending->arrived = true;
-        pending->picture = picture;
-    };
     if (address.isEmpty())
-        return now({});  // nothing to fetch: the item has no picture
+        return QImage();  // nothing to fetch: the item has no picture
     if (const KeptPicture* kept = cache_.current(address))
-        return now(kept->picture);
-    if (const auto request = inFlight_.find(address); request != inFlight_.end())
-        return request->waiting.push_back(pending);
+        return kept->picture;
+    if (const auto request = inFlight_.find(address); request != inFlight_.end()) {
+        request->waiting.push_back(pending);
+        return std::nullopt;
+    }
     if (picturesHeld_ >= maxPicturesHeld_)
-        return now({});  // past the memory budget: the empty frame
+        return QImage();  // past the memory budget: the empty frame
     std::optional<KeptPicture> kept = cache_.takePrevious(address);
     if (!kept && (pastDeadline_ || downloads_ >= limits_.maxPictureDownloads)) {
-        incomplete_ = true;
-        return now({});
+        incomplete_ = true;  // left for the next refresh
+        return QImage();
     }
     ++picturesHeld_;
     cache_.trimPrevious(maxPicturesHeld_ - picturesHeld_);
     // Fresh by its Cache-Control, or no time left to ask: shown as it is.
     if (kept && (clock_.monotonicMs() < kept->freshUntilMs || pastDeadline_)) {
         cache_.keep(address, *kept, pending->item);
-        return now(kept->picture);
+        return kept->picture;
     }
     if (!kept)
         ++downloads_;
     requestPicture(pending, address, kept.value_or(KeptPicture{}));
+    return std::nullopt;
 }
 
 // A kept picture is asked for with its validators, a new one without.

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vs {
@@ -107,7 +108,7 @@ private:
     void runPass();
     bool passAllowed() const;
     void storeItem();
-    void findPicture(PendingPicture* pending, const QString& address);
+    std::optional<QImage> findPicture(PendingPicture* pending, const QString& address);
     void requestPicture(PendingPicture* pending, const QString& address, KeptPicture kept);
     void pictureArrived(const QString& address, const FetchResult& result, const QImage& decoded);
     qint64 freshUntil(const CacheRule& rule) const;

@@ -502,6 +502,24 @@ TEST_P(RefreshFeedTest, RefreshEndsByItsDeadlineAndTheNextFetchesTheRest)
     EXPECT_EQ(server_.requests().size(), requests + 1);
 }
 
+// A feed that drips past the deadline is a feed that could not be
+// downloaded: the offline item, in the deadline's time.
+TEST_P(RefreshFeedTest, FeedThatDripsPastTheDeadlineEndsOffline)
+{
+    limits_.deadlineMs = 1000;
+    Route feed = Route::ok(test::FeedBytes({{"Prva", pic("/red.jpg")}}), "application/rss+xml");
+    feed.behaviour = Behaviour::Drip;
+    feed.dripMs = 250;
+    server_.setRoute("/feed.xml", feed);
+    QElapsedTimer took;
+    took.start();
+    refresh();
+    EXPECT_LT(took.elapsed(), limits_.deadlineMs + 1000);
+    EXPECT_EQ(storedTitles(), QStringList({kOffline}));
+    EXPECT_EQ(server_.requestCount("/red.jpg"), 0);
+    EXPECT_TRUE(test::RunEventsUntil([] { return TrackedTempFileCount() == 0; }, 2000));
+}
+
 // Past its number of downloads a refresh stores the items without the
 // pictures left; the next one, the feed unchanged, fetches those.
 TEST_P(RefreshFeedTest, PicturesPastTheDownloadLimitComeWithTheNextRefresh)
