@@ -277,6 +277,9 @@ std::optional<QImage> RefreshFeed::findPicture(PendingPicture* pending, const QS
         return QImage();
     }
     ++picturesHeld_;
+    // Together the last feed's pictures and this one's stay within the
+    // budget: the last feed's go from its end, where the items its
+    // successor dropped were.
     cache_.trimPrevious(maxPicturesHeld_ - picturesHeld_);
     // Fresh by its Cache-Control, or no time left to ask: shown as it is.
     if (kept && (clock_.monotonicMs() < kept->freshUntilMs || pastDeadline_)) {
