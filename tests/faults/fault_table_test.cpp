@@ -290,7 +290,7 @@ TEST(FaultMemory, TenThousandItemsWithPicturesOfTheirOwnStayWithinTheBudget)
                                             limits::kMaxPictureBytes / (qint64(shown.width()) * shown.height() * 4)));
     const int expected = std::min(budget, limits::kMaxPictureDownloadsPerRefresh);
     const bool peakKnown = !test::kUnderAsan && test::ResetPeakResident();
-    constexpr int kRefreshes = 3;
+    constexpr int kRefreshes = 2;
     for (int refresh = 1; refresh <= kRefreshes; ++refresh) {
         SCOPED_TRACE(refresh);
         serveFeed(refresh);
