@@ -22,9 +22,9 @@ struct KeptPicture {
 
 // The kept pictures of the last refresh and of the one under way, by trimmed
 // address. The new feed takes the last refresh's over one by one as its
-// items come; the ones it has not taken yet are let go, those latest in the
-// old feed first, whenever both together would hold more than the budget,
-// so the two are never held whole side by side.
+// items come; the ones it has not taken yet can be let go, those latest in
+// the old feed first, so that both together stay within the refresh's
+// budget instead of the old set staying whole until the new one is complete.
 class PictureCache {
 public:
     // The pictures kept so far become the previous refresh's.
