@@ -1,9 +1,11 @@
 // What a refresh costs against a portal whose feed moves on: 50 items with
 // 1920 x 1080 JPEGs, 5 new ones (and 5 old ones gone) at each refresh, and
-// conditional requests answered. Runs the refresh cycle in process with the
-// real downloads, once fetching everything again at each refresh and once
-// fetching only what changed, and prints per refresh: body bytes, requests,
-// CPU seconds (the whole process, the loopback server's threads included).
+// conditional requests answered (the pictures carry an ETag and a
+// Last-Modified, as static files do). Runs the refresh cycle in process with
+// the real downloads, once fetching everything again at each refresh and once
+// fetching only what changed (kept pictures asked about again), and prints per
+// refresh: body bytes, requests, 304 answers, CPU seconds (the whole process,
+// the loopback server's threads included).
 // Prints figures; not a test.
 //
 //   refresh_bench [--refreshes 50]
@@ -71,10 +73,13 @@ public:
         requests++;
         if (r.outcome == vs::FetchOutcome::Stored)
             bytes += QFileInfo(file).size();
+        if (r.outcome == vs::FetchOutcome::NotModified)
+            notModified++;
         return r;
     }
     static inline std::atomic<qint64> bytes{0};
     static inline std::atomic<int> requests{0};
+    static inline std::atomic<int> notModified{0};
 
 private:
     vs::CurlFetcher curl_;
@@ -92,7 +97,7 @@ public:
 };
 
 struct Figures {
-    double bytes = 0, requests = 0, cpu = 0;
+    double bytes = 0, requests = 0, notModified = 0, cpu = 0;
     qint64 unchangedBytes = 0;
     qint64 peak = 0;
 };
@@ -101,8 +106,12 @@ Figures Run(bool onlyWhatChanged, int refreshes, const QList<QByteArray>& photos
 {
     vs::test::TestHttpServer server;
     server.start();
-    for (int n = 1; n < kItems + refreshes * kNewPerRefresh + 1; ++n)
-        server.setRoute(QStringLiteral("/p/%1.jpg").arg(n), vs::test::Route::ok(photos[n % photos.size()], "image/jpeg"));
+    for (int n = 1; n < kItems + refreshes * kNewPerRefresh + 1; ++n) {
+        vs::test::Route photo = vs::test::Route::ok(photos[n % photos.size()], "image/jpeg");
+        photo.etag = "\"p" + QByteArray::number(n) + "\"";
+        photo.lastModified = "Tue, 14 Oct 2008 10:00:00 GMT";
+        server.setRoute(QStringLiteral("/p/%1.jpg").arg(n), photo);
+    }
     auto serveFeed = [&](int first) {
         vs::test::Route feed = vs::test::Route::ok(Feed(server.url({}), first), "application/rss+xml");
         feed.etag = "\"" + QByteArray::number(first) + "\"";
@@ -130,6 +139,7 @@ Figures Run(bool onlyWhatChanged, int refreshes, const QList<QByteArray>& photos
     vs::test::ResetPeakResident();
     Figures f;
     const qint64 bytes0 = CountingFetcher::bytes, requests0 = CountingFetcher::requests;
+    const qint64 notModified0 = CountingFetcher::notModified;
     const double cpu0 = CpuSeconds();
     for (int r = 1; r <= refreshes; ++r) {
         serveFeed(1 + r * kNewPerRefresh);
@@ -137,6 +147,7 @@ Figures Run(bool onlyWhatChanged, int refreshes, const QList<QByteArray>& photos
     }
     f.bytes = double(CountingFetcher::bytes - bytes0) / refreshes;
     f.requests = double(CountingFetcher::requests - requests0) / refreshes;
+    f.notModified = double(CountingFetcher::notModified - notModified0) / refreshes;
     f.cpu = (CpuSeconds() - cpu0) / refreshes;
     f.peak = vs::test::PeakResidentBytes();
     const qint64 before = CountingFetcher::bytes;
@@ -167,12 +178,12 @@ int main(int argc, char** argv)
                 "%d refreshes\n", kItems, static_cast<long long>(photos[0].size()), kNewPerRefresh, refreshes);
     const Figures off = Run(false, refreshes, photos);
     const Figures on = Run(true, refreshes, photos);
-    std::printf("%-22s %14s %10s %12s %22s %14s\n", "per refresh", "body bytes", "requests", "CPU s",
+    std::printf("%-22s %14s %10s %8s %12s %22s %14s\n", "per refresh", "body bytes", "requests", "304s", "CPU s",
                 "unchanged feed bytes", "peak RSS MB");
     for (const auto& [name, f] : {std::pair{"everything again", off}, std::pair{"only what changed", on}})
-        std::printf("%-22s %14.0f %10.1f %12.4f %22lld %14lld\n", name, f.bytes, f.requests, f.cpu,
-                    static_cast<long long>(f.unchangedBytes), static_cast<long long>(f.peak / (1024 * 1024)));
-    std::printf("only what changed / everything again: bytes %.1f %%, CPU %.1f %%\n", 100.0 * on.bytes / off.bytes,
-                100.0 * on.cpu / off.cpu);
+        std::printf("%-22s %14.0f %10.1f %8.1f %12.4f %22lld %14lld\n", name, f.bytes, f.requests, f.notModified,
+                    f.cpu, static_cast<long long>(f.unchangedBytes), static_cast<long long>(f.peak / (1024 * 1024)));
+    std::printf("only what changed / everything again: bytes %.1f %%, CPU %.1f %%, requests %.1f %%\n",
+                100.0 * on.bytes / off.bytes, 100.0 * on.cpu / off.cpu, 100.0 * on.requests / off.requests);
     return 0;
 }

@@ -48,6 +48,11 @@ void DualMonFrm::fillCard(NewsStore& news)
     FillCard(*card_, news);
 }
 
+void DualMonFrm::showFiledPicture(const QString& key, const QImage& picture)
+{
+    card_->showPictureOf(key, picture);
+}
+
 bool DualMonFrm::probing() const
 {
     return probeTimer_->isActive();

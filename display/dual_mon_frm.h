@@ -32,6 +32,8 @@ public:
     void placeCard(double across, double down);
     // Fills the card with the item at CurrentIndex.
     void fillCard(NewsStore& news);
+    // The picture filed for the item titled key, if the card shows that item.
+    void showFiledPicture(const QString& key, const QImage& picture);
 
     // The monitor probe's timer runs from creation until it is stopped.
     bool probing() const;

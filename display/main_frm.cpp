@@ -109,6 +109,11 @@ void MainFrm::showFooterPrompt(const QString& text)
     card_->showFooterPrompt(text, blinkOn_ ? palette::kFooterBlue : QColor(Qt::black));
 }
 
+void MainFrm::showFiledPicture(const QString& key, const QImage& picture)
+{
+    card_->showPictureOf(key, picture);
+}
+
 QString MainFrm::cardLink() const
 {
     return card_->link();

@@ -35,6 +35,8 @@ public:
     void fillCard();
     // Prints the footer prompt, in the blue and in black on alternate calls.
     void showFooterPrompt(const QString& text);
+    // The picture filed for the item titled key, if the card shows that item.
+    void showFiledPicture(const QString& key, const QImage& picture);
     // The article address of the item on the card.
     QString cardLink() const;
     // Puts the loading panel in the middle of the window.

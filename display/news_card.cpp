@@ -96,11 +96,18 @@ void NewsCard::showItem(const QImage& picture, const QString& title, const QStri
 {
     if (!picture.isNull())
         itemPicture_->setPicture(picture);
+    pictureKey_ = title.toCaseFolded();
     title_->setText(title);
     date_->setText(date);
     description_->setText(description);
     footer_->setTag(link);
     footer_->hide();
+}
+
+void NewsCard::showPictureOf(const QString& key, const QImage& picture)
+{
+    if (!picture.isNull() && key.toCaseFolded() == pictureKey_)
+        itemPicture_->setPicture(picture);
 }
 
 QString NewsCard::link() const

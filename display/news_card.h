@@ -25,6 +25,9 @@ public:
     // the frame as it is.
     void showItem(const QImage& picture, const QString& title, const QString& date,
                   const QString& description, const QString& link);
+    // The picture of the item titled key (letter case aside), when the card
+    // shows that item; filed after the card was filled, it fills the frame now.
+    void showPictureOf(const QString& key, const QImage& picture);
     // The article address of the item shown.
     QString link() const;
     // The footer's prompt, shown in the given colour.
@@ -38,6 +41,7 @@ private:
 
     CardStacking stacking_;
     QImage cardPicture_;
+    QString pictureKey_;        // the trimmed title of the item shown, case folded
     DesignLabel* title_;        // Label1
     DesignLabel* description_;  // Label2: fixed size, wraps, cut off below
     TagLabel* footer_;          // Label3; its tag holds the card's link

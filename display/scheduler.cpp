@@ -64,6 +64,7 @@ Scheduler::Scheduler(SaverState& state, MainFrm& main, const Clock& clock, Rando
       refresh_(state, main, clock, random, fetcher)
 {
     connect(&refresh_, &RefreshFeed::finished, this, &Scheduler::refreshEnded);
+    connect(&refresh_, &RefreshFeed::pictureFiled, this, &Scheduler::pictureFiled);
 }
 
 Scheduler::~Scheduler() = default;
@@ -126,6 +127,17 @@ void Scheduler::refreshEnded()
     if (tickFellDue_) {
         tickFellDue_ = false;
         QTimer::singleShot(0, this, &Scheduler::tick);
+    }
+}
+
+// Paging during a refresh shows items whose pictures are still on their way;
+// each card showing the item gets its picture once it is filed.
+void Scheduler::pictureFiled(const QString& key, const QImage& picture)
+{
+    main_.showFiledPicture(key, picture);
+    for (int k = 0; k < 2; ++k) {
+        if (state_.SecondaryActive[k] && secondary_[k])
+            secondary_[k]->showFiledPicture(key, picture);
     }
 }
 

@@ -90,20 +90,32 @@ void setOptions(CURL* curl, const QByteArray& url, const DownloadLimits& l, Sink
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenAsked);
 }
 
+// What the headers of the last answer said about the copy.
+struct AnswerHeaders {
+    FetchValidators validators;
+    QByteArray cacheControl;  // every Cache-Control line, joined by commas
+    qint64 ageSeconds = 0;
+};
+
 // Every answer of a redirect chain starts with its status line, so only the
-// last answer's validators are kept.
+// last answer's headers are kept.
 size_t readHeader(char* data, size_t size, size_t count, void* userdata)
 {
-    auto* validators = static_cast<FetchValidators*>(userdata);
+    auto* answer = static_cast<AnswerHeaders*>(userdata);
     const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
     const qsizetype colon = line.indexOf(':');
     const QByteArray name = line.left(colon).trimmed().toLower();
+    const QByteArray value = line.mid(colon + 1).trimmed();
     if (line.startsWith("HTTP/"))
-        *validators = {};
+        *answer = {};
     else if (colon > 0 && name == "etag")
-        validators->etag = line.mid(colon + 1).trimmed();
+        answer->validators.etag = value;
     else if (colon > 0 && name == "last-modified")
-        validators->lastModified = line.mid(colon + 1).trimmed();
+        answer->validators.lastModified = value;
+    else if (colon > 0 && name == "cache-control")
+        answer->cacheControl += (answer->cacheControl.isEmpty() ? "" : ",") + value;
+    else if (colon > 0 && name == "age")
+        answer->ageSeconds = qMax(0LL, value.toLongLong());
     return size * count;
 }
 
@@ -127,7 +139,7 @@ FetchResult fetchInto(CURL* curl, const QString& address, const DownloadLimits& 
                       const FetchValidators& sendIfAny, QFile& file)
 {
     Sink sink{file, 0, limits.maxBytes};
-    FetchValidators received;
+    AnswerHeaders received;
     // Reset keeps the live connections and the DNS cache, drops old options.
     curl_easy_reset(curl);
     setOptions(curl, FetchableAddress(address), limits, &sink);
@@ -142,11 +154,12 @@ FetchResult fetchInto(CURL* curl, const QString& address, const DownloadLimits& 
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (code != CURLE_OK)
         return {};
+    const CacheRule cache = ParseCacheControl(received.cacheControl, received.ageSeconds);
     if (status >= 200 && status <= 299)
-        return {FetchOutcome::Stored, received};
+        return {FetchOutcome::Stored, received.validators, cache};
     // A 304 to a request that asked nothing is a broken server, not news.
     if (status == 304 && conditions)
-        return {FetchOutcome::NotModified, sendIfAny};
+        return {FetchOutcome::NotModified, sendIfAny, cache};
     return {};
 }
 
@@ -185,6 +198,28 @@ FetchResult CurlFetcher::fetch(const QString& address, const QString& file, cons
     if (result.outcome != FetchOutcome::Stored)
         out.remove();
     return result;
+}
+
+CacheRule ParseCacheControl(const QByteArray& cacheControl, qint64 ageSeconds)
+{
+    CacheRule rule;
+    for (const QByteArray& part : cacheControl.split(',')) {
+        const QByteArray directive = part.trimmed().toLower();
+        if (directive == "no-store") {
+            rule.noStore = true;
+        } else if (directive == "no-cache") {
+            rule.maxAgeSeconds = 0;  // may be kept, but asked about every time
+        } else if (directive.startsWith("max-age=") && rule.maxAgeSeconds != 0) {
+            bool number = false;
+            const qint64 seconds = directive.mid(8).trimmed().replace('"', "").toLongLong(&number);
+            // Of two ages the shorter holds; a value that is no number makes it stale.
+            const qint64 given = number && seconds >= 0 ? seconds : 0;
+            rule.maxAgeSeconds = rule.maxAgeSeconds < 0 ? given : qMin(rule.maxAgeSeconds, given);
+        }
+    }
+    if (rule.maxAgeSeconds > 0)
+        rule.maxAgeSeconds = qMax(0LL, rule.maxAgeSeconds - ageSeconds);
+    return rule;
 }
 
 QByteArray FetchableAddress(const QString& address)

@@ -56,6 +56,12 @@ private:
     DownloadLimits limits_;
 };
 
+// The rule of a Cache-Control value (its lines joined by commas) for an
+// answer that has been in caches for ageSeconds. no-cache counts as max-age
+// 0, an unreadable max-age as stale; s-maxage and the rest are for shared
+// caches or say nothing to a client that asks again anyway.
+CacheRule ParseCacheControl(const QByteArray& cacheControl, qint64 ageSeconds = 0);
+
 // The address as a browser sends it. Tabs and line breaks (a link wrapped in
 // the feed) are dropped and the ends trimmed; after the host, what curl or a
 // server refuses (controls, space, " < > \ ^ ` { | }, a % that starts no

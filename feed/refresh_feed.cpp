@@ -14,6 +14,10 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <limits>
+#include <optional>
+
 namespace vs {
 
 namespace {
@@ -60,6 +64,8 @@ RefreshFeed::RefreshFeed(SaverState& state, RefreshView& view, const Clock& cloc
     passTimer_.setSingleShot(true);
     passTimer_.setInterval(0);
     connect(&passTimer_, &QTimer::timeout, this, &RefreshFeed::runPass);
+    deadline_.setSingleShot(true);
+    connect(&deadline_, &QTimer::timeout, this, &RefreshFeed::deadlinePassed);
 }
 
 RefreshFeed::~RefreshFeed() = default;
@@ -75,7 +81,7 @@ void RefreshFeed::setFetchOnlyWhatChanged(bool on)
 {
     onlyWhatChanged_ = on;
     validators_ = {};
-    pictureCache_.clear();
+    cache_.clear();
 }
 
 DownloadJobs& RefreshFeed::jobs()
@@ -91,6 +97,8 @@ void RefreshFeed::start()
         return;
     state_.LastConnect = clock_.now();
     step_ = Step::FetchingFeed;
+    pastDeadline_ = false;
+    deadline_.start(int(std::clamp<qint64>(limits_.deadlineMs, 0, std::numeric_limits<int>::max())));
     const QString file = TempFileName(state_.TempDir, QStringLiteral(".tmp"), clock_, random_);
     const QString address = state_.settings.FeedUrl;
     const FetchValidators send = onlyWhatChanged_ ? validators_ : FetchValidators{};
@@ -102,8 +110,9 @@ void RefreshFeed::start()
         [file, address, send, result, bytes, &feedFetcher](Fetcher&) {
             ScopedTempFile feedFile(file);
             *result = feedFetcher.fetch(address, feedFile.path(), send);
-            if (result->outcome == FetchOutcome::Stored)
-                readWholeFile(feedFile.path(), *bytes);  // what could be read, possibly nothing
+            // What could be read, possibly nothing; validators only for a whole read.
+            if (result->outcome == FetchOutcome::Stored && !readWholeFile(feedFile.path(), *bytes))
+                result->validators = {};
         },
         [this, result, bytes] { feedArrived(*result, *bytes); });
 }
@@ -113,7 +122,11 @@ void RefreshFeed::cancel()
     if (jobs_)
         jobs_->cancelAll();
     passTimer_.stop();
+    deadline_.stop();
+    incomplete_ = incomplete_ || step_ == Step::TakingIn;
     pending_.clear();
+    inFlight_.clear();
+    cache_.endRefresh();
     segments_.reset();
     step_ = Step::Idle;
 }
@@ -127,14 +140,18 @@ void RefreshFeed::feedArrived(const FetchResult& result, const QByteArray& bytes
         finish();
         return;
     case FetchOutcome::NotModified:
-        finish();
+        // What the last take-in left for later is fetched now.
+        if (incomplete_)
+            takeIn(QString(state_.news.FeedText));
+        else
+            finish();
         return;
     case FetchOutcome::Stored:
         break;
     }
     validators_ = result.validators;
     const QString feedText = CapItems(RepairFeedText(DecodeWin1250(bytes)), kMaxItems);
-    if (feedText == state_.news.FeedText) {
+    if (feedText == state_.news.FeedText && !incomplete_) {
         finish();
         return;
     }
@@ -172,8 +189,18 @@ void RefreshFeed::takeIn(const QString& feedText)
     segments_ = std::make_unique<Segments>(news.FeedText, kItemDelim);
     total_ = segments_->count();
     nextItem_ = 2;
+    progressShown_ = 1;
     pending_.clear();
-    cacheInUse_.clear();
+    inFlight_.clear();
+    incomplete_ = false;
+    picturesHeld_ = 0;
+    downloads_ = 0;
+    // Decoded at the frame's size times the ratio, four bytes a pixel at most.
+    pictureRatio_ = view_.pictureDevicePixelRatio();
+    const QSize decoded = (QSizeF(kShownPictureSize) * pictureRatio_).toSize();
+    const qint64 bytesEach = qMax<qint64>(1, qint64(decoded.width()) * decoded.height() * 4);
+    maxPicturesHeld_ = int(qMin<qint64>(limits_.maxPicturesHeld, limits_.maxPictureBytes / bytesEach));
+    cache_.beginRefresh();
     if (total_ < 2) {
         view_.hideLoadingPanel();
         finish();
@@ -209,53 +236,146 @@ void RefreshFeed::runPass()
     fileArrivedPictures();
 }
 
-// One item: the progress, its record stored, its picture asked for.
+// One item: its record stored, its picture found or asked for.
 void RefreshFeed::storeItem()
 {
     NewsStore& news = state_.news;
     const int i = nextItem_++;
-    view_.showLoadingPanel();
-    view_.setFillWidth(float((double(i) * 100.0 / double(total_)) * (view_.trackWidth() / 100.0)));
     ParseItem(segments_->at(i), news.Record);
     news.StoreRecord();
     auto pending = std::make_unique<PendingPicture>();
+    pending->item = i;
     // Taken now: a display running before the picture arrives reloads Record.
     pending->title = TrimSpaces(news.Record.Title());
     PendingPicture* target = pending.get();
     pending_.push_back(std::move(pending));
     const QString address = TrimSpaces(news.Record.ImageUrl());
-    if (address.isEmpty()) {
-        target->arrived = true;  // nothing to fetch: the item has no picture
-    } else if (const QImage cached = cacheInUse_.value(address, pictureCache_.value(address)); !cached.isNull()) {
-        cacheInUse_.insert(address, cached);
+    if (const std::optional<QImage> now = findPicture(target, address)) {
         target->arrived = true;
-        target->picture = cached;
-    } else {
-        requestPicture(target, address);
+        target->picture = *now;
     }
-    while (!pending_.empty() && pending_.front()->arrived)
-        fileFront();
+    fileReadyPictures();
 }
 
-void RefreshFeed::requestPicture(PendingPicture* pending, const QString& address)
+// The item's picture when it is known at once (null for none), or nothing
+// when it is on its way.
+std::optional<QImage> RefreshFeed::findPicture(PendingPicture* pending, const QString& address)
+{
+    if (address.isEmpty())
+        return QImage();  // nothing to fetch: the item has no picture
+    if (const KeptPicture* kept = cache_.current(address))
+        return kept->picture;
+    if (const auto request = inFlight_.find(address); request != inFlight_.end()) {
+        request->waiting.push_back(pending);
+        return std::nullopt;
+    }
+    if (picturesHeld_ >= maxPicturesHeld_)
+        return QImage();  // past the memory budget: the empty frame
+    std::optional<KeptPicture> kept = cache_.takePrevious(address);
+    if (!kept && (pastDeadline_ || downloads_ >= limits_.maxPictureDownloads)) {
+        incomplete_ = true;  // left for the next refresh
+        return QImage();
+    }
+    ++picturesHeld_;
+    // Together the last feed's pictures and this one's stay within the
+    // budget: the last feed's go from its end, where the items its
+    // successor dropped were.
+    cache_.trimPrevious(maxPicturesHeld_ - picturesHeld_);
+    // Fresh by its Cache-Control, or no time left to ask: shown as it is.
+    if (kept && (clock_.monotonicMs() < kept->freshUntilMs || pastDeadline_)) {
+        cache_.keep(address, *kept, pending->item);
+        return kept->picture;
+    }
+    if (!kept)
+        ++downloads_;
+    requestPicture(pending, address, kept.value_or(KeptPicture{}));
+    return std::nullopt;
+}
+
+// A kept picture is asked for with its validators, a new one without.
+void RefreshFeed::requestPicture(PendingPicture* pending, const QString& address, KeptPicture kept)
 {
     const QString file = TempFileName(state_.TempDir, QStringLiteral(".jpg"), clock_, random_);
-    const qreal ratio = view_.pictureDevicePixelRatio();
+    const qreal ratio = pictureRatio_;
+    const FetchValidators send = kept.validators;
+    auto result = std::make_shared<FetchResult>();
     auto picture = std::make_shared<QImage>();
+    inFlight_.insert(address, {{pending}, std::move(kept), pending->item});
     jobs().submit(
-        [file, address, ratio, picture](Fetcher& fetcher) {
+        [file, address, ratio, send, result, picture](Fetcher& fetcher) {
             ScopedTempFile pictureFile(file);
-            if (fetcher.downloadToFile(address, pictureFile.path()))
+            *result = fetcher.fetch(address, pictureFile.path(), send);
+            if (result->outcome == FetchOutcome::Stored)
                 *picture = LoadPicture(pictureFile.path(), kShownPictureSize, ratio);
         },
-        [this, pending, picture, address] {
+        [this, address, result, picture] { pictureArrived(address, *result, *picture); });
+}
+
+void RefreshFeed::pictureArrived(const QString& address, const FetchResult& result, const QImage& decoded)
+{
+    PictureRequest request = inFlight_.take(address);
+    KeptPicture kept = std::move(request.kept);
+    bool noStore = false;
+    switch (result.outcome) {
+    case FetchOutcome::Stored:  // a new picture, or one changed under its address
+        kept = {decoded, result.validators, freshUntil(result.cache)};
+        noStore = result.cache.noStore;
+        break;
+    case FetchOutcome::NotModified:
+        kept.validators = result.validators;
+        kept.freshUntilMs = freshUntil(result.cache);
+        noStore = result.cache.noStore;
+        break;
+    case FetchOutcome::Failed:  // a kept one still shows, and is asked about again next time
+        break;
+    }
+    // A failed or non-picture download is not kept: the next refresh tries again.
+    if (kept.picture.isNull())
+        --picturesHeld_;
+    else if (onlyWhatChanged_ && !noStore)
+        cache_.keep(address, kept, request.position);
+    for (PendingPicture* pending : request.waiting) {
+        pending->arrived = true;
+        pending->picture = kept.picture;
+    }
+    fileArrivedPictures();
+}
+
+// Without a max-age a picture is asked about each time its item comes again.
+qint64 RefreshFeed::freshUntil(const CacheRule& rule) const
+{
+    const qint64 now = clock_.monotonicMs();
+    return rule.maxAgeSeconds > 0 ? now + qMin<qint64>(rule.maxAgeSeconds, qint64(1) << 40) * 1000 : now;
+}
+
+// What has arrived is shown; the downloads still running are cut short, the
+// items still to come are stored without asking for more.
+void RefreshFeed::deadlinePassed()
+{
+    if (step_ == Step::FetchingFeed) {
+        jobs().cancelAll();
+        feedArrived({}, {});  // as a feed that could not be downloaded
+        return;
+    }
+    if (step_ != Step::TakingIn)
+        return;
+    pastDeadline_ = true;
+    jobs().cancelAll();
+    for (auto it = inFlight_.begin(); it != inFlight_.end(); ++it) {
+        const KeptPicture& kept = it->kept;
+        if (kept.picture.isNull()) {
+            --picturesHeld_;
+            incomplete_ = true;
+        } else if (onlyWhatChanged_) {
+            cache_.keep(it.key(), kept, it->position);
+        }
+        for (PendingPicture* pending : it->waiting) {
             pending->arrived = true;
-            pending->picture = std::move(*picture);
-            // A failed or non-picture download is not kept: the next refresh tries again.
-            if (onlyWhatChanged_ && !pending->picture.isNull())
-                cacheInUse_.insert(address, pending->picture);
-            fileArrivedPictures();
-        });
+            pending->picture = kept.picture;
+        }
+    }
+    inFlight_.clear();
+    fileArrivedPictures();
 }
 
 // Pictures are filed in item order, so the first of two equal titles wins
@@ -263,20 +383,37 @@ void RefreshFeed::requestPicture(PendingPicture* pending, const QString& address
 void RefreshFeed::fileFront()
 {
     const PendingPicture& done = *pending_.front();
-    if (!done.picture.isNull())
-        state_.news.Pictures.add(done.title, done.picture);
+    if (!done.picture.isNull() && state_.news.Pictures.add(done.title, done.picture))
+        emit pictureFiled(done.title, done.picture);
     pending_.pop_front();
+}
+
+void RefreshFeed::fileReadyPictures()
+{
+    showProgress();
+    while (!pending_.empty() && pending_.front()->arrived) {
+        fileFront();
+        showProgress();
+    }
+}
+
+// The fill shows the item whose picture is awaited, as the plain loop shows
+// the item it downloads for: every item before it has its picture filed.
+void RefreshFeed::showProgress()
+{
+    const int upTo = pending_.empty() ? nextItem_ - 1 : pending_.front()->item;
+    while (progressShown_ < upTo) {
+        const int i = ++progressShown_;
+        view_.showLoadingPanel();
+        view_.setFillWidth(float((double(i) * 100.0 / double(total_)) * (view_.trackWidth() / 100.0)));
+    }
 }
 
 void RefreshFeed::fileArrivedPictures()
 {
-    while (!pending_.empty() && pending_.front()->arrived)
-        fileFront();
+    fileReadyPictures();
     if (nextItem_ > total_ && pending_.empty()) {
         view_.hideLoadingPanel();
-        // Only the addresses of this feed stay, so the cache is bounded by it.
-        pictureCache_ = std::move(cacheInUse_);
-        cacheInUse_.clear();
         finish();
         return;
     }
@@ -285,6 +422,9 @@ void RefreshFeed::fileArrivedPictures()
 
 void RefreshFeed::finish()
 {
+    deadline_.stop();
+    // Only the addresses of the feed taken in stay, so the cache is bounded by it.
+    cache_.endRefresh();
     segments_.reset();
     step_ = Step::Idle;
     emit finished();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "feed/download_jobs.h"
+#include "feed/limits.h"
+#include "feed/picture_cache.h"
 #include "platform/fetcher.h"
 
 #include <QImage>
@@ -10,6 +12,8 @@
 #include <QTimer>
 #include <deque>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace vs {
 
@@ -27,10 +31,26 @@ struct SaverState;
 // their completions drive it, and the items' passes run as events of their
 // own, so keys and paints are answered all through a refresh.
 //
+// What one refresh may take: its time, its downloads, and the memory of the
+// pictures it holds. The saver uses the defaults; tests scale them down.
+struct RefreshLimits {
+    qint64 deadlineMs = limits::kRefreshDeadlineMs;
+    int maxPictureDownloads = limits::kMaxPictureDownloadsPerRefresh;
+    int maxPicturesHeld = limits::kMaxPicturesHeld;
+    qint64 maxPictureBytes = limits::kMaxPictureBytes;
+};
+
 // A refresh costs what changed: the feed is asked for with the validators of
 // the last one taken in (a 304 is the unchanged feed), and decoded pictures
-// are kept by address across refreshes, so only new addresses are fetched.
+// are kept by address across refreshes with their own validators. When an
+// item is taken in again its picture is asked about (or not at all while its
+// Cache-Control says it is fresh): a 304 keeps it, a new one replaces it.
 // The stores come out as if every picture had been fetched again.
+//
+// A refresh is bounded: past its deadline or its number of downloads the
+// items come without the pictures still missing, and the next refresh takes
+// the feed in again for them, even when it has not changed. Pictures past
+// the memory budget are never fetched: their items show the empty frame.
 class RefreshFeed : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +63,8 @@ public:
     void setWorkers(DownloadWorkers workers);
     // Off: every refresh fetches the whole feed and every picture again.
     void setFetchOnlyWhatChanged(bool on);
+    // Takes effect at the next start.
+    void setLimits(const RefreshLimits& limits) { limits_ = limits; }
 
     // Starts a cycle; does nothing while one runs.
     void start();
@@ -54,6 +76,9 @@ public:
 signals:
     // The cycle ended: offline, unchanged feed, or the feed taken in.
     void finished();
+    // A picture went into Pictures under the item title key; a card that
+    // shows that item can show it now.
+    void pictureFiled(const QString& key, const QImage& picture);
 
 private:
     // Items beyond this many are left out: far above any real feed, and
@@ -63,9 +88,16 @@ private:
     enum class Step { Idle, FetchingFeed, TakingIn };
     // An item stored whose picture is on its way or waits for its turn to be filed.
     struct PendingPicture {
+        int item = 0;   // its segment, for the progress
         QString title;  // the trimmed title of the item's own record
         bool arrived = false;
         QImage picture;
+    };
+    // One download of an address, for every item that shows its picture.
+    struct PictureRequest {
+        std::vector<PendingPicture*> waiting;
+        KeptPicture kept;  // what the last refresh kept of it: asked about, and shown if the answer fails
+        int position = 0;  // the item that asked first
     };
 
     DownloadJobs& jobs();
@@ -76,8 +108,14 @@ private:
     void runPass();
     bool passAllowed() const;
     void storeItem();
-    void requestPicture(PendingPicture* pending, const QString& address);
+    std::optional<QImage> findPicture(PendingPicture* pending, const QString& address);
+    void requestPicture(PendingPicture* pending, const QString& address, KeptPicture kept);
+    void pictureArrived(const QString& address, const FetchResult& result, const QImage& decoded);
+    qint64 freshUntil(const CacheRule& rule) const;
+    void deadlinePassed();
     void fileFront();
+    void fileReadyPictures();
+    void showProgress();
     void fileArrivedPictures();
     void finish();
 
@@ -90,15 +128,26 @@ private:
     std::unique_ptr<DownloadJobs> jobs_;
     bool onlyWhatChanged_ = true;
     FetchValidators validators_;  // of the last feed taken in
-    QHash<QString, QImage> pictureCache_;  // decoded, by trimmed address
-    QHash<QString, QImage> cacheInUse_;  // what this cycle's feed holds
+    PictureCache cache_;           // empty while fetching everything again
+    RefreshLimits limits_;
+    // The last take-in left pictures for later (deadline, download limit):
+    // the next refresh takes the feed in again, changed or not.
+    bool incomplete_ = false;
 
     Step step_ = Step::Idle;
     std::unique_ptr<Segments> segments_;
     int total_ = 0;
-    int nextItem_ = 2;  // the segment of the next pass
+    int nextItem_ = 2;       // the segment of the next pass
+    int progressShown_ = 1;  // the last segment the progress fill showed
     std::deque<std::unique_ptr<PendingPicture>> pending_;  // in item order
+    QHash<QString, PictureRequest> inFlight_;  // by trimmed address
+    qreal pictureRatio_ = 1.0;
+    int maxPicturesHeld_ = 0;  // this refresh's budget, in pictures
+    int picturesHeld_ = 0;     // with a picture, or one on its way
+    int downloads_ = 0;        // new pictures asked for
+    bool pastDeadline_ = false;
     QTimer passTimer_;
+    QTimer deadline_;
 };
 
 }  // namespace vs

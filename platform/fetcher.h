@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
 namespace vs {
 
@@ -12,6 +13,13 @@ struct FetchValidators {
     QByteArray lastModified;  // the Last-Modified header's value, as sent
     bool isEmpty() const { return etag.isEmpty() && lastModified.isEmpty(); }
     bool operator==(const FetchValidators&) const = default;
+};
+
+// What an answer's Cache-Control lets a client do with its copy.
+struct CacheRule {
+    bool noStore = false;       // keep no copy past its use
+    qint64 maxAgeSeconds = -1;  // fresh this long from the answer, its Age deducted; -1: not said
+    bool operator==(const CacheRule&) const = default;
 };
 
 enum class FetchOutcome {
@@ -25,6 +33,9 @@ struct FetchResult {
     // Stored: the answer's own (empty when it had none). NotModified: those
     // sent, which still describe the caller's copy. Failed: empty.
     FetchValidators validators;
+    // Stored and NotModified: the answer's own Cache-Control (a 304 may
+    // renew the freshness of the copy). Failed: the default.
+    CacheRule cache;
 };
 
 // Fetches a web address into a file, blocking until the transfer ended.

@@ -87,10 +87,14 @@ public:
     explicit TimedFetcher(DownloadLog& log) : log_(log), curl_(ShortLimits()) {}
     bool downloadToFile(const QString& address, const QString& file) override
     {
+        return fetch(address, file, {}).outcome == FetchOutcome::Stored;
+    }
+    FetchResult fetch(const QString& address, const QString& file, const FetchValidators& send) override
+    {
         const qint64 start = steadyMs();
-        const bool ok = curl_.downloadToFile(address, file);
+        const FetchResult result = curl_.fetch(address, file, send);
         log_.add(start, steadyMs());
-        return ok;
+        return result;
     }
 
 private:
@@ -105,6 +109,10 @@ public:
     bool downloadToFile(const QString& address, const QString& file) override
     {
         return target->downloadToFile(address, file);
+    }
+    FetchResult fetch(const QString& address, const QString& file, const FetchValidators& send) override
+    {
+        return target->fetch(address, file, send);
     }
     Fetcher* target;
 };

@@ -8,11 +8,14 @@
 #include "test_http_server.h"
 
 #include "display/news_card.h"
+#include "feed/limits.h"
 #include "feed/news_record.h"
+#include "feed/picture_loader.h"
 #include "feed/temp_registry.h"
 #include "feed/text_scan.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -256,6 +259,64 @@ TEST(FaultMemory, FeedOfMillionsOfEmptyItemsStaysSmallAndAnswersKeys)
     if (peakKnown) {
         EXPECT_LT(peak, 300LL * 1024 * 1024);
     }
+    EXPECT_EQ(test::FilesIn(temp.path()), QStringList());
+}
+
+// Ten thousand items, each with a picture of its own at an address that
+// changes at every refresh: each refresh downloads no more than its limit,
+// the pictures held stay within the budget, and the saver answers keys and
+// stays under 300 MB. CTest runs this once more on a 2x display
+// (QT_SCALE_FACTOR=2), where every picture takes four times the bytes.
+TEST(FaultMemory, TenThousandItemsWithPicturesOfTheirOwnStayWithinTheBudget)
+{
+    QTemporaryDir temp;
+    test::TestHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.setRoute("/p.jpg", Route::ok(test::JpegBytes(Qt::green, {640, 480}), "image/jpeg"));
+    constexpr int kItems = 10000;
+    const auto serveFeed = [&server](int refresh) {
+        QList<test::FeedItem> items;
+        for (int i = 1; i <= kItems; ++i)
+            items.append({"Novica " + QByteArray::number(i),
+                          server.url(QStringLiteral("/p.jpg?r=%1&i=%2").arg(refresh).arg(i)).toLatin1()});
+        server.setRoute("/feed.xml", Route::ok(test::FeedBytes(items)));
+    };
+
+    test::FaultRun run(temp.path() + '/', server.url("/feed.xml"));
+    const qreal ratio = run.main().devicePixelRatioF();
+    EXPECT_EQ(ratio, qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0);
+    const QSize shown = (QSizeF(kShownPictureSize) * ratio).toSize();
+    const int budget = int(std::min<qint64>(limits::kMaxPicturesHeld,
+                                            limits::kMaxPictureBytes / (qint64(shown.width()) * shown.height() * 4)));
+    const int expected = std::min(budget, limits::kMaxPictureDownloadsPerRefresh);
+    const bool peakKnown = !test::kUnderAsan && test::ResetPeakResident();
+    constexpr int kRefreshes = 2;
+    for (int refresh = 1; refresh <= kRefreshes; ++refresh) {
+        SCOPED_TRACE(refresh);
+        serveFeed(refresh);
+        run.clock.advanceMinutes(qint64(run.state.settings.RefreshMinutes) + 1);
+        if (refresh == 1)
+            run.postKeyAfter(300);
+        const int requests = int(server.requests().size());
+        ASSERT_TRUE(run.tickAndWait()) << "the refresh never ended";
+        EXPECT_EQ(run.state.news.Items.size(), kItems);
+        EXPECT_EQ(run.state.news.Pictures.count(), expected);
+        EXPECT_EQ(server.requests().size(), requests + 1 + expected);
+        const QImage first = run.state.news.Pictures.get("Novica 1");
+        EXPECT_EQ(first.size(), shown);
+        EXPECT_TRUE(run.state.news.Pictures.get(QStringLiteral("Novica %1").arg(expected + 1)).isNull());
+    }
+    ASSERT_TRUE(run.waitForKey(5000)) << "the key was never handled";
+    EXPECT_LT(run.keyHandledAt - run.keyPostedAt, test::kKeyAnswerMs);
+    const qint64 peak = test::PeakResidentBytes();
+    std::printf("fault-memory | %d items with pictures of their own, %d refreshes, ratio %.1f | %d pictures "
+                "held of a budget of %d | peak resident %lld MB\n",
+                kItems, kRefreshes, ratio, run.state.news.Pictures.count(), budget,
+                static_cast<long long>(peak / (1024 * 1024)));
+    if (peakKnown) {
+        EXPECT_LT(peak, 300LL * 1024 * 1024);
+    }
+    EXPECT_FALSE(run.session->hasEnded());
     EXPECT_EQ(test::FilesIn(temp.path()), QStringList());
 }
 

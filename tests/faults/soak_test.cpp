@@ -30,6 +30,18 @@ public:
             pictures_[i] = test::JpegBytes(colours[i], {320, 240});
     }
 
+    // The pictures never change under their addresses: asked about with
+    // their tag, they are answered "not modified", as a portal would.
+    FetchResult fetch(const QString& address, const QString& file, const FetchValidators& send) override
+    {
+        const bool picture = address.startsWith("http://portal.test/pic-");
+        if (picture && send.etag == kPictureTag)
+            return {FetchOutcome::NotModified, send};
+        if (!downloadToFile(address, file))
+            return {};
+        return {FetchOutcome::Stored, {picture ? kPictureTag : QByteArray(), {}}};
+    }
+
     bool downloadToFile(const QString& address, const QString& file) override
     {
         QByteArray body;
@@ -50,6 +62,7 @@ public:
     }
 
     static QString feedUrl() { return QStringLiteral("http://portal.test/feeds/00.xml"); }
+    static inline const QByteArray kPictureTag = "\"slika\"";
     int feeds() const { return feeds_; }
 
 private:

@@ -390,6 +390,57 @@ TEST_F(Download, ConditionalFetchOutcomes)
     EXPECT_FALSE(fetcher.downloadToFile(server_.url("/always-304"), target()));
 }
 
+// What a Cache-Control value lets a client do with its copy.
+TEST(CacheControl, RuleOfTheValue)
+{
+    const struct { const char* value; qint64 age; CacheRule rule; } cases[] = {
+        {"", 0, {false, -1}},
+        {"max-age=600", 0, {false, 600}},
+        {"public, MAX-AGE=600, must-revalidate", 0, {false, 600}},
+        {"max-age=600", 100, {false, 500}},        // the time it spent in caches is gone
+        {"max-age=600", 900, {false, 0}},
+        {"max-age=\"60\"", 0, {false, 60}},
+        {"max-age=600,max-age=60", 0, {false, 60}},  // the shorter of two
+        {"max-age=soon", 0, {false, 0}},             // unreadable: stale
+        {"max-age=-5", 0, {false, 0}},
+        {"no-cache, max-age=600", 0, {false, 0}},
+        {"max-age=600, no-cache", 0, {false, 0}},
+        {"s-maxage=600, private", 0, {false, -1}},   // for shared caches
+        {"no-store", 0, {true, -1}},
+        {"max-age=60, No-Store", 0, {true, 60}},
+    };
+    for (const auto& c : cases) {
+        const CacheRule r = ParseCacheControl(c.value, c.age);
+        EXPECT_EQ(r.noStore, c.rule.noStore) << c.value << " age " << c.age;
+        EXPECT_EQ(r.maxAgeSeconds, c.rule.maxAgeSeconds) << c.value << " age " << c.age;
+    }
+}
+
+// The rule comes with a stored answer and with a 304 alike, from the last
+// answer of a redirect chain, and its lines are read together.
+TEST_F(Download, FetchReportsTheAnswersCacheControl)
+{
+    Route picture = Route::ok("JPEGDATA", "image/jpeg");
+    picture.etag = kTag;
+    picture.headers.push_back({"Cache-Control", "public"});
+    picture.headers.push_back({"cache-control", "max-age=300"});
+    picture.headers.push_back({"Age", "60"});
+    Route moved = Route::redirect("/pic.jpg");
+    moved.headers.push_back({"Cache-Control", "no-store"});
+    server_.setRoute("/pic.jpg", picture);
+    server_.setRoute("/moved.jpg", moved);
+    CurlFetcher fetcher(limits_);
+
+    const FetchResult stored = fetcher.fetch(server_.url("/moved.jpg"), target(), {});
+    ASSERT_EQ(stored.outcome, FetchOutcome::Stored);
+    EXPECT_EQ(stored.cache, (CacheRule{false, 240}));
+    QFile::remove(target());
+    const FetchResult same = fetcher.fetch(server_.url("/pic.jpg"), target(), stored.validators);
+    ASSERT_EQ(same.outcome, FetchOutcome::NotModified);
+    EXPECT_EQ(same.cache, (CacheRule{false, 240}));
+    EXPECT_TRUE(leftInDir().isEmpty());
+}
+
 // Fetchers that know only downloadToFile (most test doubles) still serve a
 // conditional caller: never NotModified, no validators.
 TEST(FetcherSeam, DefaultFetchFallsBackToDownloadToFile)

@@ -6,17 +6,21 @@
 
 #include "feed/download.h"
 #include "feed/news_record.h"
+#include "feed/picture_loader.h"
 #include "feed/refresh_feed.h"
 #include "feed/saver_state.h"
 #include "feed/temp_registry.h"
 #include "feed/text_scan.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace vs {
 namespace {
 
+using test::Behaviour;
 using test::FeedItem;
 using test::Route;
 
@@ -32,9 +36,17 @@ protected:
         ASSERT_TRUE(server_.start());
         state_.TempDir = temp_.path() + '/';
         state_.settings.FeedUrl = server_.url("/feed.xml");
-        server_.setRoute("/red.jpg", Route::ok(test::JpegBytes(Qt::red), "image/jpeg"));
-        server_.setRoute("/green.jpg", Route::ok(test::JpegBytes(Qt::green), "image/jpeg"));
-        server_.setRoute("/blue.jpg", Route::ok(test::JpegBytes(Qt::blue), "image/jpeg"));
+        // As a portal's static files: each with an ETag.
+        server_.setRoute("/red.jpg", Picture(Qt::red, "\"red\""));
+        server_.setRoute("/green.jpg", Picture(Qt::green, "\"green\""));
+        server_.setRoute("/blue.jpg", Picture(Qt::blue, "\"blue\""));
+    }
+
+    static Route Picture(const QColor& colour, const QByteArray& etag = {})
+    {
+        Route r = Route::ok(test::JpegBytes(colour), "image/jpeg");
+        r.etag = etag;
+        return r;
     }
 
     // Whatever path a cycle took, it leaves no file behind.
@@ -50,6 +62,7 @@ protected:
     {
         if (!cycle_) {
             cycle_ = std::make_unique<RefreshFeed>(state_, view_, clock_, random_, fetcher_);
+            cycle_->setLimits(limits_);
             if (GetParam() > 0)
                 cycle_->setWorkers({[] { return std::make_unique<CurlFetcher>(); }, GetParam()});
         }
@@ -81,6 +94,7 @@ protected:
     FakeClock clock_;
     ScriptedRandom random_{{0.11, 0.52, 0.93, 0.37, 0.74}};
     CurlFetcher fetcher_;
+    RefreshLimits limits_;  // set before the first refresh
     std::unique_ptr<RefreshFeed> cycle_;
 };
 
@@ -284,13 +298,19 @@ TEST_P(RefreshFeedTest, NotModifiedLeavesTheStoresAndTheCardAsTheyWere)
     refresh();
     server_.setRoute("/feed.xml", feed);
     refresh();
-    EXPECT_FALSE(server_.received().back().headers.contains("if-none-match"));
+    const std::vector<test::ReceivedRequest> all = server_.received();
+    const auto lastFeed = std::find_if(all.rbegin(), all.rend(), [](const auto& r) { return r.path == "/feed.xml"; });
+    ASSERT_NE(lastFeed, all.rend());
+    EXPECT_FALSE(lastFeed->headers.contains("if-none-match"));
+    EXPECT_EQ(lastFeed->answered, 200);
     EXPECT_EQ(state_.news.Items, items);
 }
 
-// Pictures are kept by address: a changed feed fetches only addresses it
-// has not seen, and an address the last feed no longer held is forgotten.
-TEST_P(RefreshFeedTest, ChangedFeedFetchesOnlyPicturesItHasNotGot)
+// Pictures are kept by address: a changed feed downloads only addresses it
+// has not seen, and asks about the kept ones with their validators, which a
+// 304 without a body answers; an address the last feed no longer held is
+// forgotten.
+TEST_P(RefreshFeedTest, ChangedFeedDownloadsOnlyPicturesItHasNotGot)
 {
     serveFeed(test::FeedBytes({{"Prva", pic("/red.jpg")}, {"Druga", pic("/green.jpg")}}));
     refresh();
@@ -299,17 +319,103 @@ TEST_P(RefreshFeedTest, ChangedFeedFetchesOnlyPicturesItHasNotGot)
     EXPECT_EQ(storedTitles(), QStringList({"Nova", "Prva", "Druga"}));
     EXPECT_EQ(state_.news.Pictures.count(), 3);
     EXPECT_TRUE(SameColour(pictureColour("Prva"), Qt::red));
+    EXPECT_TRUE(SameColour(pictureColour("Druga"), Qt::green));
     EXPECT_TRUE(SameColour(pictureColour("Nova"), Qt::blue));
-    EXPECT_EQ(server_.requestCount("/red.jpg"), 1);
-    EXPECT_EQ(server_.requestCount("/green.jpg"), 1);
+    for (const char* kept : {"/red.jpg", "/green.jpg"}) {
+        EXPECT_EQ(server_.requestCount(kept), 2) << kept;
+        EXPECT_EQ(server_.answeredCount(kept, 304), 1) << kept;
+    }
     EXPECT_EQ(server_.requestCount("/blue.jpg"), 1);
+    EXPECT_EQ(server_.requests().size(), 2 + 2 + 3);
+    for (const test::ReceivedRequest& r : server_.received()) {
+        if (r.answered == 304) {
+            const QByteArray tag = "\"" + r.path.mid(1).section('.', 0, 0).toLatin1() + "\"";
+            EXPECT_EQ(r.headers.value("if-none-match"), tag) << qPrintable(r.path);
+        }
+    }
 
     serveFeed(test::FeedBytes({{"Sama", pic("/blue.jpg")}}));
     refresh();
     serveFeed(test::FeedBytes({{"Spet", pic("/red.jpg")}}));
     refresh();
-    EXPECT_EQ(server_.requestCount("/red.jpg"), 2) << "dropped with the feed that no longer held it";
+    EXPECT_EQ(server_.answeredCount("/red.jpg", 200), 2) << "dropped with the feed that no longer held it";
+    EXPECT_FALSE(server_.received().back().headers.contains("if-none-match"));
     EXPECT_TRUE(SameColour(pictureColour("Spet"), Qt::red));
+}
+
+// A portal replaces a picture under its address: the next take-in shows the
+// new one, whichever validator the server keeps, or none; asked again while
+// it stays, it is answered 304 and kept without a body.
+TEST_P(RefreshFeedTest, PictureChangedUnderItsAddressIsShownChangedAfterTheNextRefresh)
+{
+    const QByteArray monday = "Mon, 14 Dec 2026 10:00:00 GMT", tuesday = "Tue, 15 Dec 2026 10:00:00 GMT";
+    const struct { const char* name; QByteArray etags[2]; QByteArray dates[2]; } cases[] = {
+        {"ETag", {"\"a\"", "\"b\""}, {}},
+        {"Last-Modified", {}, {monday, tuesday}},
+        {"no validator", {}, {}},
+    };
+    int feeds = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = "/changing-" + QString::number(feeds) + ".jpg";
+        const auto serveNextFeed = [&] {
+            serveFeed(test::FeedBytes({{"Slika", pic(qPrintable(path))}}, "Novice " + QByteArray::number(++feeds)));
+        };
+        const bool validated = !c.etags[0].isEmpty() || !c.dates[0].isEmpty();
+        Route before = Picture(Qt::red, c.etags[0]);
+        before.lastModified = c.dates[0];
+        server_.setRoute(path, before);
+        serveNextFeed();
+        refresh();
+        ASSERT_TRUE(SameColour(pictureColour("Slika"), Qt::red));
+
+        Route after = Picture(Qt::green, c.etags[1]);
+        after.lastModified = c.dates[1];
+        server_.setRoute(path, after);
+        serveNextFeed();
+        refresh();
+        EXPECT_TRUE(SameColour(pictureColour("Slika"), Qt::green));
+        const test::ReceivedRequest asked = server_.received().back();
+        EXPECT_EQ(asked.path, path);
+        EXPECT_EQ(asked.headers.value("if-none-match"), c.etags[0]);
+        EXPECT_EQ(asked.headers.value("if-modified-since"), c.dates[0]);
+        EXPECT_EQ(asked.answered, 200);
+
+        serveNextFeed();
+        refresh();
+        EXPECT_TRUE(SameColour(pictureColour("Slika"), Qt::green));
+        EXPECT_EQ(server_.requestCount(path), 3);
+        EXPECT_EQ(server_.answeredCount(path, 304), validated ? 1 : 0);
+    }
+}
+
+// A picture fresh by its Cache-Control is not asked about until its max-age
+// has passed; one the server says not to store is downloaded whole again.
+TEST_P(RefreshFeedTest, CacheControlDecidesWhetherAKeptPictureIsAskedAbout)
+{
+    const struct { const char* name; QByteArray cacheControl; int minutesLater; int requests; int notModified; } cases[] = {
+        {"fresh for ten minutes", "max-age=600", 5, 1, 0},
+        {"stale after ten minutes", "max-age=600", 11, 2, 1},
+        {"no-cache", "no-cache", 0, 2, 1},
+        {"no-store", "max-age=600, no-store", 0, 2, 0},
+    };
+    int feeds = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = "/cc-" + QString::number(feeds) + ".jpg";
+        Route picture = Picture(Qt::red, "\"cc\"");
+        picture.headers.push_back({"Cache-Control", c.cacheControl});
+        server_.setRoute(path, picture);
+        serveFeed(test::FeedBytes({{"Slika", pic(qPrintable(path))}}, "Novice " + QByteArray::number(++feeds)));
+        refresh();
+        clock_.advanceMinutes(c.minutesLater);
+        serveFeed(test::FeedBytes({{"Slika", pic(qPrintable(path))}, {"Druga", {}}}, "Novice " + QByteArray::number(++feeds)));
+        refresh();
+
+        EXPECT_TRUE(SameColour(pictureColour("Slika"), Qt::red));
+        EXPECT_EQ(server_.requestCount(path), c.requests);
+        EXPECT_EQ(server_.answeredCount(path, 304), c.notModified);
+    }
 }
 
 // A failed picture is not kept, so the next refresh asks for it again.
@@ -337,6 +443,140 @@ TEST_P(RefreshFeedTest, FirstTitleWinsWhenALaterItemsPictureIsKept)
     EXPECT_EQ(state_.news.Pictures.count(), 2);
     EXPECT_TRUE(SameColour(pictureColour("Vreme"), Qt::red));
     EXPECT_TRUE(SameColour(pictureColour("Sonce"), Qt::green));
+    // Downloaded once; asked about once more for both items that show it.
+    EXPECT_EQ(server_.requestCount("/green.jpg"), 2);
+    EXPECT_EQ(server_.answeredCount("/green.jpg", 200), 1);
+}
+
+// The fill shows an item only when the pictures of the items before it are
+// filed, as a plain loop shows the item whose picture it downloads.
+TEST_P(RefreshFeedTest, ProgressFollowsThePicturesFiled)
+{
+    Route slow = Picture(Qt::yellow);
+    slow.delayMs = 500;
+    server_.setRoute("/slow.jpg", slow);
+    serveFeed(test::FeedBytes({{"Prva", pic("/slow.jpg")}, {"Druga", pic("/green.jpg")}, {"Tretja", pic("/blue.jpg")}}));
+    QList<int> filedAtFill;
+    view_.onFill = [&] { filedAtFill << state_.news.Pictures.count(); };
+    refresh();
+    EXPECT_EQ(filedAtFill, QList<int>({0, 1, 2}));
+    EXPECT_EQ(state_.news.Pictures.count(), 3);
+    EXPECT_FALSE(view_.panelVisible);
+}
+
+// A picture server that drips for hours: the refresh ends by its deadline
+// with what arrived, and the next one, the feed unchanged, fetches the rest.
+TEST_P(RefreshFeedTest, RefreshEndsByItsDeadlineAndTheNextFetchesTheRest)
+{
+    limits_.deadlineMs = 1500;
+    Route drip = Picture(Qt::yellow, "\"yellow\"");
+    drip.body += QByteArray(20000, ' ');  // after the end marker: four bytes a second take hours
+    drip.behaviour = Behaviour::Drip;
+    drip.dripMs = 250;
+    server_.setRoute("/drip.jpg", drip);
+    serveFeed(test::FeedBytes({{"Prva", pic("/red.jpg")}, {"Kaplja", pic("/drip.jpg")}, {"Druga", pic("/green.jpg")}}));
+    QElapsedTimer took;
+    took.start();
+    refresh();
+    EXPECT_LT(took.elapsed(), limits_.deadlineMs + 1000);
+    EXPECT_EQ(storedTitles(), QStringList({"Prva", "Kaplja", "Druga"}));
+    EXPECT_TRUE(SameColour(pictureColour("Prva"), Qt::red));
+    EXPECT_FALSE(state_.news.Pictures.contains("Kaplja"));
+    // Side by side the last picture came in time; one after another it had not started.
+    EXPECT_EQ(state_.news.Pictures.contains("Druga"), GetParam() > 0);
+    EXPECT_FALSE(view_.panelVisible);
+    // The download cut short lets go of its file soon after.
+    EXPECT_TRUE(test::RunEventsUntil([] { return TrackedTempFileCount() == 0; }, 2000));
+
+    server_.setRoute("/drip.jpg", Picture(Qt::yellow, "\"yellow\""));
+    refresh();
+    EXPECT_EQ(storedTitles(), QStringList({"Prva", "Kaplja", "Druga"}));
+    EXPECT_TRUE(SameColour(pictureColour("Kaplja"), Qt::yellow));
+    EXPECT_TRUE(SameColour(pictureColour("Druga"), Qt::green));
+    EXPECT_EQ(server_.answeredCount("/red.jpg", 304), 1) << "the picture that came is kept";
+    EXPECT_EQ(server_.requestCount("/feed.xml"), 2);
+
+    // Nothing is left for later now: the same feed again changes nothing.
+    const int requests = int(server_.requests().size());
+    refresh();
+    EXPECT_EQ(server_.requests().size(), requests + 1);
+}
+
+// A feed that drips past the deadline is a feed that could not be
+// downloaded: the offline item, in the deadline's time.
+TEST_P(RefreshFeedTest, FeedThatDripsPastTheDeadlineEndsOffline)
+{
+    limits_.deadlineMs = 1000;
+    Route feed = Route::ok(test::FeedBytes({{"Prva", pic("/red.jpg")}}), "application/rss+xml");
+    feed.behaviour = Behaviour::Drip;
+    feed.dripMs = 250;
+    server_.setRoute("/feed.xml", feed);
+    QElapsedTimer took;
+    took.start();
+    refresh();
+    EXPECT_LT(took.elapsed(), limits_.deadlineMs + 1000);
+    EXPECT_EQ(storedTitles(), QStringList({kOffline}));
+    EXPECT_EQ(server_.requestCount("/red.jpg"), 0);
+    EXPECT_TRUE(test::RunEventsUntil([] { return TrackedTempFileCount() == 0; }, 2000));
+}
+
+// Past its number of downloads a refresh stores the items without the
+// pictures left; the next one, the feed unchanged, fetches those.
+TEST_P(RefreshFeedTest, PicturesPastTheDownloadLimitComeWithTheNextRefresh)
+{
+    limits_.maxPictureDownloads = 2;
+    serveFeed(test::FeedBytes({{"Prva", pic("/red.jpg")}, {"Druga", pic("/green.jpg")}, {"Tretja", pic("/blue.jpg")}}));
+    refresh();
+    EXPECT_EQ(storedTitles(), QStringList({"Prva", "Druga", "Tretja"}));
+    EXPECT_EQ(state_.news.Pictures.count(), 2);
+    EXPECT_EQ(server_.requestCount("/blue.jpg"), 0);
+
+    refresh();
+    EXPECT_EQ(state_.news.Pictures.count(), 3);
+    EXPECT_TRUE(SameColour(pictureColour("Tretja"), Qt::blue));
+    EXPECT_EQ(server_.answeredCount("/red.jpg", 304) + server_.answeredCount("/green.jpg", 304), 2);
+}
+
+// Past the memory budget, in pictures or in bytes, items show the empty
+// frame for good: the next refresh of the same feed asks for nothing.
+TEST_P(RefreshFeedTest, PicturesPastTheMemoryBudgetAreNeverFetched)
+{
+    const qint64 pictureBytes = qint64(kShownPictureSize.width()) * kShownPictureSize.height() * 4;
+    const struct { const char* name; RefreshLimits limits; } cases[] = {
+        {"two pictures", {.maxPicturesHeld = 2}},
+        {"bytes of two and a half", {.maxPictureBytes = pictureBytes * 5 / 2}},
+    };
+    int feeds = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cycle_.reset();
+        limits_ = c.limits;
+        serveFeed(test::FeedBytes({{"Prva", pic("/red.jpg")}, {"Druga", pic("/green.jpg")}, {"Tretja", pic("/blue.jpg")}},
+                                  "Novice " + QByteArray::number(++feeds)));
+        const int blueAsked = server_.requestCount("/blue.jpg");
+        refresh();
+        EXPECT_EQ(state_.news.Pictures.count(), 2);
+        EXPECT_FALSE(state_.news.Pictures.contains("Tretja"));
+        const int requests = int(server_.requests().size());
+        refresh();
+        EXPECT_EQ(server_.requests().size(), requests + 1) << "only the feed";
+        EXPECT_EQ(server_.requestCount("/blue.jpg"), blueAsked);
+    }
+}
+
+// With the budget full, the last feed's pictures make room for the new
+// feed's from the old feed's end, where its dropped items were: a kept
+// item further up is still asked about, not downloaded again.
+TEST_P(RefreshFeedTest, FullBudgetLetsGoOfTheOldFeedsEndFirst)
+{
+    limits_.maxPicturesHeld = 2;
+    serveFeed(test::FeedBytes({{"Prva", pic("/red.jpg")}, {"Druga", pic("/green.jpg")}}));
+    refresh();
+    serveFeed(test::FeedBytes({{"Nova", pic("/blue.jpg")}, {"Prva", pic("/red.jpg")}}));
+    refresh();
+    EXPECT_EQ(state_.news.Pictures.count(), 2);
+    EXPECT_TRUE(SameColour(pictureColour("Prva"), Qt::red));
+    EXPECT_EQ(server_.answeredCount("/red.jpg", 304), 1);
     EXPECT_EQ(server_.requestCount("/green.jpg"), 1);
 }
 
@@ -421,6 +661,62 @@ TEST(RefreshFeedRecord, ItemsBeyondTenThousandAreLeftOut)
     UnpackRecord(last, state.news.Items.last());
     EXPECT_EQ(TrimSpaces(last.Title()), "N10000");
     EXPECT_EQ(fetcher.requests, QStringList{"feed"}) << "items without a picture fetch nothing";
+}
+
+// A feed whose body could not be read whole leaves no validators behind: the
+// next refresh gets the body again instead of a 304 that would keep the
+// stores empty until the portal changes its feed.
+TEST(RefreshFeedRecord, FeedNotReadWholeIsDownloadedAgainNextTime)
+{
+    QTemporaryDir temp;
+    SaverState state = StateIn(temp);
+    // Answers as a server with validators; its file can be taken away before it is read.
+    struct PortalFeed final : Fetcher {
+        QByteArray tag = "\"v1\"";
+        QByteArray body = test::FeedBytes({{"Prva", {}}, {"Druga", {}}});
+        bool lostBeforeRead = false;
+        QList<FetchValidators> sent;
+        bool downloadToFile(const QString& address, const QString& file) override
+        {
+            return fetch(address, file, {}).outcome == FetchOutcome::Stored;
+        }
+        FetchResult fetch(const QString&, const QString& file, const FetchValidators& send) override
+        {
+            sent << send;
+            if (send.etag == tag)
+                return {FetchOutcome::NotModified, send};
+            QFile f(file);
+            if (!f.open(QIODevice::WriteOnly) || f.write(body) != body.size())
+                return {};
+            f.close();
+            if (lostBeforeRead)
+                f.remove();
+            return {FetchOutcome::Stored, {tag, {}}};
+        }
+    } portal;
+    test::RecordingView view;
+    FakeClock clock;
+    ScriptedRandom random;
+    RefreshFeed cycle(state, view, clock, random, portal);
+    const auto refresh = [&] {
+        cycle.start();
+        ASSERT_TRUE(test::RunEventsUntil([&] { return !cycle.isRunning(); })) << "the cycle never ended";
+    };
+
+    refresh();
+    ASSERT_EQ(state.news.Items.size(), 2);
+    portal.tag = "\"v2\"";
+    portal.body = test::FeedBytes({{"Prva", {}}, {"Druga", {}}, {"Tretja", {}}});
+    portal.lostBeforeRead = true;
+    refresh();
+    EXPECT_EQ(portal.sent.value(1).etag, "\"v1\"");
+    EXPECT_TRUE(state.news.Items.isEmpty());
+
+    portal.lostBeforeRead = false;
+    refresh();
+    EXPECT_TRUE(portal.sent.value(2).isEmpty());
+    EXPECT_EQ(state.news.Items.size(), 3);
+    EXPECT_EQ(test::FilesIn(temp.path()), QStringList());
 }
 
 // While a download runs its file is tracked, so an end path can remove it.

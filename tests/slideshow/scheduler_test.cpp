@@ -14,8 +14,10 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 
 namespace vs {
 namespace {
@@ -277,6 +279,76 @@ TEST_F(SchedulerTest, ChangeMovesEverySecondaryCardInUse)
         EXPECT_EQ(state_.news.CurrentIndex, 3.0f);  // the card filled last
         EXPECT_EQ(state_.LastChange, clock_.now());
     }
+}
+
+// Paging during a refresh shows an item whose picture is still on its way:
+// the frame fills when the picture is filed, on every card showing that
+// item, and on no other.
+TEST_F(SchedulerTest, CardsShowingAnItemFillInWhenItsPictureIsFiled)
+{
+    // Holds the download of one address until let go.
+    struct HeldPicture final : Fetcher {
+        test::MapFetcher& inner;
+        QString address;
+        std::mutex mutex;
+        std::condition_variable letGo;
+        bool open = false;
+        explicit HeldPicture(test::MapFetcher& f) : inner(f) {}
+        bool downloadToFile(const QString& a, const QString& file) override
+        {
+            std::unique_lock lock(mutex);
+            letGo.wait(lock, [&] { return open || a != address; });
+            return inner.downloadToFile(a, file);
+        }
+        void release()
+        {
+            {
+                const std::lock_guard lock(mutex);
+                open = true;
+            }
+            letGo.notify_all();
+        }
+    } held(fetcher_);
+    scheduler_ = std::make_unique<Scheduler>(state_, *main_, clock_, random_, held);
+    DualMonFrm left(screens_), right(screens_);
+    scheduler_->setSecondaryWindows(&left, &right);
+    state_.SecondaryActive[0] = state_.SecondaryActive[1] = true;
+    start();
+    // The right card keeps an item of the last feed through the refresh.
+    state_.news.CurrentIndex = 2;
+    right.placeCard(0, 0);
+    right.fillCard(state_.news);
+
+    fetcher_.bodies["feed"] = test::FeedBytes({{"Nova", "4.jpg"}, {"Prva", "1.jpg"}});
+    fetcher_.bodies["4.jpg"] = test::JpegBytes(Qt::yellow);
+    held.address = "4.jpg";
+    clock_.advanceMinutes(100);
+    scheduler_->tick();
+    // The new feed's first item is stored; the next waits for its picture.
+    ASSERT_TRUE(test::RunEventsUntil([&] { return state_.news.Items.size() == 1; }));
+    ASSERT_TRUE(scheduler_->refreshing());
+    state_.news.CurrentIndex = 1;
+    main_->showCurrentItem();
+    left.placeCard(0, 0);
+    left.fillCard(state_.news);
+    ImageBox& mainFrame = test::Child<ImageBox>(card(), "Image1");
+    ImageBox& leftFrame = test::Child<ImageBox>(left, "Image1");
+    ASSERT_EQ(test::Child<DesignLabel>(card(), "Label1").text(), "Nova");
+    ASSERT_FALSE(mainFrame.hasPicture());
+    ASSERT_FALSE(leftFrame.hasPicture());
+
+    held.release();
+    ASSERT_TRUE(test::RunEventsUntil([&] { return !scheduler_->refreshing(); }));
+    for (ImageBox* frame : {&mainFrame, &leftFrame}) {
+        ASSERT_TRUE(frame->hasPicture());
+        const QImage& p = frame->picture();
+        const QColor centre = p.pixelColor(p.width() / 2, p.height() / 2);
+        EXPECT_GT(centre.red(), 200);
+        EXPECT_GT(centre.green(), 200);
+        EXPECT_LT(centre.blue(), 60);
+    }
+    EXPECT_EQ(test::Child<DesignLabel>(right, "Label1").text(), "Druga");
+    EXPECT_FALSE(test::Child<ImageBox>(right, "Image1").hasPicture());
 }
 
 // While the refresh waits for its downloads the window's events run, engine

@@ -80,7 +80,13 @@ public:
     void showLoadingPanel() override { log << "show"; panelVisible = true; }
     void hideLoadingPanel() override { log << "hide"; panelVisible = false; }
     double trackWidth() const override { return track; }
-    void setFillWidth(float pixels) override { fills << pixels; log << QStringLiteral("fill"); }
+    void setFillWidth(float pixels) override
+    {
+        fills << pixels;
+        log << QStringLiteral("fill");
+        if (onFill)
+            onFill();
+    }
     void setFeedLabel(const QString& text) override { log << "label:" + text; }
     void hideCard() override { log << "hideCard"; }
     QImage offlinePicture() const override { return offline; }
@@ -94,6 +100,7 @@ public:
     }();
     QStringList log;
     QList<float> fills;
+    std::function<void()> onFill;  // runs at each fill, to look at the stores then
 };
 
 // Files left in a folder.

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <set>
 
@@ -139,6 +140,13 @@ int TestHttpServer::requestCount(const QString& path) const
 {
     std::lock_guard lock(shared_->mutex);
     return int(shared_->log.count(path));
+}
+
+int TestHttpServer::answeredCount(const QString& path, int status) const
+{
+    std::lock_guard lock(shared_->mutex);
+    return int(std::count_if(shared_->received.begin(), shared_->received.end(),
+                             [&](const ReceivedRequest& r) { return r.path == path && r.answered == status; }));
 }
 
 QStringList TestHttpServer::requests() const
@@ -327,9 +335,11 @@ void TestHttpServer::serve(int fd)
     while (!shared_->stopping && c.readRequest(request, keepAlive)) {
         const QString& path = request.path;
         Route route = Route::withStatus(404, "not found");
+        size_t at = 0;
         {
             std::lock_guard lock(shared_->mutex);
             shared_->log.append(path);
+            at = shared_->received.size();
             shared_->received.push_back(request);
             const QString bare = path.section('?', 0, 0);
             if (shared_->routes.contains(path))
@@ -340,8 +350,14 @@ void TestHttpServer::serve(int fd)
                 if (QFile f(shared_->directory + bare); f.open(QIODevice::ReadOnly))
                     route = Route::ok(f.readAll());
         }
-        if (route.behaviour == Behaviour::Normal && notModified(route, request)) {
+        const bool unchanged = route.behaviour == Behaviour::Normal && notModified(route, request);
+        if (unchanged)
             route.status = 304;
+        {
+            std::lock_guard lock(shared_->mutex);
+            shared_->received[at].answered = route.status;
+        }
+        if (unchanged) {
             if ((route.delayMs > 0 && !c.pause(route.delayMs)) || !c.send(head(route, -1, keepAlive)) || !keepAlive)
                 break;
             continue;

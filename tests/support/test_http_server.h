@@ -10,6 +10,7 @@
 //   fetch(server.url("/feed.xml"));
 //   EXPECT_EQ(server.requestCount("/feed.xml"), 1);
 //   EXPECT_EQ(server.received().back().headers.value("if-none-match"), "\"v1\"");
+//   EXPECT_EQ(server.answeredCount("/feed.xml", 304), 1);
 //
 // Each connection runs in its own thread and keeps the connection alive between
 // requests, so a client that reuses connections shows it in connectionCount().
@@ -62,6 +63,7 @@ struct Route {
 struct ReceivedRequest {
     QString path;                           // query included
     QHash<QByteArray, QByteArray> headers;  // names in lower case
+    int answered = 0;                       // the status sent back; 0 until then
 };
 
 class TestHttpServer {
@@ -83,6 +85,7 @@ public:
     void serveDirectory(const QString& dir);
 
     int requestCount(const QString& path) const;  // path as requested, query included
+    int answeredCount(const QString& path, int status) const;  // of those, answered with status
     QStringList requests() const;                 // every request path, in arrival order
     std::vector<ReceivedRequest> received() const;  // every request with its headers, in arrival order
     int connectionCount() const { return connections_.load(); }
