@@ -48,6 +48,12 @@ void DualMonFrm::fillCard(NewsStore& news)
     FillCard(*card_, news);
 }
 
+void DualMonFrm::closeForGood()
+{
+    close();
+    destroy();
+}
+
 bool DualMonFrm::probing() const
 {
     return probeTimer_->isActive();

@@ -28,6 +28,10 @@ public:
     // Fills the card with the item at CurrentIndex.
     void fillCard(NewsStore& news);
 
+    // Closes the window for the rest of the run. Its native window goes too, so
+    // that nothing (a screen reader's tree among them) finds it any more.
+    void closeForGood();
+
     // The monitor probe's timer runs from creation until it is stopped.
     bool probing() const;
     void stopProbe();
