@@ -111,25 +111,30 @@ void Configfrm::buildFrame1()
     styleFrame(Frame1);
 
     const char* designText[] = {"10", "20"};
+    // Caption, box, unit: the order a screen reader reads them in.
+    // Label1(0) and (1) are the captions, (2) and (3) the units.
     for (int i = 0; i < 2; ++i) {
         const NumberRow& row = kNumberRows[i];
+        QLabel* caption = rowLabel(i, row.caption, 240, row.top);
         Text1[i] = new QLineEdit(QLatin1String(designText[i]), Frame1);
         Text1[i]->setObjectName(indexed("Text1", i));
         Text1[i]->setFont(designFont(DesignFont::DefaultBold));
         Text1[i]->setGeometry(scale_.rect(3720, row.top, 735, 285));
         paintWhite(Text1[i]);
-        // Label1(0) and (1) are the captions, (2) and (3) the units.
-        const struct { int index; const char* text; int left; } labels[] = {
-            {i, row.caption, 240}, {i + 2, row.unit, 4560}};
-        for (const auto& l : labels) {
-            auto* label = new QLabel(QString::fromUtf8(l.text), Frame1);
-            label->setObjectName(indexed("Label1", l.index));
-            label->setFont(designFont(DesignFont::DefaultBold));
-            label->move(scale_.point(l.left, row.top));
-            label->adjustSize();
-            label->setBuddy(Text1[i]);
-        }
+        QLabel* unit = rowLabel(i + 2, row.unit, 4560, row.top);
+        caption->setBuddy(Text1[i]);
+        unit->setBuddy(Text1[i]);
     }
+}
+
+QLabel* Configfrm::rowLabel(int index, const char* text, int left, int top)
+{
+    auto* label = new QLabel(QString::fromUtf8(text), Frame1);
+    label->setObjectName(indexed("Label1", index));
+    label->setFont(designFont(DesignFont::DefaultBold));
+    label->move(scale_.point(left, top));
+    label->adjustSize();
+    return label;
 }
 
 void Configfrm::buildFrame2()

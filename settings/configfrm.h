@@ -36,6 +36,7 @@ protected:
 
 private:
     void buildFrame1();
+    QLabel* rowLabel(int index, const char* text, int left, int top);
     void buildFrame2();
     void buildOwnFeedRow();
     void buildButtons();
