@@ -1,4 +1,5 @@
 // vitrasol: the news screen saver. The host starts it with /s, /c or /p <window>.
+#include "display/accessibility.h"
 #include "feed/download.h"
 #include "feed/saver_state.h"
 #include "feed/temp_names.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     if (const auto end = vs::EndBeforeStart(vs::kSaverTexts, argc, argv))
         return *end;
     QApplication app(argc, argv);
+    vs::InstallSaverAccessibility();
 
     vs::SystemClock clock;
     vs::SystemRandom random;

@@ -53,6 +53,12 @@ void DualMonFrm::showFiledPicture(const QString& key, const QImage& picture)
     card_->showPictureOf(key, picture);
 }
 
+void DualMonFrm::closeForGood()
+{
+    close();
+    destroy();
+}
+
 bool DualMonFrm::probing() const
 {
     return probeTimer_->isActive();

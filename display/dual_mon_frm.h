@@ -35,6 +35,10 @@ public:
     // The picture filed for the item titled key, if the card shows that item.
     void showFiledPicture(const QString& key, const QImage& picture);
 
+    // Closes the window for the rest of the run. Its native window goes too, so
+    // that nothing (a screen reader's tree among them) finds it any more.
+    void closeForGood();
+
     // The monitor probe's timer runs from creation until it is stopped.
     bool probing() const;
     void stopProbe();

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,12 +22,31 @@
 namespace vs {
 namespace {
 
+// The row of the feed of one's own, below the channels: the frame around them,
+// the buttons and the window grow by it.
+constexpr int kOwnFeedRow = 360;
+constexpr int kOwnFeedTop = 2520;
 constexpr int kClientWidth = 6345;
-constexpr int kClientHeight = 5145;
+constexpr int kClientHeight = 5145 + kOwnFeedRow;
 constexpr int kFixedLeft = 3675;
 constexpr int kFixedTop = 4770;
 constexpr int kOptionHeight = 255;
 const QColor kButtonFace(0xE0, 0xE0, 0xE0);
+// The option of the feed of one's own in the option group, after the channels.
+constexpr int kOwnFeed = int(kChannels.size());
+
+// The rows of Frame1: caption, unit, and how a screen reader says the unit.
+struct NumberRow {
+    const char* caption;
+    const char* unit;
+    const char* spokenUnit;
+    const char* spokenRange;  // the bounds a save holds the value to
+    int top;
+};
+const NumberRow kNumberRows[] = {
+    {"Čas med povezavo s strežnikom novic", "min", "v minutah", "Od %1 do %2 minut", 360},
+    {"Čas med zamenjavo novic", "sec", "v sekundah", "Od %1 do %2 sekund", 720},
+};
 
 // A white frame with its caption on the border line. The style's own frame
 // comes with a grey fill that no palette changes.
@@ -73,8 +93,11 @@ Configfrm::Configfrm(SettingsStore& store, SettingsValues& values, const Screens
     setTabOrder(Text1[1], Option1[0]);
     for (int i = 0; i + 1 < int(Option1.size()); ++i)
         setTabOrder(Option1[i], Option1[i + 1]);
-    setTabOrder(Option1.back(), Command1[0]);
+    setTabOrder(Option1.back(), Option2);
+    setTabOrder(Option2, Text2);
+    setTabOrder(Text2, Command1[0]);
     setTabOrder(Command1[0], Command1[1]);
+    describeForScreenReaders();
 
     load();
     Text1[0]->setFocus();
@@ -87,34 +110,38 @@ void Configfrm::buildFrame1()
     Frame1->setGeometry(scale_.rect(240, 120, 5895, 1335));
     styleFrame(Frame1);
 
-    const struct { int index; const char* text; int left, top; } labels[] = {
-        {0, "Čas med povezavo s strežnikom novic", 240, 360},
-        {2, "min", 4560, 360},
-        {1, "Čas med zamenjavo novic", 240, 720},
-        {3, "sec", 4560, 720},
-    };
-    for (const auto& l : labels) {
-        auto* label = new QLabel(QString::fromUtf8(l.text), Frame1);
-        label->setObjectName(indexed("Label1", l.index));
-        label->setFont(designFont(DesignFont::DefaultBold));
-        label->move(scale_.point(l.left, l.top));
-        label->adjustSize();
-    }
     const char* designText[] = {"10", "20"};
+    // Caption, box, unit: the order a screen reader reads them in.
+    // Label1(0) and (1) are the captions, (2) and (3) the units.
     for (int i = 0; i < 2; ++i) {
+        const NumberRow& row = kNumberRows[i];
+        QLabel* caption = rowLabel(i, row.caption, 240, row.top);
         Text1[i] = new QLineEdit(QLatin1String(designText[i]), Frame1);
         Text1[i]->setObjectName(indexed("Text1", i));
         Text1[i]->setFont(designFont(DesignFont::DefaultBold));
-        Text1[i]->setGeometry(scale_.rect(3720, i == 0 ? 360 : 720, 735, 285));
+        Text1[i]->setGeometry(scale_.rect(3720, row.top, 735, 285));
         paintWhite(Text1[i]);
+        QLabel* unit = rowLabel(i + 2, row.unit, 4560, row.top);
+        caption->setBuddy(Text1[i]);
+        unit->setBuddy(Text1[i]);
     }
+}
+
+QLabel* Configfrm::rowLabel(int index, const char* text, int left, int top)
+{
+    auto* label = new QLabel(QString::fromUtf8(text), Frame1);
+    label->setObjectName(indexed("Label1", index));
+    label->setFont(designFont(DesignFont::DefaultBold));
+    label->move(scale_.point(left, top));
+    label->adjustSize();
+    return label;
 }
 
 void Configfrm::buildFrame2()
 {
     Frame2 = new QGroupBox(QStringLiteral("Naročeno poglavje"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    Frame2->setGeometry(scale_.rect(240, 1560, 5895, 2655));
+    Frame2->setGeometry(scale_.rect(240, 1560, 5895, 2655 + kOwnFeedRow));
     styleFrame(Frame2);
 
     auto* question =
@@ -135,6 +162,7 @@ void Configfrm::buildFrame2()
         paintWhite(Option1[i]);
         options_->addButton(Option1[i], i);
     }
+    buildOwnFeedRow();
     Option1[0]->setChecked(true);  // the design's selection; load moves it
     connect(options_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
         if (on)
@@ -153,6 +181,30 @@ void Configfrm::buildFrame2()
     }
 }
 
+void Configfrm::buildOwnFeedRow()
+{
+    Option2 = new QRadioButton(QStringLiteral("Lastni vir:"), Frame2);
+    Option2->setObjectName(QStringLiteral("Option2"));
+    Option2->setFont(designFont(DesignFont::Default));
+    Option2->setGeometry(scale_.rect(240, kOwnFeedTop + 15, 1275, kOptionHeight));
+    paintWhite(Option2);
+    options_->addButton(Option2, kOwnFeed);
+
+    Text2 = new QLineEdit(Frame2);
+    Text2->setObjectName(QStringLiteral("Text2"));
+    Text2->setFont(designFont(DesignFont::DefaultBold));
+    Text2->setGeometry(scale_.rect(1560, kOwnFeedTop, 4095, 285));
+    Text2->setPlaceholderText(QStringLiteral("https://www.primer.si/novice.xml"));
+    paintWhite(Text2);
+    // Typing or pasting an address chooses it.
+    connect(Text2, &QLineEdit::textEdited, this, [this] {
+        if (Option2->isChecked())
+            values_.FeedUrl = Text2->text();
+        else
+            Option2->setChecked(true);
+    });
+}
+
 void Configfrm::buildButtons()
 {
     const char* captions[] = {"Potrdi", "Preklic"};
@@ -160,7 +212,7 @@ void Configfrm::buildButtons()
     for (int i = 0; i < 2; ++i) {
         Command1[i] = new QPushButton(QLatin1String(captions[i]), this);
         Command1[i]->setObjectName(indexed("Command1", i));
-        Command1[i]->setGeometry(scale_.rect(lefts[i], 4440, 1215, 495));
+        Command1[i]->setGeometry(scale_.rect(lefts[i], 4440 + kOwnFeedRow, 1215, 495));
         QPalette p = Command1[i]->palette();
         p.setColor(QPalette::Button, kButtonFace);
         Command1[i]->setPalette(p);
@@ -171,8 +223,34 @@ void Configfrm::buildButtons()
     Command1[0]->setDefault(true);
 }
 
+void Configfrm::describeForScreenReaders()
+{
+    // Without names of their own the boxes would be spoken by their frame's
+    // caption, both alike, and the logo by the channels' frame.
+    for (int i = 0; i < 2; ++i) {
+        const NumberRow& row = kNumberRows[i];
+        const NumberSetting& s = kNumberSettings[i];
+        Text1[i]->setAccessibleName(QString::fromUtf8(row.caption) + QStringLiteral(", ") +
+                                    QString::fromUtf8(row.spokenUnit));
+        Text1[i]->setAccessibleDescription(
+            QString::fromUtf8(row.spokenRange).arg(NumberText(s.least), NumberText(s.most)));
+    }
+    const QString question = findChild<QLabel*>(QStringLiteral("Label1(4)"))->text();
+    for (QRadioButton* option : Option1)
+        option->setAccessibleDescription(question);
+    Option2->setAccessibleName(QStringLiteral("Lastni vir"));
+    Option2->setAccessibleDescription(QStringLiteral("Novice iz vira z naslovom, ki ga vpišeš sam"));
+    Text2->setAccessibleName(QStringLiteral("Naslov lastnega vira"));
+    Text2->setAccessibleDescription(
+        QStringLiteral("Spletni naslov vira novic, ki se začne s http:// ali https://"));
+    Command1[0]->setAccessibleDescription(QStringLiteral("Shrani nastavitve in zapri okno"));
+    Command1[1]->setAccessibleDescription(QStringLiteral("Zapri okno, ne da bi shranil nastavitve"));
+    PictureLogoOrvik->setAccessibleName(QStringLiteral("Logotip portala"));
+}
+
 void Configfrm::load()
 {
+    const QString storedLink = values_.FeedUrl;
     ReadNumberSettings(store_, values_);
     Text1[0]->setText(NumberText(values_.RefreshMinutes));
     Text1[1]->setText(NumberText(values_.ChangeSeconds));
@@ -181,7 +259,12 @@ void Configfrm::load()
     const double channel = std::nearbyint(double(values_.ChannelIndex));
     const bool named = channel >= 0 && channel < double(kChannels.size());
     const int index = named ? int(channel) : 0;
-    if (index != 0) {
+    if (IsWebFeedAddress(storedLink) && !IsChannelFeed(storedLink)) {
+        // A feed of the user's own stays chosen; "Kanal" keeps the last channel.
+        values_.ChannelIndex = float(index);
+        Text2->setText(TrimSpaces(storedLink));
+        Option2->setChecked(true);  // runs the option step
+    } else if (index != 0) {
         Option1[index]->setChecked(true);  // runs the option step
     } else {
         // Option 0 is selected already. The step still runs, so what is shown
@@ -192,22 +275,44 @@ void Configfrm::load()
 
 void Configfrm::optionSelected(int index)
 {
-    values_.FeedUrl = PortalAddress(QLatin1String(kChannels[index].feedPath));
-    values_.ChannelIndex = float(index);
+    if (index == kOwnFeed) {
+        values_.FeedUrl = Text2->text();
+    } else {
+        values_.FeedUrl = PortalAddress(QLatin1String(kChannels[index].feedPath));
+        values_.ChannelIndex = float(index);
+    }
     // Tab enters the group at its selected option only; arrows move inside it.
     for (int i = 0; i < int(Option1.size()); ++i)
         Option1[i]->setFocusPolicy(i == index ? Qt::StrongFocus : Qt::ClickFocus);
+    Option2->setFocusPolicy(index == kOwnFeed ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void Configfrm::buttonPressed(int index)
 {
-    if (index == 0)
-        save();
+    if (index == 0 && !save())
+        return;
     done(index == 0 ? QDialog::Accepted : QDialog::Rejected);
 }
 
-void Configfrm::save()
+bool Configfrm::ownFeedAccepted()
 {
+    if (IsWebFeedAddress(Text2->text()))
+        return true;
+    QMessageBox::warning(this, windowTitle(),
+                         QStringLiteral("Naslov lastnega vira mora biti spletni naslov, ki se začne "
+                                        "s http:// ali https://, na primer "
+                                        "https://www.primer.si/novice.xml.\n\n"
+                                        "Nastavitve niso shranjene."));
+    Text2->setFocus(Qt::OtherFocusReason);
+    Text2->selectAll();
+    return false;
+}
+
+bool Configfrm::save()
+{
+    // A refused address of one's own leaves everything as it was.
+    if (Option2->isChecked() && !ownFeedAccepted())
+        return false;
     // The boxes show the user's separator, so they are read with it.
     // The two boxes edit the first two settings of the table.
     for (int box = 0; box < 2; ++box) {
@@ -224,6 +329,7 @@ void Configfrm::save()
     for (const NumberSetting& s : kNumberSettings)
         store_.write(s.key, StoredNumberText(values_.*s.value));
     store_.write(kKeyLink, TrimSpaces(values_.FeedUrl));
+    return true;
 }
 
 void Configfrm::moveSelection(int step)

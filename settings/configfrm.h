@@ -22,6 +22,8 @@ class Screens;
 // ("Text1(0)", "Option1(12)", "Command1(1)"); places are the design's twips at
 // the screen's twips per pixel. Works on the caller's SettingsValues directly.
 // Closing it by any way emits finished(); the caller ends the program then.
+// Below the channels the user can give a feed of their own ("Option2" and its
+// address box "Text2"): it is kept in "Link" until a channel is picked again.
 class Configfrm : public QDialog {
     Q_OBJECT
 public:
@@ -34,13 +36,17 @@ protected:
 
 private:
     void buildFrame1();
+    QLabel* rowLabel(int index, const char* text, int left, int top);
     void buildFrame2();
+    void buildOwnFeedRow();
     void buildButtons();
     void load();
     void optionSelected(int index);
     void buttonPressed(int index);
-    void save();
+    bool save();
     void moveSelection(int step);
+    void describeForScreenReaders();
+    bool ownFeedAccepted();
 
     SettingsStore& store_;
     SettingsValues& values_;
@@ -53,6 +59,9 @@ private:
     std::array<QPushButton*, 2> Command1{};
     QButtonGroup* options_ = nullptr;
     QLabel* PictureLogoOrvik = nullptr;
+    // The feed of the user's own: an option of the group, beside its address box.
+    QRadioButton* Option2 = nullptr;
+    QLineEdit* Text2 = nullptr;
 };
 
 // The dialog of the screen saver's configure mode: modal, at its fixed place,

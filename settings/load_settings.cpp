@@ -1,6 +1,10 @@
 #include "settings/load_settings.h"
 
+#include "platform/spaces.h"
+#include "settings/channels.h"
 #include "settings/numbers.h"
+
+#include <QUrl>
 
 namespace vs {
 
@@ -18,6 +22,24 @@ void ReadNumberSettings(const SettingsStore& store, SettingsValues& values)
 QString ReadFeedUrl(const SettingsStore& store)
 {
     return store.read(kKeyLink, DefaultFeedUrl());
+}
+
+bool IsWebFeedAddress(const QString& address)
+{
+    const QUrl url(TrimSpaces(address), QUrl::TolerantMode);
+    const QString scheme = url.scheme();  // QUrl keeps schemes in lower case
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+bool IsChannelFeed(const QString& address)
+{
+    const QString trimmed = TrimSpaces(address);
+    for (const Channel& c : kChannels) {
+        if (trimmed == PortalAddress(QLatin1String(c.feedPath)))
+            return true;
+    }
+    return false;
 }
 
 void LoadSettings(const SettingsStore& store, SettingsValues& values, QString& tempDir)

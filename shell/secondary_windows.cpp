@@ -97,7 +97,7 @@ void SecondaryWindows::closeIfOnPrimary(int index)
     if (ProbeCloses(w.windowTitle(), leftTwips)) {
         // The caption names the flag; only 0 and 1 get here.
         state_.SecondaryActive[static_cast<int>(CaptionIndex(w.windowTitle()))] = false;
-        w.close();
+        w.closeForGood();
     }
 }
 

@@ -1,6 +1,9 @@
 #!/bin/bash
 # The manual pages, English and Slovene, render at 80 columns with no groff
 # or man warning, and each names every option that its program's --help lists.
+# Each Slovene page has the English page's sections, in its order, and its
+# examples, and calls a channel by the programs' word, "poglavje", save once
+# to say that they are the same.
 # Usage: man_test.sh MAN_DIR VITRASOL VITRASOLSET
 set -u
 dir=$1 saver=$2 settings=$3
@@ -35,6 +38,29 @@ done
 text=$(MANWIDTH=80 man -l "$dir/vitrasol.6" 2>/dev/null | col -bx)
 for word in xautolock xidlehook XSCREENSAVER_WINDOW Zelmora.ini PoveziSstreznikom ZamenjajNovico Kanal Link TEMP; do
     echo "$text" | grep -qF "$word" || fail "vitrasol.6 does not mention $word"
+done
+
+declare -A slovene=([NAME]=IME [SYNOPSIS]=POVZETEK [DESCRIPTION]=OPIS [OPTIONS]=STIKALA
+    ["XSCREENSAVER OPTIONS"]="STIKALA ZA XSCREENSAVER" ["KEYS AND MOUSE"]="TIPKE IN MIŠKA"
+    [FILES]=DATOTEKE [ENVIRONMENT]=OKOLJE ["EXIT STATUS"]="IZHODNI STATUS" [EXAMPLES]=PRIMERI
+    ["SEE ALSO"]="GLEJTE TUDI" [CHANNELS]=POGLAVJA ["A FEED OF YOUR OWN"]="LASTNI VIR")
+headings() { sed -n 's/^\.SH //p' "$1" | tr -d '"'; }
+examples() { awk '/^\.EX/ {on = 1; next} /^\.EE/ {on = 0; print "--"} on' "$1"; }
+for page in vitrasol.6 vitrasolset.1; do
+    expected=""
+    while read -r heading; do
+        [ -n "${slovene[$heading]:-}" ] || fail "no Slovene heading known for $page's $heading"
+        expected+="${slovene[$heading]:-?}"$'\n'
+    done < <(headings "$dir/$page")
+    actual=$(headings "$dir/sl/$page")
+    [ "$actual" = "${expected%$'\n'}" ] ||
+        fail "sl/$page has the sections: $(echo $actual); the English page's are: $(echo $expected)"
+    [ "$(examples "$dir/sl/$page")" = "$(examples "$dir/$page")" ] ||
+        fail "sl/$page does not have the English page's examples"
+    # Once, to say that a poglavje is what is elsewhere called a channel.
+    words=$(LC_ALL=C.UTF-8 grep -ow 'kanal[a-z]*' "$dir/sl/$page")
+    [ "$(echo "$words" | grep -c .)" -le 1 ] ||
+        fail "sl/$page says $(echo $words) where the programs say poglavje"
 done
 [ "$failures" = 0 ] || exit 1
 echo PASS

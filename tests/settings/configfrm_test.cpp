@@ -1,11 +1,13 @@
 #include "settings/configfrm.h"
 
+#include "settings/load_settings.h"
 #include "settings/settings_program.h"
 #include "settings_fixture.h"
 #include "test_platform.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -56,6 +58,35 @@ protected:
     QLineEdit* box(int i) const { return control<QLineEdit>(QStringLiteral("Text1(%1)").arg(i)); }
     QRadioButton* option(int i) const { return control<QRadioButton>(QStringLiteral("Option1(%1)").arg(i)); }
     QPushButton* command(int i) const { return control<QPushButton>(QStringLiteral("Command1(%1)").arg(i)); }
+    QRadioButton* ownOption() const { return control<QRadioButton>(QStringLiteral("Option2")); }
+    QLineEdit* ownBox() const { return control<QLineEdit>(QStringLiteral("Text2")); }
+
+    // As both programs open it: with "Link" as stored.
+    Configfrm& openWithStoredLink()
+    {
+        values_.FeedUrl = ReadFeedUrl(*store_);
+        return open();
+    }
+    void typeOwn(const QString& text) const
+    {
+        ownBox()->setFocus();
+        ownBox()->selectAll();
+        QTest::keyClick(ownBox(), Qt::Key_Delete);
+        QTest::keyClicks(ownBox(), text);
+    }
+    // Presses Potrdi; a message box that it opens is closed and its text returned.
+    QString confirmAndReadMessage() const
+    {
+        QString message;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                message = box->text();
+                box->accept();
+            }
+        });
+        click(command(0));
+        return message;
+    }
 
     void click(QAbstractButton* b) const { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
     void type(int i, const QString& text) const
@@ -101,11 +132,11 @@ TEST_F(ConfigfrmTest, StoredChannelSelectsItsOption)
         {"3", 3}, {"12", 12}, {"2.5", 2}, {"3.5", 4}, {"12.4", 12},  // ties go to even
         {"0", 0}, {"13", 0}, {"12.5", 12}, {"-1", 0}, {"abc", 0}, {"1e400", 0},
     };
+    // "Link" holds another channel's feed: the stored channel wins.
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kanal);
-        putFile(QByteArray("[Nastavitve]\nKanal=") + c.kanal + "\nLink=http://other/x.xml\n");
-        values_.FeedUrl = "http://other/x.xml";
-        open();
+        putFile(QByteArray("[Nastavitve]\nKanal=") + c.kanal + "\nLink=" + feed(1).toUtf8() + "\n");
+        openWithStoredLink();
         EXPECT_TRUE(option(c.option)->isChecked());
         EXPECT_EQ(values_.FeedUrl, feed(c.option));
         QTest::keyClick(box(0), Qt::Key_Return);
@@ -136,10 +167,84 @@ TEST_F(ConfigfrmTest, TabVisitsBoxesSelectedOptionThenButtons)
 {
     putFile("[Nastavitve]\nKanal=5\n");
     open();
-    const QWidget* order[] = {box(0), box(1), option(5), command(0), command(1), box(0)};
+    const QWidget* order[] = {box(0), box(1), option(5), ownBox(), command(0), command(1), box(0)};
     for (const QWidget* expected : order) {
         EXPECT_EQ(QApplication::focusWidget(), expected);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    // With the feed of one's own chosen, its option is the group's stop.
+    putFile("[Nastavitve]\nKanal=5\nLink=https://news.example.org/rss\n");
+    openWithStoredLink();
+    const QWidget* ownOrder[] = {box(0), box(1), ownOption(), ownBox(), command(0)};
+    for (const QWidget* expected : ownOrder) {
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+}
+
+TEST_F(ConfigfrmTest, OwnFeedIsStoredKeptOnEachConfirmationUntilAChannelIsPicked)
+{
+    putFile("[Nastavitve]\nKanal=7\n");
+    openWithStoredLink();
+    EXPECT_TRUE(option(7)->isChecked());
+    EXPECT_TRUE(ownBox()->text().isEmpty());
+    typeOwn(" https://news.example.org/feed?a=1&b=2 ");  // pasted with spaces around it
+    EXPECT_TRUE(ownOption()->isChecked());
+    EXPECT_FALSE(option(7)->isChecked());
+    QTest::keyClick(ownBox(), Qt::Key_Return);
+    EXPECT_EQ(closedWith(), QDialog::Accepted);
+    EXPECT_EQ(stored("Link"), "https://news.example.org/feed?a=1&b=2");
+    EXPECT_EQ(stored("Kanal"), "7");  // the last channel, for when it is picked again
+
+    for (int confirmation = 0; confirmation < 2; ++confirmation) {
+        SCOPED_TRACE(confirmation);
+        openWithStoredLink();
+        EXPECT_TRUE(ownOption()->isChecked());
+        EXPECT_EQ(ownBox()->text(), "https://news.example.org/feed?a=1&b=2");
+        click(command(0));
+        EXPECT_EQ(stored("Link"), "https://news.example.org/feed?a=1&b=2");
+        EXPECT_EQ(stored("Kanal"), "7");
+    }
+
+    openWithStoredLink();
+    click(option(4));
+    EXPECT_FALSE(ownOption()->isChecked());
+    click(command(0));
+    EXPECT_EQ(stored("Link"), feed(4));
+    EXPECT_EQ(stored("Kanal"), "4");
+    openWithStoredLink();
+    EXPECT_TRUE(option(4)->isChecked());
+    EXPECT_FALSE(ownOption()->isChecked());
+}
+
+TEST_F(ConfigfrmTest, AddressNotHttpIsRefusedWithAMessageAndNothingSaved)
+{
+    const char* const refused[] = {
+        "", "   ", "ftp://news.example.org/rss.xml", "file:///etc/passwd", "www.primer.si/novice.xml",
+        "javascript:alert(1)", "http://", "https:///rss.xml", "news.example.org:80/rss",
+    };
+    const QByteArray before = "[Nastavitve]\nPoveziSstreznikom=15\nKanal=2\n";
+    for (const char* address : refused) {
+        SCOPED_TRACE(address);
+        putFile(before);
+        openWithStoredLink();
+        type(0, "30");
+        typeOwn(QString::fromUtf8(address));
+        ownOption()->setChecked(true);  // an empty box is chosen by its option
+        const QString message = confirmAndReadMessage();
+        EXPECT_TRUE(message.contains("http:// ali https://")) << message.toStdString();
+        EXPECT_TRUE(message.contains("Nastavitve niso shranjene.")) << message.toStdString();
+        EXPECT_EQ(closedWith(), -1);  // the dialog stays open for a correction
+        EXPECT_TRUE(dialog_->isVisible());
+        EXPECT_EQ(dialog_->focusWidget(), ownBox());  // where the focus goes back to
+        EXPECT_EQ(fileBytes(), before);
+        // Picking a channel then saves it, and the box's text is left behind.
+        click(option(9));
+        click(command(0));
+        EXPECT_EQ(closedWith(), QDialog::Accepted);
+        EXPECT_EQ(stored("Link"), feed(9));
+        EXPECT_EQ(stored("Kanal"), "9");
+        EXPECT_EQ(stored("PoveziSstreznikom"), "30");
     }
 }
 
@@ -248,8 +353,8 @@ TEST_F(ConfigfrmTest, DecimalCommaLocaleKeepsTheFractionRegression)
 TEST_F(ConfigfrmTest, GeometryFollowsTwipsPerPixel)
 {
     const struct { double tpp; QSize client; QRect lastOption; QRect potrdi; } cases[] = {
-        {15, {423, 343}, {256, 96, 129, 17}, {127, 296, 81, 33}},
-        {12, {529, 429}, {320, 120, 161, 21}, {159, 370, 101, 41}},
+        {15, {423, 367}, {256, 96, 129, 17}, {127, 320, 81, 33}},
+        {12, {529, 459}, {320, 120, 161, 21}, {159, 400, 101, 41}},
     };
     for (const auto& c : cases) {
         screens_.tppX = screens_.tppY = c.tpp;
@@ -293,7 +398,7 @@ TEST_F(ConfigfrmTest, SettingsProgramOpensCentredAndModeless)
     const auto window = OpenSettingsWindow(*store_, values_, screens_);
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->isModal());
-    EXPECT_EQ(window->pos(), QPoint((1920 - 423) / 2, (1080 - 343) / 2));
+    EXPECT_EQ(window->pos(), QPoint((1920 - 423) / 2, (1080 - 367) / 2));
     EXPECT_EQ(values_.FeedUrl, feed(0));
     EXPECT_FALSE(window->windowIcon().isNull());
     const QWidget* logo = window->findChild<QWidget*>("PictureLogoOrvik");

@@ -1,9 +1,12 @@
 #!/bin/bash
-# vitrasolset on a virtual display: opens centred; Esc ends it without writing,
-# Return ends it after writing all four keys.
-# Usage: vitrasolset_xvfb.sh PATH_TO_VITRASOLSET
+# vitrasolset on a virtual display.
+#   keys: opens centred; Esc ends it without writing, Return ends it after
+#         writing all four keys.
+#   own:  an address typed in the box of a feed of one's own is saved in Link,
+#         and the next confirmation keeps it.
+# Usage: vitrasolset_xvfb.sh PATH_TO_VITRASOLSET [keys|own]
 set -u
-program=$1
+program=$1 scenario=${2:-keys}
 work=$(mktemp -d)
 xvfb=""
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
@@ -12,34 +15,67 @@ trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; cat "$work/stderr" 2>/dev/null; exit 1; }
 start_xvfb || fail "no virtual display"
 export DISPLAY=$display XDG_CONFIG_HOME=$work/cfg QT_QPA_PLATFORM=xcb
+ini=$work/cfg/Zelmora.ini
 
-# run KEY: starts the program, checks its place, presses KEY, waits for the end.
-run() {
+# start: starts the program and waits for its window; sets $pid and $win.
+start() {
     "$program" --ignored /c 2>"$work/stderr" &
-    local pid=$! win=""
+    pid=$! win=""
     for _ in $(seq 200); do
         win=$(xdotool search --onlyvisible --name '^Nastavitve Zelmora$' 2>/dev/null | head -1)
         [ -n "$win" ] && break
         sleep 0.1
     done
     [ -n "$win" ] || fail "no window"
+}
+
+# finish: waits for the program to end by itself, with status 0.
+finish() {
+    for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+    kill -0 $pid 2>/dev/null && { kill $pid; fail "still running after $1"; }
+    wait $pid || fail "exit code $? after $1"
+}
+
+# run KEY: starts the program, checks its place, presses KEY, waits for the end.
+run() {
+    start
     local geo
     geo=$(xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
         /Width/{w=$NF} /Height/{h=$NF} END{print x, y, w, h}')
-    [ "$geo" = "428 340 423 343" ] || fail "window at $geo, expected centred 428 340 423 343"
+    [ "$geo" = "428 328 423 367" ] || fail "window at $geo, expected centred 428 328 423 367"
     # A key sent before the program reads its events is lost on a busy machine:
     # send it again until the program ends.
     for _ in $(seq 20); do
         xdotool key --window "$win" "$1" 2>/dev/null
         for _ in $(seq 10); do kill -0 $pid 2>/dev/null || break 2; sleep 0.1; done
     done
-    kill -0 $pid 2>/dev/null && { kill $pid; fail "still running after $1"; }
-    wait $pid || fail "exit code $? after $1"
+    finish "$1"
 }
 
-run Escape
-[ -e "$work/cfg/Zelmora.ini" ] && fail "Esc wrote the settings"
+link() { sed -n 's/^Link=//p' "$ini"; }
+
+if [ "$scenario" = keys ]; then
+    run Escape
+    [ -e "$ini" ] && fail "Esc wrote the settings"
+    run Return
+    [ "$(grep -c '^\(PoveziSstreznikom\|ZamenjajNovico\|Kanal\|Link\)=' "$ini")" = 4 ] ||
+        fail "Return did not write the four keys"
+    echo PASS
+    exit 0
+fi
+
+own=https://news.example.org/rss.xml?a=1
+# Keys typed once, so the program must be reading them: Tab until the focus
+# is in the address box (minutes, seconds, the chosen channel, the box).
+start
+sleep 1
+xdotool windowfocus --sync "$win" 2>/dev/null
+xdotool key --delay 100 Tab Tab Tab
+xdotool type --delay 30 "$own"
+xdotool key Return
+finish "typing the address"
+[ "$(link)" = "$own" ] || fail "Link is '$(link)', expected $own"
+[ "$(sed -n 's/^Kanal=//p' "$ini")" = 0 ] || fail "Kanal changed: $(cat "$ini")"
 run Return
-[ "$(grep -c '^\(PoveziSstreznikom\|ZamenjajNovico\|Kanal\|Link\)=' "$work/cfg/Zelmora.ini")" = 4 ] ||
-    fail "Return did not write the four keys"
+[ "$(link)" = "$own" ] || fail "the next confirmation stored '$(link)', expected $own"
 echo PASS

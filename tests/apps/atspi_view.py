@@ -1,0 +1,111 @@
+"""What a screen reader sees of a running program, through the accessibility bus.
+
+Usage: atspi_view.py dialog PID | saver PID
+Prints the tree it judged and exits 1 with the faults it found, 0 without.
+Waits up to 30 s for the program's tree to settle into the expected shape.
+"""
+import os
+import re
+import sys
+import time
+import urllib.request
+import xml.etree.ElementTree as ET
+
+import pyatspi
+
+FRAME_CAPTIONS = ("Osnovne nastavitve", "Naročeno poglavje")
+LOADING_TEXT = "Prosimo počakajte trenutek"
+
+
+def feed_titles():
+    direct = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+    with direct.open(os.environ["FEED"], timeout=10) as answer:
+        return [t.text.strip() for t in ET.fromstring(answer.read()).iter("title")]
+
+
+def application(pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is not None and app.get_process_id() == pid:
+            return app
+    return None
+
+
+def walk(node, depth=0, out=None):
+    out = [] if out is None else out
+    if node is None:
+        return out
+    out.append((depth, node))
+    for child in node:
+        walk(child, depth + 1, out)
+    return out
+
+
+def describe(nodes):
+    return "\n".join("%s%s '%s' %s" % ("  " * d, n.getRoleName(), n.name,
+                                       n.getState().contains(pyatspi.STATE_FOCUSABLE) and "focusable" or "")
+                     for d, n in nodes)
+
+
+def dialog_faults(nodes):
+    faults = []
+    focusable = [n for _, n in nodes if n.getState().contains(pyatspi.STATE_FOCUSABLE)]
+    names = [n.name for n in focusable]
+    if len(focusable) < 18:  # two boxes, 14 options, the address box, two buttons: some may be unlisted
+        faults.append("only %d focusable controls" % len(focusable))
+    for n in focusable:
+        if not n.name.strip():
+            faults.append("a focusable %s has no name" % n.getRoleName())
+    for name in sorted(set(names)):
+        if names.count(name) > 1:
+            faults.append("%d focusable controls are named '%s'" % (names.count(name), name))
+    for caption in FRAME_CAPTIONS:
+        holders = [n.getRoleName() for _, n in nodes if n.name == caption]
+        if holders != ["panel"]:
+            faults.append("'%s' names %s, not its frame alone" % (caption, holders))
+    minutes = [n for n in focusable if n.name == "Čas med povezavo s strežnikom novic, v minutah"]
+    if len(minutes) != 1 or minutes[0].description != "Od 1 do 99 minut":
+        faults.append("the minutes box is not named by its row and unit")
+    return faults
+
+
+def saver_faults(app, nodes):
+    faults = []
+    windows = [child.name for child in app]
+    if len(windows) != 1:
+        faults.append("the application holds %d windows: %s" % (len(windows), windows))
+    cards = [n for _, n in nodes if n.name == "Novica"]
+    if len(cards) != 1:
+        faults.append("%d cards in the tree" % len(cards))
+    else:
+        texts = [child.name for child in cards[0]]
+        if len(texts) < 3 or texts[0] not in feed_titles():
+            faults.append("the card's first text is no title of the feed: %s" % texts)
+        elif not re.search(r"\b(19|20)\d\d\b", texts[1]) or texts[2] in feed_titles() or not texts[2]:
+            faults.append("the card reads %s, not title, date, description" % texts)
+    if any(LOADING_TEXT in n.name for _, n in nodes):
+        faults.append("the hidden loading panel's text is in the tree")
+    return faults
+
+
+def main():
+    kind, pid = sys.argv[1], int(sys.argv[2])
+    faults, nodes = ["no application with pid %d on the bus" % pid], []
+    deadline = time.time() + 30
+    while time.time() < deadline:
+        app = application(pid)
+        if app is not None:
+            app.clearCache()
+            nodes = walk(app)
+            faults = dialog_faults(nodes) if kind == "dialog" else saver_faults(app, nodes)
+            if not faults:
+                break
+        time.sleep(0.5)
+    print(describe(nodes))
+    for fault in faults:
+        print("FAIL:", fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
