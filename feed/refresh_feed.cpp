@@ -1,5 +1,7 @@
 #include "feed/refresh_feed.h"
 
+#include "feed/feed_decode.h"
+#include "feed/feed_reader.h"
 #include "feed/parse_item.h"
 #include "feed/picture_loader.h"
 #include "feed/refresh_view.h"
@@ -7,7 +9,6 @@
 #include "feed/temp_names.h"
 #include "feed/temp_registry.h"
 #include "feed/text_scan.h"
-#include "feed/win1250.h"
 #include "platform/clock.h"
 #include "platform/fetcher.h"
 #include "platform/files.h"
@@ -23,13 +24,9 @@ const QString kOfflineTitle = QStringLiteral("Ni povezave z internetom");
 const QString kOfflineText = QStringLiteral(
     "Vaš računalnik trenutno ni povezan z internetom, tako da je prenos novic onemogočen.");
 
-// An ISO-8859-2 feed read as Windows-1250 has four Slovene letters wrong.
-QString RepairFeedText(QString text)
+// The portal writes &nbsp;, which XML does not know, for a plain space.
+QString ReplaceNbsp(QString text)
 {
-    text.replace(QChar(0x0105), QChar(0x0161));  // ą -> š
-    text.replace(QChar(0x013E), QChar(0x017E));  // ľ -> ž
-    text.replace(QChar(0x00AE), QChar(0x017D));  // ® -> Ž
-    text.replace(QChar(0x00A9), QChar(0x0160));  // © -> Š
     text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
     return text;
 }
@@ -133,7 +130,7 @@ void RefreshFeed::feedArrived(const FetchResult& result, const QByteArray& bytes
         break;
     }
     validators_ = result.validators;
-    const QString feedText = CapItems(RepairFeedText(DecodeWin1250(bytes)), kMaxItems);
+    const QString feedText = CapItems(MarkItems(ReplaceNbsp(DecodeFeed(bytes, result.contentType))), kMaxItems);
     if (feedText == state_.news.FeedText) {
         finish();
         return;
@@ -171,6 +168,7 @@ void RefreshFeed::takeIn(const QString& feedText)
     // One pass over the text finds every item; each pass below only copies.
     segments_ = std::make_unique<Segments>(news.FeedText, kItemDelim);
     total_ = segments_->count();
+    feedBase_ = FeedBase(segments_->at(1), QUrl(state_.settings.FeedUrl.trimmed()));
     nextItem_ = 2;
     pending_.clear();
     cacheInUse_.clear();
@@ -216,14 +214,14 @@ void RefreshFeed::storeItem()
     const int i = nextItem_++;
     view_.showLoadingPanel();
     view_.setFillWidth(float((double(i) * 100.0 / double(total_)) * (view_.trackWidth() / 100.0)));
-    ParseItem(segments_->at(i), news.Record);
+    ParseItem(segments_->at(i), news.Record, feedBase_);
     news.StoreRecord();
     auto pending = std::make_unique<PendingPicture>();
     // Taken now: a display running before the picture arrives reloads Record.
     pending->title = TrimSpaces(news.Record.Title());
     PendingPicture* target = pending.get();
     pending_.push_back(std::move(pending));
-    const QString address = TrimSpaces(news.Record.ImageUrl());
+    const QString address = PictureAddress(news.Record.ImageUrl());
     if (address.isEmpty()) {
         target->arrived = true;  // nothing to fetch: the item has no picture
     } else if (const QImage cached = cacheInUse_.value(address, pictureCache_.value(address)); !cached.isNull()) {

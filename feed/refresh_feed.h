@@ -8,6 +8,7 @@
 #include <QString>
 #include <QHash>
 #include <QTimer>
+#include <QUrl>
 #include <deque>
 #include <memory>
 
@@ -95,6 +96,7 @@ private:
 
     Step step_ = Step::Idle;
     std::unique_ptr<Segments> segments_;
+    QUrl feedBase_;  // what the feed's relative addresses resolve against
     int total_ = 0;
     int nextItem_ = 2;  // the segment of the next pass
     std::deque<std::unique_ptr<PendingPicture>> pending_;  // in item order

@@ -25,6 +25,9 @@ struct FetchResult {
     // Stored: the answer's own (empty when it had none). NotModified: those
     // sent, which still describe the caller's copy. Failed: empty.
     FetchValidators validators;
+    // Stored: the answer's Content-Type as sent (its charset names the
+    // text's encoding); empty otherwise or when it had none.
+    QByteArray contentType;
 };
 
 // Fetches a web address into a file, blocking until the transfer ended.
@@ -39,7 +42,7 @@ public:
     // validators, so a fetcher that only downloads never says NotModified.
     virtual FetchResult fetch(const QString& address, const QString& file, const FetchValidators& /*sendIfAny*/)
     {
-        return {downloadToFile(address, file) ? FetchOutcome::Stored : FetchOutcome::Failed, {}};
+        return {downloadToFile(address, file) ? FetchOutcome::Stored : FetchOutcome::Failed, {}, {}};
     }
 };
 
