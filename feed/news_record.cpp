@@ -1,24 +1,26 @@
 #include "feed/news_record.h"
 
-#include "feed/win1250.h"
-
 namespace vs {
 
 namespace {
 
+// A character outside the BMP is a surrogate pair, two of the field's places.
+// A cut through one drops the whole pair and pads its first half's place.
 QString fitted(const QString& t, int width)
 {
-    return t.size() >= width ? t.left(width) : t + QString(width - t.size(), QLatin1Char(' '));
+    if (t.size() <= width)
+        return t + QString(width - t.size(), QLatin1Char(' '));
+    const bool splitsPair = t.at(width - 1).isHighSurrogate() && t.at(width).isLowSurrogate();
+    return splitsPair ? t.left(width - 1) + QLatin1Char(' ') : t.left(width);
 }
 
-QByteArray recordBytes(const NewsRecord& r)
+QString recordText(const NewsRecord& r)
 {
-    return EncodeWin1250(r.Title() + r.PubDate() + r.ItemLink() + r.ImageUrl() + r.Description());
+    return r.Title() + r.PubDate() + r.ItemLink() + r.ImageUrl() + r.Description();
 }
 
-void setFromBytes(NewsRecord& r, const QByteArray& bytes)
+void setFromText(NewsRecord& r, const QString& all)
 {
-    const QString all = DecodeWin1250(bytes);
     qsizetype at = 0;
     auto take = [&](int width) {
         const QString part = all.mid(at, width);
@@ -51,22 +53,21 @@ void NewsRecord::setDescription(const QString& t) { description_ = fitted(t, kDe
 
 QString PackRecord(NewsRecord& record)
 {
-    // Every field holds exactly its width, so the bytes fill all 4200 places.
-    const QByteArray bytes = recordBytes(record);
-    // Leave the record holding what was stored: characters outside the code
-    // page turn to '?' in both, and picture keys taken later agree with the item.
-    setFromBytes(record, bytes);
-    return DecodeWin1250(bytes);
+    // Every field holds exactly its width, so the fields fill all 4200 places,
+    // and the record already holds every character the packed text holds.
+    return recordText(record);
 }
 
 void UnpackRecord(NewsRecord& record, const QString& text)
 {
-    const qsizetype length = qMin<qsizetype>(text.size(), NewsRecord::kPacked);
+    qsizetype length = qMin<qsizetype>(text.size(), NewsRecord::kPacked);
+    if (length < text.size() && text.at(length - 1).isHighSurrogate() && text.at(length).isLowSurrogate())
+        --length;  // the record keeps its own character where the pair would be cut
     if (length == 0)
         return;
-    QByteArray bytes = recordBytes(record);
-    bytes.replace(0, length, EncodeWin1250(text.left(length)));
-    setFromBytes(record, bytes);
+    QString all = recordText(record);
+    all.replace(qsizetype(0), length, text.constData(), length);
+    setFromText(record, all);
 }
 
 }  // namespace vs

@@ -7,7 +7,9 @@
 namespace vs {
 
 // The one fixed-width item record. Every field holds exactly its width in
-// characters; assigning keeps the first W characters and pads with spaces.
+// UTF-16 code units, the characters of a QString; assigning keeps the first W
+// and pads with spaces. A character outside the BMP takes two places, and a
+// cut never splits it: a pair that would not fit whole is left out.
 class NewsRecord {
 public:
     static constexpr int kTitle = 300, kPubDate = 300, kItemLink = 300, kImageUrl = 300,
@@ -31,8 +33,8 @@ private:
     QString title_, pubDate_, itemLink_, imageUrl_, description_;
 };
 
-// The 4200-character packed form, passed through Windows-1250; the record is
-// left holding what the packed text holds.
+// The 4200-character packed form, the fields one after the other; every
+// character survives, and the record holds what the packed text holds.
 QString PackRecord(NewsRecord& record);
 // Overwrites the first min(length, 4200) characters of the record's layout.
 void UnpackRecord(NewsRecord& record, const QString& text);

@@ -57,14 +57,36 @@ TEST(PackRecord, LayoutOfOfflineStyleRecord)
     EXPECT_EQ(packed.mid(1200), "Opis" + spaces(2996));
 }
 
-TEST(PackRecord, CharacterOutsideCodePageReplacedInRecordAndText)
+TEST(PackRecord, CharacterOutsideCodePageKeptInRecordAndText)
 {
     NewsRecord r;
     r.setTitle(QString::fromUtf8("Čas à la 中"));
     const QString packed = PackRecord(r);
-    EXPECT_EQ(TrimSpaces(packed.left(300)), QString::fromUtf8("Čas ? la ?"));
-    EXPECT_EQ(TrimSpaces(r.Title()), QString::fromUtf8("Čas ? la ?"));
+    EXPECT_EQ(TrimSpaces(packed.left(300)), QString::fromUtf8("Čas à la 中"));
+    EXPECT_EQ(TrimSpaces(r.Title()), QString::fromUtf8("Čas à la 中"));
     EXPECT_EQ(r.PubDate(), QString(300, QChar(0))) << "NUL survives packing";
+}
+
+// A character outside the BMP takes two of a field's places; a cut at the
+// width drops it whole, never half of it.
+TEST(NewsRecord, CutNeverSplitsASurrogatePair)
+{
+    const QString emoji = QString::fromUtf8("\U0001F600");
+    const struct {
+        int before;       // characters in front of the emoji
+        bool emojiKept;
+    } cases[] = {{298, true}, {299, false}};
+    for (const auto& c : cases) {
+        NewsRecord r;
+        r.setTitle(QString(c.before, 'a') + emoji + "b");
+        const QString expected = QString(c.before, 'a') + (c.emojiKept ? emoji : QString());
+        EXPECT_EQ(r.Title().size(), 300) << c.before;
+        EXPECT_EQ(TrimSpaces(r.Title()), expected) << c.before;
+        EXPECT_FALSE(r.Title().at(299).isHighSurrogate()) << c.before;
+    }
+    NewsRecord r;
+    r.setDescription(QString(2999, 'd') + emoji);
+    EXPECT_EQ(r.Description(), QString(2999, 'd') + ' ');
 }
 
 TEST(UnpackRecord, PartialAndEmptyTexts)
@@ -87,6 +109,10 @@ TEST(UnpackRecord, PartialAndEmptyTexts)
     UnpackRecord(r, packed + "overflow");
     EXPECT_EQ(PackRecord(r), packed);
     EXPECT_EQ(TrimSpaces(r.Description()), QString::fromUtf8("Opis šž"));
+
+    // A longer text is cut at 4200, never through a pair: the record keeps its own last place.
+    UnpackRecord(r, QString(4199, 'x') + QString::fromUtf8("\U0001F600"));
+    EXPECT_EQ(r.Description(), QString(2999, 'x') + ' ');
 }
 
 TEST(NewsStore, StoreAndLoadByWholePositionOnly)
@@ -109,6 +135,39 @@ TEST(NewsStore, StoreAndLoadByWholePositionOnly)
     EXPECT_TRUE(s.Items.isEmpty());
     s.LoadRecord(1);
     EXPECT_EQ(TrimSpaces(s.Record.Title()), "drugi");
+}
+
+// Letters of any script survive the store, and the picture filed under the
+// title taken after storing is found under the title of the loaded record.
+TEST(NewsStore, AnyScriptSurvivesStoreAndLoadAndKeepsThePictureKey)
+{
+    const QString emoji = QString::fromUtf8("\U0001F600");
+    const QString titles[] = {
+        QString::fromUtf8("Новости дня: Москва"),
+        QString::fromUtf8("Ειδήσεις από την Αθήνα"),
+        QString::fromUtf8("Dober dan ") + emoji,
+        QString(298, 'x') + emoji,  // the pair ends exactly at the field's width
+    };
+    NewsStore s;
+    QImage picture(2, 2, QImage::Format_RGB32);
+    for (const QString& title : titles) {
+        s.Record.setTitle(title);
+        s.Record.setDescription(title + QString::fromUtf8(" — opis"));
+        s.StoreRecord();
+        // The refresh cycle files the picture under the record's title after storing.
+        picture.fill(QColor::fromHsv(s.Items.size() * 60, 255, 255));
+        ASSERT_TRUE(s.Pictures.add(TrimSpaces(s.Record.Title()), picture));
+    }
+    for (int i = 1; i <= 4; ++i) {
+        const QString& title = titles[i - 1];
+        s.Record.setTitle(QStringLiteral("prejšnji"));
+        s.LoadRecord(i);
+        EXPECT_EQ(TrimSpaces(s.Record.Title()), title);
+        EXPECT_EQ(TrimSpaces(s.Record.Description()), title + QString::fromUtf8(" — opis"));
+        const QImage found = s.Pictures.get(TrimSpaces(s.Record.Title()).toUpper());
+        ASSERT_FALSE(found.isNull()) << i;
+        EXPECT_EQ(found.pixel(0, 0), QColor::fromHsv(i * 60, 255, 255).rgb()) << i;
+    }
 }
 
 TEST(PictureStore, KeysIgnoreCaseAndFirstPictureStays)

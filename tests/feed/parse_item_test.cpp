@@ -126,10 +126,10 @@ TEST_F(RealFeeds, PodcastWithTypeBeforeUrl)
     EXPECT_EQ(TrimSpaces(store.Record.ImageUrl()), "https://gfx.nrk.no/sMxLsuFaNFBBmKJXuT2L6g6EwwmgKMvBujBOVc4N01pw.png");
     EXPECT_EQ(TrimSpaces(store.Record.PubDate()), "Sobota, 31 Dec 2022 08:00:00 GMT");
     EXPECT_EQ(TrimSpaces(store.Record.Title()), QString::fromUtf8("Høydepunkter fra 2022 - nr.11"));
-    // ø is not in Windows-1250: the stored item and the record both get '?'.
+    // ø is not in Windows-1250, and the stored item and the record both keep it.
     store.StoreRecord();
-    EXPECT_EQ(TrimSpaces(store.Record.Title()), "H?ydepunkter fra 2022 - nr.11");
-    EXPECT_EQ(TrimSpaces(store.Items.first().left(300)), "H?ydepunkter fra 2022 - nr.11");
+    EXPECT_EQ(TrimSpaces(store.Record.Title()), QString::fromUtf8("Høydepunkter fra 2022 - nr.11"));
+    EXPECT_EQ(TrimSpaces(store.Items.first().left(300)), QString::fromUtf8("Høydepunkter fra 2022 - nr.11"));
 }
 
 }  // namespace

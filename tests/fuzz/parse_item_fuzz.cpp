@@ -1,6 +1,7 @@
-// A feed as the refresh cycle sees it: bytes decoded through Windows-1250, cut
-// at "<item>", each item parsed into the record and packed. Whatever the feed
-// holds, the record keeps its layout and the packed form survives a round trip.
+// A feed as the refresh cycle sees it: bytes decoded, cut at "<item>", each
+// item parsed into the record and packed. Whatever the feed holds, the record
+// keeps its layout, every character and whole surrogate pairs, and the packed
+// form survives a round trip.
 #include "feed/news_record.h"
 #include "feed/parse_item.h"
 #include "feed/text_scan.h"
@@ -25,8 +26,14 @@ QString fields(const vs::NewsRecord& r)
     return r.Title() + r.PubDate() + r.ItemLink() + r.ImageUrl() + r.Description();
 }
 
-// What the code page keeps of a text.
-QString throughCodePage(const QString& t) { return vs::DecodeWin1250(vs::EncodeWin1250(t)); }
+// How much of a text UnpackRecord copies: at most 4200, never half a pair.
+qsizetype copied(const QString& t)
+{
+    qsizetype n = std::min<qsizetype>(t.size(), vs::NewsRecord::kPacked);
+    if (n < t.size() && t[n - 1].isHighSurrogate() && t[n].isLowSurrogate())
+        --n;
+    return n;
+}
 
 void checkPacking(const QString& segment, vs::NewsRecord& record)
 {
@@ -35,7 +42,8 @@ void checkPacking(const QString& segment, vs::NewsRecord& record)
     FUZZ_CHECK(hasWidths(record));
     // The record holds what was stored, and storing again changes nothing.
     FUZZ_CHECK(fields(record) == packed);
-    FUZZ_CHECK(throughCodePage(packed) == packed);
+    // The feed text holds no lone surrogate, and no cut made one.
+    FUZZ_CHECK(packed.isValidUtf16());
     FUZZ_CHECK(vs::PackRecord(record) == packed);
 
     vs::NewsRecord fresh;
@@ -43,11 +51,11 @@ void checkPacking(const QString& segment, vs::NewsRecord& record)
     FUZZ_CHECK(vs::PackRecord(fresh) == packed);
 
     // A partial text replaces exactly its own length of the layout.
-    const qsizetype cut = segment.size() % (vs::NewsRecord::kPacked + 50);
-    vs::UnpackRecord(fresh, segment.left(cut));
-    const qsizetype used = std::min<qsizetype>(cut, vs::NewsRecord::kPacked);
+    const QString partial = segment.left(segment.size() % (vs::NewsRecord::kPacked + 50));
+    vs::UnpackRecord(fresh, partial);
+    const qsizetype used = copied(partial);
     FUZZ_CHECK(hasWidths(fresh));
-    FUZZ_CHECK(vs::PackRecord(fresh) == throughCodePage(segment.left(used)) + packed.mid(used));
+    FUZZ_CHECK(vs::PackRecord(fresh) == partial.left(used) + packed.mid(used));
 }
 
 }  // namespace
@@ -56,9 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-    // The saver decodes feeds through the code page, so nothing outside it can
-    // reach the record that way; an odd first byte reads the input as UTF-8 to
-    // put such characters in the record, where packing must turn them to '?'.
+    // An odd first byte reads the input as UTF-8, to put characters outside
+    // the code page, and pairs, in the record; packing must keep them all.
     const bool utf8 = size > 0 && (data[0] & 1);
     const QString feed = utf8 ? QString::fromUtf8(bytes) : vs::DecodeWin1250(bytes);
     const vs::Segments items(feed, QStringLiteral("<item>"));

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace vs {
+
+// What a card shows of a field as the feed wrote it, in any format: CDATA
+// markers dropped, XML entities and character references decoded, and the
+// result read as HTML (an RSS description is escaped HTML) and reduced to
+// text: HTML's named entities decoded, tags, comments and script and style
+// content dropped, each paragraph and line break one '\n', every other run
+// of white space (no-break spaces too) one space, nothing at either end.
+// A plain title such as "AT&T" or "a < b" stays as it is.
+QString PresentText(const QString& asWritten);
+
+// The article address as written, decoded the same way (CDATA markers,
+// XML entities, character references) and trimmed of white space; markup
+// is not looked for. The Space key's ';' to '&' step comes after this.
+QString PresentLink(const QString& asWritten);
+
+}  // namespace vs
