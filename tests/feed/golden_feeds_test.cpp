@@ -1,6 +1,7 @@
 // Feeds published by others, each served on 127.0.0.1 in its publisher's
 // bytes and taken in by the real refresh cycle; what the cards of its first
-// items show is compared with golden/NAME.expected. A new feed in the shared
+// items show (the fields as presented, the picture address fetched) is
+// compared with golden/NAME.expected. A new feed in the shared
 // folder is a new case; VS_UPDATE_GOLDEN=1 writes the dumps for checking by eye.
 #include "event_wait.h"
 #include "slideshow_fixture.h"
@@ -11,6 +12,7 @@
 #include "feed/feed_decode.h"
 #include "feed/feed_reader.h"
 #include "feed/news_record.h"
+#include "feed/present_text.h"
 #include "feed/refresh_feed.h"
 #include "feed/saver_state.h"
 #include "feed/text_scan.h"
@@ -113,12 +115,13 @@ protected:
             if (i >= kItemsShown)
                 continue;
             out += QStringLiteral("item %1\n").arg(i + 1);
-            out += field("Title", TrimSpaces(record.Title()));
-            out += field("PubDate", TrimSpaces(record.PubDate()));
-            out += field("Description", TrimSpaces(record.Description()));
-            out += field("Link", TrimSpaces(record.ItemLink()));
+            out += field("Title", PresentText(record.Title()));
+            out += field("PubDate", PresentText(record.PubDate()));
+            out += field("Description", PresentText(record.Description()));
+            out += field("Link", PresentLink(record.ItemLink()));
             out += field("Picture", picture);
         }
+        out += QStringLiteral("pictures %1\n").arg(pictures.size());
         const std::lock_guard lock(RecordingFetcher::mutex);
         EXPECT_EQ(RecordingFetcher::asked, pictures) << "the cycle fetches each item's picture address";
         return out.replace(server_.url(QString()), QStringLiteral("{server}"));
