@@ -254,6 +254,10 @@ QString FirstPictureInHtml(const QString& html)
 
 QString Rfc822FromIso8601(const QString& date)
 {
+    // Most dates are RFC 822 already; they need no expression.
+    const QString t = date.trimmed();
+    if (t.size() < 10 || !t[0].isDigit() || t[4] != u'-')
+        return date;
     static const QRegularExpression iso(QStringLiteral(
         "^\\s*(\\d{4})-(\\d{2})-(\\d{2})(?:[Tt ](\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,]\\d+)?)?)?\\s*"
         "(Z|z|[+-]\\d{2}(?::?\\d{2})?)?\\s*$"));
@@ -318,8 +322,26 @@ QString PictureOfEnclosure(QStringView tag)
 
 QString PictureAddress(const QString& imageUrl) { return UnescapedXml(imageUrl).trimmed(); }
 
+namespace {
+
+// "http:", "https:", "mailto:" ...: an address with a scheme is absolute.
+bool hasScheme(QStringView address)
+{
+    address = address.trimmed();
+    if (address.startsWith(u"<![CDATA["))
+        address = address.sliced(9).trimmed();
+    qsizetype i = 0;
+    while (i < address.size() && (address[i].isLetterOrNumber() || address[i] == u'+' || address[i] == u'-' || address[i] == u'.'))
+        ++i;
+    return i > 0 && i < address.size() && address[i] == u':' && address[0].isLetter();
+}
+
+}  // namespace
+
 QString ResolvedAddress(const QString& address, const QUrl& base)
 {
+    if (hasScheme(address))
+        return address;
     const QString plain = UnescapedXml(address).trimmed();
     if (plain.isEmpty() || !base.isValid() || base.isRelative())
         return address;
