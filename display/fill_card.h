@@ -6,9 +6,9 @@ class NewsCard;
 struct NewsStore;
 
 // Fills the card with the item at CurrentIndex: load the record, then the
-// picture stored under its trimmed title (or none), title, date,
-// description, the link, and the footer hidden. The caller shows the card
-// and clears its picture beforehand.
+// picture stored under its trimmed title (or none), the text of its title,
+// date and description (PresentText), the link as stored, and the footer
+// hidden. The caller shows the card and clears its picture beforehand.
 void FillCard(NewsCard& card, NewsStore& news);
 
 }  // namespace vs

@@ -121,9 +121,10 @@ public:
     void text(QStringView t)
     {
         for (const QChar c : t) {
+            // A control has nothing to show.
             if (c.isSpace()) {
                 space_ = true;
-            } else if (c.category() != QChar::Other_Control) {  // not showable
+            } else if (c.category() != QChar::Other_Control) {
                 if (!out_.isEmpty() && (space_ || break_))
                     out_ += break_ ? u'\n' : u' ';
                 space_ = break_ = false;
@@ -212,8 +213,8 @@ void collect(const xmlDoc* doc, TextCollector& out)
     }
 }
 
-// Slovene and Croatian letters that HTML named only after the HTML 4 list
-// the parser knows; feeds of the region write them so.
+// The parser knows HTML 4's names only; of the later ones, these name the
+// Slovene and Croatian letters.
 void decodeLaterNames(QString& text)
 {
     static const std::pair<const char16_t*, const char16_t*> kNames[] = {

@@ -15,7 +15,7 @@ seconds="${FUZZ_SECONDS:-11}"
 keep=0
 [[ "${1:-}" == --keep ]] && keep=1
 mkdir -p "$build"
-targets=(text_scan_fuzz parse_item_fuzz win1250_fuzz numbers_fuzz)
+targets=(text_scan_fuzz parse_item_fuzz win1250_fuzz present_text_fuzz numbers_fuzz)
 
 command -v clang++ >/dev/null || { echo "fuzz: clang++ is missing (Debian: clang-14, libclang-rt-14-dev)" >&2; exit 1; }
 if ! cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DVS_FUZZ=ON \

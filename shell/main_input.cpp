@@ -1,6 +1,7 @@
 #include "shell/main_input.h"
 
 #include "display/main_frm.h"
+#include "feed/present_text.h"
 #include "feed/saver_state.h"
 #include "platform/native_window.h"
 #include "platform/platform.h"
@@ -83,7 +84,8 @@ void MainInput::resized()
 
 void MainInput::openArticleAndLeave()
 {
-    QString link = frm_.cardLink();
+    // The link as the feed wrote it: "&amp;" must reach the browser as "&".
+    QString link = PresentLink(frm_.cardLink());
     link.replace(QLatin1Char(';'), QLatin1Char('&'));
     OpenDocument(platform_.browser, link);
     frm_.hide();

@@ -41,11 +41,37 @@ TEST(FillCard, ShowsTheStoredRecordTrimmedWithLinkAndHiddenFooter)
     FillCard(card, news);
     EXPECT_EQ(test::Child<DesignLabel>(card, "Label1").text(), QStringLiteral("Naslov 1"));
     EXPECT_EQ(test::Child<DesignLabel>(card, "Label4").text(), QStringLiteral("1. 12. 2026"));
-    EXPECT_EQ(test::Child<DesignLabel>(card, "Label2").text(), QStringLiteral("Opis 1\tkonec"));  // spaces only trimmed
+    EXPECT_EQ(test::Child<DesignLabel>(card, "Label2").text(), QStringLiteral("Opis 1 konec"));  // white space collapsed
     EXPECT_EQ(card.link(), QStringLiteral("http://n.si/1"));
     EXPECT_TRUE(test::Child<TagLabel>(card, "Label3").isHidden());
     EXPECT_EQ(test::Child<ImageBox>(card, "Image1").picture().pixelColor(0, 0), QColor(Qt::red));
     EXPECT_EQ(test::Child<DesignLabel>(card, "Label1").size(), test::Child<DesignLabel>(card, "Label1").sizeHint());
+}
+
+// A card shows text, whatever the feed wrote: here an RSS item with entities
+// in its title and escaped HTML in its description. Its picture is filed
+// under the title as stored, and the link stays as stored (Space decodes it).
+TEST(FillCard, ShowsTheTextOfAnItemWrittenWithEntitiesAndHtml)
+{
+    const QString title = QStringLiteral("&Scaron;port &amp; kultura &#8211; &lt;b&gt;pregled&lt;/b&gt;");
+    const QString description = QStringLiteral(
+        "&lt;div class=\"lead\"&gt;&lt;img src=\"a.jpg\"/&gt;Prvi   odstavek &amp;raquo;&lt;/div&gt;"
+        "&lt;p&gt;Drugi&lt;br/&gt;vrstica&amp;nbsp;&amp;hellip;&lt;/p&gt;&lt;script&gt;sled()&lt;/script&gt;");
+    const QString link = QStringLiteral("http://n.si/clanek?id=7&amp;del=2");
+    for (CardStacking stacking : {CardStacking::Main, CardStacking::DualMon}) {
+        NewsStore news;
+        test::storeItem(news, title, QStringLiteral("Torek, 14 Okt 2008"), link, description);
+        news.Pictures.add(title, solid(Qt::red));
+        NewsCard card(stacking);
+        news.CurrentIndex = 1;
+        FillCard(card, news);
+        EXPECT_EQ(test::Child<DesignLabel>(card, "Label1").text(), QString::fromUtf8("Šport & kultura – pregled"));
+        EXPECT_EQ(test::Child<DesignLabel>(card, "Label4").text(), QStringLiteral("Torek, 14 Okt 2008"));
+        EXPECT_EQ(test::Child<DesignLabel>(card, "Label2").text(),
+                  QString::fromUtf8("Prvi odstavek »\nDrugi\nvrstica …"));
+        EXPECT_EQ(test::Child<ImageBox>(card, "Image1").picture().pixelColor(0, 0), QColor(Qt::red));
+        EXPECT_EQ(card.link(), link);
+    }
 }
 
 TEST(FillCard, ItemWithoutPictureLeavesTheClearedFrameEmpty)

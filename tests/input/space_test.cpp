@@ -86,6 +86,35 @@ TEST(SpaceKey, HandsTheArticleOverHidesWaitsOnTheClockAndEnds)
     EXPECT_EQ(run.cursor.count(), 0) << "shown once in all";
 }
 
+// The link goes from the item, as the feed wrote it, through the card to the
+// browser: entities and CDATA markers decoded before ';' becomes '&'.
+TEST(SpaceKey, HandsTheItemsLinkOverDecoded)
+{
+    const struct {
+        const char* asWritten;
+        const char* opened;
+    } cases[] = {
+        {"http://n.si/?op=modload&amp;name=News;file=article&amp;sid=7",
+         "http://n.si/?op=modload&name=News&file=article&sid=7"},
+        {"<![CDATA[http://n.si/b?x=1&y=2;z=3]]>", "http://n.si/b?x=1&y=2&z=3"},
+        {"\n  http://n.si/c&#63;d=&#x31; \n", "http://n.si/c?d=1"},
+    };
+    for (const auto& c : cases) {
+        SaverRun run;
+        NewsStore& news = run.state.news;
+        news.FeedText = QStringLiteral("<rss><item>a");
+        news.Record.setTitle(QStringLiteral("Novica"));
+        news.Record.setItemLink(QString::fromLatin1(c.asWritten));
+        news.StoreRecord();
+        news.CurrentIndex = 1;
+        run.main().showCurrentItem();
+        duringTheWait(0, [&] { run.clock.advanceSeconds(480); });
+        releaseKey(run.main(), Qt::Key_Space);
+        run.runUntilEnded();
+        EXPECT_EQ(run.browser.opened, QStringList{QString::fromLatin1(c.opened)}) << c.asWritten;
+    }
+}
+
 TEST(SpaceKey, MidnightDuringTheWaitDoesNotEndIt)
 {
     SaverRun run;
