@@ -36,7 +36,8 @@ struct Sink {
     qint64 cap;
 };
 
-// Counting here too: a server may send no length, or lie about it.
+// Counting here too: a server may send no length, or lie about it, and a
+// compressed body arrives here decompressed.
 size_t writeToFile(char* data, size_t size, size_t count, void* userdata)
 {
     auto* sink = static_cast<Sink*>(userdata);
@@ -84,6 +85,9 @@ void setOptions(CURL* curl, const QByteArray& url, const DownloadLimits& l, Sink
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "vitrasol/1.0");
+    // Every encoding curl can undo; the sink counts what it undid, so the
+    // size cap holds for the decompressed bytes too.
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, sink);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -155,11 +159,14 @@ FetchResult fetchInto(CURL* curl, const QString& address, const DownloadLimits& 
     if (code != CURLE_OK)
         return {};
     const CacheRule cache = ParseCacheControl(received.cacheControl, received.ageSeconds);
-    if (status >= 200 && status <= 299)
-        return {FetchOutcome::Stored, received.validators, cache};
+    if (status >= 200 && status <= 299) {
+        const char* type = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type);
+        return {FetchOutcome::Stored, received.validators, cache, type ? QByteArray(type) : QByteArray()};
+    }
     // A 304 to a request that asked nothing is a broken server, not news.
     if (status == 304 && conditions)
-        return {FetchOutcome::NotModified, sendIfAny, cache};
+        return {FetchOutcome::NotModified, sendIfAny, cache, {}};
     return {};
 }
 

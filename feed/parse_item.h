@@ -3,11 +3,17 @@
 #include "feed/news_record.h"
 
 #include <QString>
+#include <QUrl>
 
 namespace vs {
 
-// Fills every field of `record` from one item segment of the feed, by fixed
-// markers (not as XML). The date gets Slovene day and month names.
+// Fills every field of `record` from one item segment of the feed (RSS 2.0,
+// RSS 1.0 or Atom, cut at "<item>"), as written. The portal's fixed markers
+// come first and keep what they find; only what they leave empty is read as
+// XML, and the picture wherever the item puts it. The date gets Slovene day
+// and month names, an ISO 8601 one the RFC 822 form first.
 void ParseItem(const QString& segment, NewsRecord& record);
+// The same, with relative addresses resolved against `feedBase` (FeedBase).
+void ParseItem(const QString& segment, NewsRecord& record, const QUrl& feedBase);
 
 }  // namespace vs

@@ -1,5 +1,7 @@
 #include "feed/refresh_feed.h"
 
+#include "feed/feed_decode.h"
+#include "feed/feed_reader.h"
 #include "feed/parse_item.h"
 #include "feed/picture_loader.h"
 #include "feed/refresh_view.h"
@@ -7,7 +9,6 @@
 #include "feed/temp_names.h"
 #include "feed/temp_registry.h"
 #include "feed/text_scan.h"
-#include "feed/win1250.h"
 #include "platform/clock.h"
 #include "platform/fetcher.h"
 #include "platform/files.h"
@@ -27,13 +28,9 @@ const QString kOfflineTitle = QStringLiteral("Ni povezave z internetom");
 const QString kOfflineText = QStringLiteral(
     "Vaš računalnik trenutno ni povezan z internetom, tako da je prenos novic onemogočen.");
 
-// An ISO-8859-2 feed read as Windows-1250 has four Slovene letters wrong.
-QString RepairFeedText(QString text)
+// The portal writes &nbsp;, which XML does not know, for a plain space.
+QString ReplaceNbsp(QString text)
 {
-    text.replace(QChar(0x0105), QChar(0x0161));  // ą -> š
-    text.replace(QChar(0x013E), QChar(0x017E));  // ľ -> ž
-    text.replace(QChar(0x00AE), QChar(0x017D));  // ® -> Ž
-    text.replace(QChar(0x00A9), QChar(0x0160));  // © -> Š
     text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
     return text;
 }
@@ -150,7 +147,7 @@ void RefreshFeed::feedArrived(const FetchResult& result, const QByteArray& bytes
         break;
     }
     validators_ = result.validators;
-    const QString feedText = CapItems(RepairFeedText(DecodeWin1250(bytes)), kMaxItems);
+    const QString feedText = CapItems(MarkItems(ReplaceNbsp(DecodeFeed(bytes, result.contentType))), kMaxItems);
     if (feedText == state_.news.FeedText && !incomplete_) {
         finish();
         return;
@@ -188,6 +185,7 @@ void RefreshFeed::takeIn(const QString& feedText)
     // One pass over the text finds every item; each pass below only copies.
     segments_ = std::make_unique<Segments>(news.FeedText, kItemDelim);
     total_ = segments_->count();
+    feedBase_ = FeedBase(segments_->at(1), QUrl(state_.settings.FeedUrl.trimmed()));
     nextItem_ = 2;
     progressShown_ = 1;
     pending_.clear();
@@ -241,7 +239,7 @@ void RefreshFeed::storeItem()
 {
     NewsStore& news = state_.news;
     const int i = nextItem_++;
-    ParseItem(segments_->at(i), news.Record);
+    ParseItem(segments_->at(i), news.Record, feedBase_);
     news.StoreRecord();
     auto pending = std::make_unique<PendingPicture>();
     pending->item = i;
@@ -249,7 +247,7 @@ void RefreshFeed::storeItem()
     pending->title = TrimSpaces(news.Record.Title());
     PendingPicture* target = pending.get();
     pending_.push_back(std::move(pending));
-    const QString address = TrimSpaces(news.Record.ImageUrl());
+    const QString address = PictureAddress(news.Record.ImageUrl());
     if (const std::optional<QImage> now = findPicture(target, address)) {
         target->arrived = true;
         target->picture = *now;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QHash>
 #include <QTimer>
+#include <QUrl>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -136,6 +137,7 @@ private:
 
     Step step_ = Step::Idle;
     std::unique_ptr<Segments> segments_;
+    QUrl feedBase_;  // what the feed's relative addresses resolve against
     int total_ = 0;
     int nextItem_ = 2;       // the segment of the next pass
     int progressShown_ = 1;  // the last segment the progress fill showed

@@ -36,6 +36,9 @@ struct FetchResult {
     // Stored and NotModified: the answer's own Cache-Control (a 304 may
     // renew the freshness of the copy). Failed: the default.
     CacheRule cache;
+    // Stored: the answer's Content-Type as sent (its charset names the
+    // text's encoding); empty otherwise or when it had none.
+    QByteArray contentType;
 };
 
 // Fetches a web address into a file, blocking until the transfer ended.
@@ -50,7 +53,7 @@ public:
     // validators, so a fetcher that only downloads never says NotModified.
     virtual FetchResult fetch(const QString& address, const QString& file, const FetchValidators& /*sendIfAny*/)
     {
-        return {downloadToFile(address, file) ? FetchOutcome::Stored : FetchOutcome::Failed, {}};
+        return {downloadToFile(address, file) ? FetchOutcome::Stored : FetchOutcome::Failed, {}, {}};
     }
 };
 

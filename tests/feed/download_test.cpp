@@ -443,6 +443,32 @@ TEST_F(Download, FetchReportsTheAnswersCacheControl)
 
 // Fetchers that know only downloadToFile (most test doubles) still serve a
 // conditional caller: never NotModified, no validators.
+// A compressed answer is stored decompressed, with its Content-Type for the
+// decoder; the size cap counts decompressed bytes, so a small body that
+// inflates beyond it is cut off like any oversized feed.
+TEST_F(Download, CompressedFeedIsStoredDecompressedWithinTheCap)
+{
+    const auto deflated = [](const QByteArray& body) {
+        Route route = Route::ok(qCompress(body).mid(4), "application/rss+xml; charset=ISO-8859-2");
+        route.headers.push_back({"Content-Encoding", "deflate"});
+        return route;
+    };
+    const QByteArray feed = "<rss>" + QByteArray(100 * 1024, 'n') + "</rss>";
+    server_.setRoute("/feed.xml", deflated(feed));
+    server_.setRoute("/bomb.xml", deflated(QByteArray(limits_.maxBytes * 8, '\0')));
+    CurlFetcher fetcher(limits_);
+
+    const FetchResult got = fetcher.fetch(server_.url("/feed.xml"), target(), {});
+    EXPECT_EQ(got.outcome, FetchOutcome::Stored);
+    EXPECT_EQ(got.contentType, "application/rss+xml; charset=ISO-8859-2");
+    EXPECT_EQ(readBack(), feed);
+    ASSERT_FALSE(server_.received().empty());
+    EXPECT_TRUE(server_.received().back().headers.value("accept-encoding").contains("deflate"));
+
+    EXPECT_EQ(fetcher.fetch(server_.url("/bomb.xml"), target("~bomb.tmp"), {}).outcome, FetchOutcome::Failed);
+    EXPECT_FALSE(QFile::exists(target("~bomb.tmp")));
+}
+
 TEST(FetcherSeam, DefaultFetchFallsBackToDownloadToFile)
 {
     struct OnlyDownloads final : Fetcher {
@@ -458,6 +484,7 @@ TEST(FetcherSeam, DefaultFetchFallsBackToDownloadToFile)
     const FetchResult stored = fake.fetch("http://portal/feed.xml", "/tmp/~f.tmp", held);
     EXPECT_EQ(stored.outcome, FetchOutcome::Stored);
     EXPECT_TRUE(stored.validators.isEmpty());
+    EXPECT_TRUE(stored.contentType.isEmpty());
     fake.ok = false;
     EXPECT_EQ(fake.fetch("http://portal/feed.xml", "/tmp/~g.tmp", held).outcome, FetchOutcome::Failed);
     EXPECT_EQ(fake.calls, (QStringList{"http://portal/feed.xml > /tmp/~f.tmp", "http://portal/feed.xml > /tmp/~g.tmp"}));

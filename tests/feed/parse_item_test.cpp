@@ -99,7 +99,11 @@ TEST_F(RealFeeds, EscapedHtmlSample)
     EXPECT_EQ(TrimSpaces(r.Title()), "Star City");
     EXPECT_EQ(TrimSpaces(r.PubDate()), "Torek, 03 Jun 2003 09:39:21 GMT");
     EXPECT_EQ(TrimSpaces(r.ItemLink()), "http://liftoff.msfc.nasa.gov/news/2003/news-starcity.asp");
-    EXPECT_EQ(TrimSpaces(r.Description()), "") << "escaped HTML without CDATA";
+    // Escaped HTML without CDATA is taken as written.
+    EXPECT_EQ(TrimSpaces(r.Description()),
+              "How do Americans get ready to work with Russians aboard the International Space Station? They take "
+              "a crash course in culture, language and protocol at Russia's &lt;a "
+              "href=\"http://howe.iki.rssi.ru/GCTC/gctc_e.htm\"&gt;Star City&lt;/a&gt;.");
     // The second item has neither title nor link: nothing of the first survives.
     ParseItem(segments.at(3), r);
     EXPECT_EQ(TrimSpaces(r.Title()), "");
@@ -118,7 +122,8 @@ TEST_F(RealFeeds, PodcastWithTypeBeforeUrl)
     ASSERT_EQ(segments.count(), 2);
     NewsStore store;
     ParseItem(segments.at(2), store.Record);
-    EXPECT_EQ(TrimSpaces(store.Record.ImageUrl()), "") << "\"<enclosure url=\" never occurs";
+    // The enclosure is audio, so the picture is the item's itunes:image.
+    EXPECT_EQ(TrimSpaces(store.Record.ImageUrl()), "https://gfx.nrk.no/sMxLsuFaNFBBmKJXuT2L6g6EwwmgKMvBujBOVc4N01pw.png");
     EXPECT_EQ(TrimSpaces(store.Record.PubDate()), "Sobota, 31 Dec 2022 08:00:00 GMT");
     EXPECT_EQ(TrimSpaces(store.Record.Title()), QString::fromUtf8("Høydepunkter fra 2022 - nr.11"));
     // ø is not in Windows-1250, and the stored item and the record both keep it.

@@ -93,6 +93,7 @@ TEST_F(PictureLoader, ScalesToTheFrameTimesTheRatio)
         {"photo2.jpg", jpeg, 2.0, {294, 222}},
         {"small.jpg", encoded("jpg", {40, 30}), 1.0, {147, 111}},
         {"photo.png", encoded("png"), 1.5, {221, 167}},
+        {"photo.webp", encoded("webp"), 1.0, {147, 111}},
     };
     for (const auto& c : cases) {
         const QImage img = LoadPicture(write(c.name, c.bytes), kShownPictureSize, c.dpr);
@@ -103,6 +104,18 @@ TEST_F(PictureLoader, ScalesToTheFrameTimesTheRatio)
         EXPECT_GT(left.red(), 200) << c.name;
         EXPECT_GT(right.blue(), 200) << c.name;
     }
+}
+
+// An animated GIF shows its first frame (left red, right blue; the second is green).
+TEST_F(PictureLoader, AnimatedGifShowsItsFirstFrame)
+{
+    const QImage img = LoadPicture(QStringLiteral(VS_TESTDATA_DIR "/feed/pictures/two-frames.gif"));
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.size(), kShownPictureSize);
+    const QColor left = img.pixelColor(5, img.height() / 2), right = img.pixelColor(img.width() - 5, 5);
+    EXPECT_GT(left.red(), 200);
+    EXPECT_LT(left.green(), 50);
+    EXPECT_GT(right.blue(), 200);
 }
 
 // Only the end marker of the picture counts: phone cameras append previews

@@ -580,6 +580,28 @@ TEST_P(RefreshFeedTest, FullBudgetLetsGoOfTheOldFeedsEndFirst)
     EXPECT_EQ(server_.requestCount("/green.jpg"), 1);
 }
 
+// An Atom feed in windows-1251, compressed, its charset only in the answer's
+// header: its entries are stored in order, counted as the slideshow counts
+// them, and their pictures fetched at addresses relative to the feed.
+TEST_P(RefreshFeedTest, CompressedAtomFeedInTheHeadersCharsetIsTakenIn)
+{
+    QByteArray feed = "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>\xCD\xEE\xE2\xEE\xF1\xF2\xE8</title>\n";
+    for (const char* picture : {"red", "green"})
+        feed += QByteArray("<entry><title>\xC4\xE0 ") + picture + "</title><link href=\"/" + picture +
+                "\"/><summary type=\"html\">&lt;img src=\"../" + picture + ".jpg\"&gt;</summary></entry>\n";
+    feed += "</feed>\n";
+    Route route = Route::ok(qCompress(feed).mid(4), "application/atom+xml; charset=windows-1251");
+    route.headers.push_back({"Content-Encoding", "deflate"});
+    server_.setRoute("/feeds/atom.xml", route);
+    state_.settings.FeedUrl = server_.url("/feeds/atom.xml");
+    refresh();
+
+    EXPECT_EQ(storedTitles(), QStringList({QStringLiteral("Да red"), QStringLiteral("Да green")}));
+    EXPECT_EQ(SegmentCount(state_.news.FeedText, "<item>"), 3);
+    EXPECT_TRUE(SameColour(pictureColour(QStringLiteral("Да red")), Qt::red));
+    EXPECT_TRUE(SameColour(pictureColour(QStringLiteral("Да green")), Qt::green));
+}
+
 INSTANTIATE_TEST_SUITE_P(PictureWorkers, RefreshFeedTest, ::testing::Values(0, 3),
                          [](const auto& info) { return "Workers" + std::to_string(info.param); });
 
@@ -717,6 +739,25 @@ TEST(RefreshFeedRecord, FeedNotReadWholeIsDownloadedAgainNextTime)
     EXPECT_TRUE(portal.sent.value(2).isEmpty());
     EXPECT_EQ(state.news.Items.size(), 3);
     EXPECT_EQ(test::FilesIn(temp.path()), QStringList());
+}
+
+// The cap holds for entries the reader marks as items too.
+TEST(RefreshFeedRecord, AtomEntriesBeyondTenThousandAreLeftOut)
+{
+    QTemporaryDir temp;
+    SaverState state = StateIn(temp);
+    test::MapFetcher fetcher;
+    QByteArray feed = "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>Velik</title>";
+    for (int i = 1; i <= 10005; ++i)
+        feed += "<entry><title>N" + QByteArray::number(i) + "</title></entry>";
+    fetcher.bodies["feed"] = feed + "</feed>";
+
+    RunCycle(state, fetcher);
+    ASSERT_EQ(state.news.Items.size(), 10000);
+    EXPECT_EQ(SegmentCount(state.news.FeedText, "<item>"), 10001);
+    NewsRecord last;
+    UnpackRecord(last, state.news.Items.last());
+    EXPECT_EQ(TrimSpaces(last.Title()), "N10000");
 }
 
 // While a download runs its file is tracked, so an end path can remove it.

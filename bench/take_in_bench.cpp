@@ -1,0 +1,166 @@
+// What taking a feed of 10 000 items in costs: the bytes handed to the
+// refresh cycle until its last record is stored (decoding, cutting, reading
+// every item, packing), pictures asked for and refused at once without the
+// network. Once for the portal's format (ISO-8859-2, CDATA descriptions,
+// enclosures) and once for the same items as Atom with HTML descriptions.
+// Prints the median of several runs, and the share of it spent in the item
+// reader alone. Prints figures; not a test.
+//
+//   take_in_bench [--runs 7]
+#include "event_wait.h"
+#include "test_platform.h"
+
+#include "feed/parse_item.h"
+#include "feed/refresh_feed.h"
+#include "feed/refresh_view.h"
+#include "feed/saver_state.h"
+#include "feed/text_scan.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kItems = 10000;
+
+QByteArray Description(int n)
+{
+    return "<p>Vlada je na seji obravnavala predlog zakona " + QByteArray::number(n) +
+           " in ga <b>poslala</b> v obravnavo <a href=\"http://portal.test/z\">zboru</a>.</p>"
+           "<p>Razprava bo prihodnji teden.</p>";
+}
+
+QByteArray PortalFeed()
+{
+    QByteArray feed = "<?xml version=\"1.0\" encoding=\"iso-8859-2\"?>\n<rss version=\"2.0\"><channel>\n"
+                      "<title>Novice</title>\n";
+    for (int i = 0; i < kItems; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        feed += "<item>\n<title>Novica \xE8\xB9\xBE " + n + "</title>\n<link>http://portal.test/" + n + "</link>\n"
+                "<description><![CDATA[" + Description(i) + "]]></description>\n"
+                "<pubDate>Tue, 14 Oct 2008 10:00:00 +0200</pubDate>\n"
+                "<enclosure url=\"http://portal.test/p/" + n + ".jpg\" length=\"1\" type=\"image/jpeg\" />\n"
+                "</item>\n";
+    }
+    return feed + "</channel></rss>\n";
+}
+
+QByteArray AtomFeed()
+{
+    QByteArray feed = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<feed xmlns=\"http://www.w3.org/2005/Atom\">\n"
+                      "<title>Novice</title>\n";
+    for (int i = 0; i < kItems; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        QByteArray html = Description(i);
+        html.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;");
+        feed += "<entry>\n<title type=\"html\">Novica \xC4\x8D\xC5\xA1\xC5\xBE " + n + "</title>\n"
+                "<link rel=\"alternate\" type=\"text/html\" href=\"/" + n + "\"/>\n"
+                "<published>2008-10-14T10:00:00+02:00</published>\n"
+                "<summary type=\"html\">" + html + "</summary>\n"
+                "<link rel=\"enclosure\" type=\"image/jpeg\" href=\"/p/" + n + ".jpg\"/>\n"
+                "</entry>\n";
+    }
+    return feed + "</feed>\n";
+}
+
+// The feed from memory; every picture refused at once.
+class MemoryFetcher final : public vs::Fetcher {
+public:
+    explicit MemoryFetcher(QByteArray feed) : feed_(std::move(feed)) {}
+    bool downloadToFile(const QString& address, const QString& file) override
+    {
+        if (!address.endsWith(QLatin1String("feed.xml")))
+            return false;
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly) && f.write(feed_) == feed_.size();
+    }
+
+private:
+    QByteArray feed_;
+};
+
+class NoView final : public vs::RefreshView {
+public:
+    void showLoadingPanel() override {}
+    void hideLoadingPanel() override {}
+    double trackWidth() const override { return 420; }
+    void setFillWidth(float) override {}
+    void setFeedLabel(const QString&) override {}
+    void hideCard() override {}
+    QImage offlinePicture() const override { return {}; }
+};
+
+struct Figures {
+    double takeInMs = 0;
+    double readerMs = 0;
+    int stored = 0;
+};
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+Figures Measure(const QByteArray& feed, int runs)
+{
+    std::vector<double> takeIn, reader;
+    Figures f;
+    for (int r = 0; r < runs; ++r) {
+        QTemporaryDir temp;
+        vs::SaverState state;
+        state.TempDir = temp.path() + '/';
+        state.settings.FeedUrl = QStringLiteral("http://portal.test/feed.xml");
+        NoView view;
+        vs::FakeClock clock;
+        vs::ScriptedRandom random;
+        MemoryFetcher fetcher(feed);
+        vs::RefreshFeed cycle(state, view, clock, random, fetcher);
+        QElapsedTimer t;
+        t.start();
+        cycle.start();
+        vs::test::RunEventsUntil([&] { return !cycle.isRunning(); }, 600000);
+        takeIn.push_back(double(t.nsecsElapsed()) / 1e6);
+        f.stored = int(state.news.Items.size());
+
+        // The item reader alone, over the text the cycle took in.
+        const vs::Segments segments(state.news.FeedText, QStringLiteral("<item>"));
+        vs::NewsRecord record;
+        t.restart();
+        for (int i = 2; i <= segments.count(); ++i)
+            vs::ParseItem(segments.at(i), record);
+        reader.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    f.takeInMs = Median(takeIn);
+    f.readerMs = Median(reader);
+    return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int runs = 7;
+    const QStringList args = app.arguments();
+    if (const int at = int(args.indexOf("--runs")); at >= 0 && at + 1 < args.size())
+        runs = qMax(1, args[at + 1].toInt());
+    const QByteArray portal = PortalFeed();
+    const QByteArray atom = AtomFeed();
+    std::printf("take_in_bench: %d items, median of %d runs\n", kItems, runs);
+    std::printf("%-34s %12s %14s %14s %10s\n", "feed", "bytes", "take in ms", "reader ms", "stored");
+    for (const auto& [name, feed] : {std::pair{"portal (RSS 2.0, ISO-8859-2)", portal},
+                                     std::pair{"Atom, HTML descriptions", atom}}) {
+        const Figures f = Measure(feed, runs);
+        std::printf("%-34s %12lld %14.1f %14.1f %10d\n", name, static_cast<long long>(feed.size()), f.takeInMs,
+                    f.readerMs, f.stored);
+    }
+    return 0;
+}
