@@ -112,8 +112,7 @@ mapfile -t mirrors < <(apt-cache policy | awk '$3 ~ /^bookworm(-[a-z]+)?\/main$/
 debootstrap_mirror=
 args=(--distribution=bookworm --tmpdir="$work" --scriptsdir="$here/piuparts"
     --bindmount="$repo" --extra-repo="deb [trusted=yes] file://$repo ./"
-    --install-remove-install --pedantic-purge-test --fail-on-broken-symlinks
-    --log-file="$work/piuparts.log")
+    --pedantic-purge-test --fail-on-broken-symlinks)
 for m in "${mirrors[@]}"; do
     read -r url suite <<<"$m"
     if [ "$suite" = bookworm ] && [ -z "$debootstrap_mirror" ]; then
@@ -136,18 +135,26 @@ if [ ! -s "$base" ]; then
     echo "made the base chroot in $((SECONDS - base_started)) s"
 fi
 args+=(--basetgz="$base")
-piuparts_started=$SECONDS
-piuparts "${args[@]}" "$deb" >"$work/piuparts.out" 2>&1
-rc=$?
-grep -E 'PASS|FAIL|ERROR|Running scripts|^vitrasol|^vitrasolset|^NAME|upgrade' "$work/piuparts.log" | cut -c1-200
-echo "piuparts took $((SECONDS - piuparts_started)) s"
-if [ $rc != 0 ]; then
-    tail -60 "$work/piuparts.log"
-    stop "piuparts exit $rc"
-fi
-grep -q 'PASS: Installation, upgrade and purging tests' "$work/piuparts.log" || fail "piuparts ran no upgrade test"
-grep -q 'PASS: Installation and purging test' "$work/piuparts.log" || fail "piuparts ran no install and purge test"
+
+# Two runs: install, remove, install again and purge; then install the
+# previous build and upgrade it in place (piuparts would remove it first if
+# both were asked of one run).
+piuparts_run() {  # NAME [piuparts options...]
+    local name=$1 run_started=$SECONDS
+    shift
+    piuparts "${args[@]}" --log-file="$work/$name.log" "$@" "$deb" >"$work/$name.out" 2>&1
+    local rc=$?
+    grep -E 'INFO: (PASS|FAIL)|ERROR: [A-Z]|^  vitrasol(set)? [0-9]|^ +vitrasol - ' "$work/$name.log" | cut -c1-200
+    echo "piuparts $name took $((SECONDS - run_started)) s"
+    [ $rc = 0 ] || { tail -60 "$work/$name.log"; stop "piuparts $name exit $rc"; }
+}
+piuparts_run install-purge --install-remove-install --no-upgrade-test
+grep -q 'PASS: Installation and purging test' "$work/install-purge.log" || fail "piuparts ran no install and purge test"
+piuparts_run upgrade --no-install-purge-test
+grep -q 'PASS: Installation, upgrade and purging tests' "$work/upgrade.log" || fail "piuparts ran no upgrade test"
+grep -qF "Unpacking vitrasol ($version) over ($old)" "$work/upgrade.log" ||
+    fail "the upgrade did not replace version $old"
 
 [ "$failures" = 0 ] || exit 1
-cp "$deb" "$cache/previous.deb"
+cp "$deb" "$cache/previous.deb.new" && mv "$cache/previous.deb.new" "$cache/previous.deb"
 echo "PASS in $((SECONDS - started)) s"
