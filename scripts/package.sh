@@ -1,13 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Debian package: installs what is missing, builds the programs
-# (Release) into build-release/ and runs CPack there. Prints the .deb's path.
+# Builds the Debian package: installs what is missing, then builds the binary
+# package with dpkg-buildpackage from a copy of the source in build-release/,
+# where it leaves the .deb. Prints the .deb's path.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$root/build-release"
 
 bash "$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVITRASOL_BUILD_TESTS=OFF
-cmake --build "$build" -j2
-(cd "$build" && cpack -G DEB)
-ls "$build"/vitrasol_*.deb
+bash "$root/packaging/build_deb.sh" "$root/build-release" -b
