@@ -116,6 +116,9 @@ void DownloadJobs::run(std::shared_ptr<Shared> shared, Fetcher& fetcher)
             const CancelFlagScope cancel(job.cancelled.get());
             job.work(fetcher);
         }
+        // What the work shares with its Done is let go of here, before the
+        // Done can run, so the last owner is always the owner's thread.
+        job.work = nullptr;
         const std::lock_guard lock(shared->mutex);
         shared->running.erase(std::find(shared->running.begin(), shared->running.end(), job.cancelled));
         // Posted under the lock, so the owner cannot go between the check and

@@ -3,7 +3,8 @@
 # and their workers, the refresh, the temporary-file registry, every end
 # path, the faults) with ThreadSanitizer into build-tsan/ and runs them
 # there (offscreen). Only those test programs are built. Tests labelled
-# timing are left out: their wall-clock limits do not hold at its speed.
+# timing, memory figures and ten-thousand-item runs are left out: their
+# limits do not hold at its speed.
 # Exits non-zero when a test fails or ThreadSanitizer reports a race.
 set -euo pipefail
 
@@ -31,7 +32,11 @@ names = []
 for t in json.load(sys.stdin)["tests"]:
     program = (t.get("command") or [""])[0].rsplit("/", 1)[-1]
     labels = [l for p in t.get("properties", []) if p["name"] == "LABELS" for l in p["value"]]
-    if wanted.match(program) and "timing" not in labels:
+    # Memory figures, runs of ten thousand items and a ten-megabyte item
+    # measure the saver, not its threads, and their limits do not hold at
+    # the sanitizer's cost.
+    skipped = re.search(r"^(Soak|FaultMemory)\.|TenThousand|TenMegabyte", t["name"])
+    if wanted.match(program) and "timing" not in labels and not skipped:
         names.append(re.escape(t["name"]))
 print("^(" + "|".join(names) + ")$" if names else "^$")
 ' "$pattern")"

@@ -69,7 +69,7 @@ void prepare(const QString& log)
     InstallProcessEndHooks({&urgent, &busy, &cleanup}, 3000);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kUnderAsan = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -107,7 +107,7 @@ TEST_P(ProcessEndTest, UrgentThenOwnersThenCleanup)
 {
     const EndingCase& c = GetParam();
     if (kUnderAsan && c.signal == SIGSEGV)
-        GTEST_SKIP() << "AddressSanitizer takes SIGSEGV for itself, so the hooks leave it alone";
+        GTEST_SKIP() << "the sanitizer takes SIGSEGV for itself, so the hooks leave it alone";
     const auto child = [&] {
         prepare(log_);
         startOwner();
