@@ -34,7 +34,7 @@ for t in json.load(sys.stdin)["tests"]:
     labels = [l for p in t.get("properties", []) if p["name"] == "LABELS" for l in p["value"]]
     # Memory figures, runs of ten thousand items and a ten-megabyte item
     # measure the saver, not its threads, and their limits do not hold at
-    # the sanitizer's cost.
+    # the cost of the sanitizer.
     skipped = re.search(r"^(Soak|FaultMemory)\.|TenThousand|TenMegabyte", t["name"])
     if wanted.match(program) and "timing" not in labels and not skipped:
         names.append(re.escape(t["name"]))
