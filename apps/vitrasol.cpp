@@ -1,8 +1,8 @@
 // vitrasol: the news screen saver. The host starts it with /s, /c or /p <window>.
 #include "display/accessibility.h"
 #include "feed/download.h"
+#include "feed/download_jobs.h"
 #include "feed/saver_state.h"
-#include "feed/temp_names.h"
 #include "feed/temp_registry.h"
 #include "platform/browser.h"
 #include "platform/clock.h"
@@ -19,6 +19,17 @@
 #include "shell/usage.h"
 
 #include <QApplication>
+
+#include <cstdlib>
+
+namespace {
+
+// Bounds the wait of every end for the owners of temporary files that were
+// cut short (a transfer ends at its next progress call, a decode at its next
+// read); with the workers' own grace the whole end stays under 3 s.
+constexpr int kOwnersWaitMs = 1000;
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -40,15 +51,25 @@ int main(int argc, char** argv)
     vs::SettingsStore store;
     vs::SaverState state;
 
-    const vs::Startup started = vs::Main(QApplication::arguments(), state, platform, store);
+    vs::Startup started = vs::Main(QApplication::arguments(), state, platform, store);
     if (!started.session)
         return started.exitCode;
-    // What a run killed outright (SIGKILL, power loss) left behind.
-    vs::RemoveStaleTempFiles(state.TempDir);
     // Registered after the libraries that register exit handlers of their
     // own at start-up, so this one runs before theirs: an exit() from inside
     // a library (the display connection broke) stops the downloads and takes
     // their files while everything they use is still there.
-    vs::InstallProcessEndHooks({&vs::AbortDownloads, &vs::TrackedTempFileCount, &vs::RemoveTrackedTempFiles});
-    return QApplication::exec();
+    vs::InstallProcessEndHooks({&vs::AbortDownloads, &vs::TrackedTempFileCount, &vs::RemoveTrackedTemporaries},
+                               kOwnersWaitMs);
+    const int code = QApplication::exec();
+    // The loop has returned and the signals are the process end's again.
+    // Nothing more is downloaded; the workers get their grace, and a worker
+    // still in a decode after it is left behind.
+    vs::AbortDownloads();
+    started.session.reset();
+    // What a worker left behind may still use (the shared fetcher, the image
+    // plugins) is not destroyed under it: the process ends here, through the
+    // hooks, without returning from main.
+    if (vs::DownloadJobs::AbandonedWorkerCount() > 0)
+        std::quick_exit(code);
+    return code;
 }

@@ -69,11 +69,27 @@ QByteArray trimmedOfControlsAndSpaces(const QString& address)
     return bytes.mid(from, to - from);
 }
 
-void setOptions(CURL* curl, const QByteArray& url, const DownloadLimits& l, Sink* sink)
+// Addresses come from the feed: http and https only, redirects included.
+// False when libcurl takes neither form, and then nothing is fetched.
+bool restrictToWeb(CURL* curl)
 {
+    if (curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
+        && curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK)
+        return true;
+    // A libcurl before 7.85 knows only the bit masks, deprecated since.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    const long web = CURLPROTO_HTTP | CURLPROTO_HTTPS;
+    return curl_easy_setopt(curl, CURLOPT_PROTOCOLS, web) == CURLE_OK
+           && curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS, web) == CURLE_OK;
+#pragma GCC diagnostic pop
+}
+
+bool setOptions(CURL* curl, const QByteArray& url, const DownloadLimits& l, Sink* sink)
+{
+    if (!restrictToWeb(curl))
+        return false;
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, l.maxRedirects);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, l.connectTimeoutMs);
@@ -92,6 +108,7 @@ void setOptions(CURL* curl, const QByteArray& url, const DownloadLimits& l, Sink
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, sink);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenAsked);
+    return true;
 }
 
 // What the headers of the last answer said about the copy.
@@ -146,7 +163,8 @@ FetchResult fetchInto(CURL* curl, const QString& address, const DownloadLimits& 
     AnswerHeaders received;
     // Reset keeps the live connections and the DNS cache, drops old options.
     curl_easy_reset(curl);
-    setOptions(curl, FetchableAddress(address), limits, &sink);
+    if (!setOptions(curl, FetchableAddress(address), limits, &sink))
+        return {};
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, readHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &received);
     curl_slist* conditions = conditionHeaders(sendIfAny);
@@ -252,6 +270,8 @@ QByteArray FetchableAddress(const QString& address)
 }
 
 void AbortDownloads() noexcept { g_abort.store(true); }
+
+bool CancelRequested() noexcept { return cancelled(); }
 
 CancelFlagScope::CancelFlagScope(const std::atomic<bool>* flag) : previous_(t_cancel) { t_cancel = flag; }
 CancelFlagScope::~CancelFlagScope() { t_cancel = previous_; }

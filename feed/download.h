@@ -72,6 +72,10 @@ QByteArray FetchableAddress(const QString& address);
 // by a signal need not wait out a slow transfer. Async-signal-safe.
 void AbortDownloads() noexcept;
 
+// True once AbortDownloads ran or the job on this thread was cancelled: work
+// beyond the transfer (a decode) stops at it too.
+bool CancelRequested() noexcept;
+
 // While one lives, a download on this thread fails as soon as *flag is set,
 // so one job can be cut short without touching the others.
 class CancelFlagScope {

@@ -4,84 +4,140 @@
 #include "platform/fetcher.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace vs {
 
+namespace {
+
+std::atomic<int> g_abandoned{0};
+
+}  // namespace
+
+struct DownloadJobs::Shared {
+    struct Job {
+        Work work;
+        Done done;
+        quint64 generation;
+        std::shared_ptr<std::atomic<bool>> cancelled;
+    };
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<Job> queue;
+    std::vector<std::shared_ptr<std::atomic<bool>>> running;
+    std::vector<std::unique_ptr<Fetcher>> owned;
+    DownloadJobs* owner = nullptr;  // null once the owner is gone: nothing is reported
+    bool stopping = false;
+    bool abandoned = false;
+    int live = 0;  // workers not yet returned
+};
+
 DownloadJobs::DownloadJobs(Fetcher& shared, const DownloadWorkers& workers, QObject* parent)
-    : QObject(parent)
+    : QObject(parent), shared_(std::make_shared<Shared>())
 {
+    shared_->owner = this;
+    std::vector<Fetcher*> fetchers;
     if (workers.make && workers.count > 0) {
         for (int i = 0; i < workers.count; ++i)
-            owned_.push_back(workers.make());
-        for (auto& fetcher : owned_)
-            threads_.emplace_back([this, f = fetcher.get()] { run(*f); });
+            shared_->owned.push_back(workers.make());
+        for (auto& fetcher : shared_->owned)
+            fetchers.push_back(fetcher.get());
     } else {
         // A shared fetcher need not be thread-safe: one worker uses it.
-        threads_.emplace_back([this, &shared] { run(shared); });
+        fetchers.push_back(&shared);
     }
+    shared_->live = int(fetchers.size());
+    for (Fetcher* f : fetchers)
+        threads_.emplace_back(run, shared_, std::ref(*f));
 }
 
 DownloadJobs::~DownloadJobs()
 {
     cancelAll();
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
+    std::unique_lock lock(shared_->mutex);
+    shared_->stopping = true;
+    shared_->owner = nullptr;
+    shared_->wake.notify_all();
+    const bool allDone = shared_->idle.wait_for(lock, std::chrono::milliseconds(kWorkerGraceMs),
+                                                [this] { return shared_->live == 0; });
+    if (!allDone) {
+        shared_->abandoned = true;
+        g_abandoned += shared_->live;
     }
-    wake_.notify_all();
+    lock.unlock();
+    // Joined when all have returned, so nothing of theirs runs past this.
     for (std::thread& t : threads_)
-        t.join();
+        allDone ? t.join() : t.detach();
 }
 
 void DownloadJobs::submit(Work work, Done done)
 {
     {
-        const std::lock_guard lock(mutex_);
-        queue_.push_back({std::move(work), std::move(done), generation_,
-                          std::make_shared<std::atomic<bool>>(false)});
+        const std::lock_guard lock(shared_->mutex);
+        shared_->queue.push_back({std::move(work), std::move(done), generation_,
+                                  std::make_shared<std::atomic<bool>>(false)});
     }
-    wake_.notify_one();
+    shared_->wake.notify_one();
 }
 
 void DownloadJobs::cancelAll()
 {
     ++generation_;
-    const std::lock_guard lock(mutex_);
-    queue_.clear();
-    for (const auto& flag : running_)
+    const std::lock_guard lock(shared_->mutex);
+    shared_->queue.clear();
+    for (const auto& flag : shared_->running)
         flag->store(true);
 }
 
-void DownloadJobs::run(Fetcher& fetcher)
+int DownloadJobs::AbandonedWorkerCount() { return g_abandoned.load(); }
+
+void DownloadJobs::run(std::shared_ptr<Shared> shared, Fetcher& fetcher)
 {
     for (;;) {
-        Job job;
+        Shared::Job job;
         {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (stopping_)
-                return;
-            job = std::move(queue_.front());
-            queue_.pop_front();
-            running_.push_back(job.cancelled);
+            std::unique_lock lock(shared->mutex);
+            shared->wake.wait(lock, [&shared] { return shared->stopping || !shared->queue.empty(); });
+            if (shared->stopping)
+                break;
+            job = std::move(shared->queue.front());
+            shared->queue.pop_front();
+            shared->running.push_back(job.cancelled);
         }
         {
             const CancelFlagScope cancel(job.cancelled.get());
             job.work(fetcher);
         }
-        {
-            const std::lock_guard lock(mutex_);
-            running_.erase(std::find(running_.begin(), running_.end(), job.cancelled));
+        // What the work shares with its Done is let go of here, before the
+        // Done can run, so the last owner is always the owner's thread.
+        job.work = nullptr;
+        const std::lock_guard lock(shared->mutex);
+        shared->running.erase(std::find(shared->running.begin(), shared->running.end(), job.cancelled));
+        // Posted under the lock, so the owner cannot go between the check and
+        // the post; a call still queued when it goes is dropped with it.
+        if (DownloadJobs* owner = shared->owner) {
+            QMetaObject::invokeMethod(
+                owner,
+                [owner, generation = job.generation, done = std::move(job.done)] {
+                    if (generation == owner->generation_ && done)
+                        done();
+                },
+                Qt::QueuedConnection);
         }
-        // Dropped with this object if it is gone before the call is delivered.
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation = job.generation, done = std::move(job.done)] {
-                if (generation == generation_ && done)
-                    done();
-            },
-            Qt::QueuedConnection);
     }
+    const std::lock_guard lock(shared->mutex);
+    if (shared->abandoned)
+        --g_abandoned;
+    if (--shared->live == 0)
+        shared->idle.notify_all();
 }
 
 }  // namespace vs

@@ -2,12 +2,8 @@
 
 #include <QObject>
 
-#include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -30,8 +26,16 @@ public:
     using Work = std::function<void(Fetcher&)>;  // runs on a worker thread
     using Done = std::function<void()>;          // runs on the owner's thread
 
+    // How long the destructor waits for cut-short workers before it leaves
+    // them behind.
+    static constexpr int kWorkerGraceMs = 1000;
+
     DownloadJobs(Fetcher& shared, const DownloadWorkers& workers, QObject* parent = nullptr);
-    // Cancels every job and joins the workers; a running transfer is cut short.
+    // Cancels every job and waits for the workers, at most kWorkerGraceMs: a
+    // transfer is cut short at once, but a decode may not be. A worker still
+    // busy then is abandoned, not joined: it finishes its job alone, reports
+    // nothing and ends; it holds its own fetcher, and the shared one only for
+    // as long as the process runs (see AbandonedWorkerCount).
     ~DownloadJobs() override;
     DownloadJobs(const DownloadJobs&) = delete;
     DownloadJobs& operator=(const DownloadJobs&) = delete;
@@ -42,23 +46,18 @@ public:
     void cancelAll();
     int workerCount() const { return int(threads_.size()); }
 
+    // Workers left behind by a destructor and still running. While any is,
+    // the program must end without destroying what they may still use (the
+    // shared fetcher, Qt's image plugins): quick_exit, not a return from main.
+    static int AbandonedWorkerCount();
+
 private:
-    struct Job {
-        Work work;
-        Done done;
-        quint64 generation;
-        std::shared_ptr<std::atomic<bool>> cancelled;
-    };
+    struct Shared;  // all a worker touches, so an abandoned one outlives this object safely
 
-    void run(Fetcher& fetcher);
+    static void run(std::shared_ptr<Shared> shared, Fetcher& fetcher);
 
-    std::vector<std::unique_ptr<Fetcher>> owned_;
+    std::shared_ptr<Shared> shared_;
     std::vector<std::thread> threads_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> queue_;
-    std::vector<std::shared_ptr<std::atomic<bool>>> running_;
-    bool stopping_ = false;
     quint64 generation_ = 0;  // owner's thread only
 };
 

@@ -4,6 +4,8 @@
 #include "feed/download.h"
 #include "platform/files.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace vs {
@@ -27,6 +29,34 @@ static_assert(kStaleTempFileSeconds * 1000 > 10 * (DownloadLimits{}.totalTimeout
 int RemoveStaleTempFiles(const QString& tempDir)
 {
     return removeOwnOldFiles(tempDir, IsTempFileName, kStaleTempFileSeconds);
+}
+
+namespace {
+
+// A run makes its folder and locks it within microseconds; one this young
+// may be a run that has not locked it yet.
+constexpr qint64 kRunFolderGraceSeconds = 60;
+
+}  // namespace
+
+QString TempFolderBase(const QString& tempDir)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
+        return runtime.endsWith(u'/') ? runtime : runtime + u'/';
+    return tempDir;
+}
+
+QString MakeRunTempFolder(const QString& base)
+{
+    return makeLockedOwnFolder(base + QStringLiteral("vitrasol-"));
+}
+
+int RemoveStaleTempFolders(const QString& base)
+{
+    static const QRegularExpression pattern(QStringLiteral("^vitrasol-[A-Za-z0-9]{6}$"));
+    return removeUnlockedOwnFolders(
+        base, [](const QString& name) { return pattern.match(name).hasMatch(); }, kRunFolderGraceSeconds);
 }
 
 }  // namespace vs

@@ -24,4 +24,17 @@ inline constexpr qint64 kStaleTempFileSeconds = 60 * 60;
 // are far younger and stay. Gives how many went.
 int RemoveStaleTempFiles(const QString& tempDir);
 
+// A run downloads into a folder of its own, so nobody else can take or plant
+// the names it draws: under $XDG_RUNTIME_DIR when that is set (the user's
+// own), else under tempDir.
+QString TempFolderBase(const QString& tempDir);
+// Makes the run's folder under base ("vitrasol-" and six random characters,
+// mode 0700, by mkdtemp) and holds a lock on it for the life of the process,
+// so no other saver's sweep takes it. Gives its path ending with "/", or an
+// empty text when it cannot be made.
+QString MakeRunTempFolder(const QString& base);
+// Removes this user's run folders under base that no living run holds (a run
+// killed outright left them), with everything in them. Gives how many went.
+int RemoveStaleTempFolders(const QString& base);
+
 }  // namespace vs

@@ -10,10 +10,12 @@ namespace vs {
 
 namespace {
 
-// A slot goes free -> claimed (its path being written) -> ready -> free, or
-// ready -> removing -> free when an end path takes the file away. Only ready
-// slots are read, so a reader never sees a half-written path.
-enum SlotState : int { kFree, kClaimed, kReady, kRemoving };
+// A slot goes free -> claimed (its path being written) -> ready -> free
+// when its owner lets go of the file, or ready -> removing -> removed when an
+// end takes the file away, and removed -> free when the owner lets go. Only
+// the owner frees a slot, so no other file can take it while the owner may
+// still untrack it; the path is read only once the slot is ready.
+enum SlotState : int { kFree, kClaimed, kReady, kRemoving, kRemoved };
 
 struct Slot {
     std::atomic<int> state{kFree};
@@ -26,33 +28,40 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 Slot g_slots[kMaxTrackedTempFiles];
 
+char g_folder[kMaxTrackedPathBytes] = {};
+std::atomic<bool> g_folderSet{false};
+
 }  // namespace
 
-bool TrackTempFile(const QString& path)
+int TrackTempFile(const QString& path)
 {
     const QByteArray bytes = QFile::encodeName(path);
     if (bytes.isEmpty() || bytes.size() >= kMaxTrackedPathBytes)
-        return false;
-    for (Slot& slot : g_slots) {
+        return -1;
+    for (int i = 0; i < kMaxTrackedTempFiles; ++i) {
+        Slot& slot = g_slots[i];
         int expected = kFree;
         if (!slot.state.compare_exchange_strong(expected, kClaimed, std::memory_order_acquire))
             continue;
         std::memcpy(slot.path, bytes.constData(), size_t(bytes.size()) + 1);
         slot.state.store(kReady, std::memory_order_release);
-        return true;
+        return i;
     }
-    return false;
+    return -1;
 }
 
-void UntrackTempFile(const QString& path)
+void UntrackTempFile(int slot)
 {
-    const QByteArray bytes = QFile::encodeName(path);
-    for (Slot& slot : g_slots) {
-        if (slot.state.load(std::memory_order_acquire) != kReady || bytes != slot.path)
-            continue;
-        int expected = kReady;
-        slot.state.compare_exchange_strong(expected, kFree, std::memory_order_release);
+    if (slot < 0 || slot >= kMaxTrackedTempFiles)
         return;
+    std::atomic<int>& state = g_slots[slot].state;
+    for (;;) {
+        int expected = state.load(std::memory_order_acquire);
+        // An end deleting the file right now is done within one unlink.
+        if (expected == kRemoving)
+            continue;
+        if (state.compare_exchange_weak(expected, kFree, std::memory_order_release))
+            return;
     }
 }
 
@@ -62,7 +71,7 @@ void RemoveTrackedTempFiles() noexcept
         int expected = kReady;
         if (slot.state.compare_exchange_strong(expected, kRemoving, std::memory_order_acq_rel)) {
             unlinkPath(slot.path);
-            slot.state.store(kFree, std::memory_order_release);
+            slot.state.store(kRemoved, std::memory_order_release);
         }
     }
 }
@@ -70,16 +79,39 @@ void RemoveTrackedTempFiles() noexcept
 int TrackedTempFileCount() noexcept
 {
     int n = 0;
-    for (const Slot& slot : g_slots)
-        n += slot.state.load(std::memory_order_acquire) != kFree ? 1 : 0;
+    for (const Slot& slot : g_slots) {
+        const int state = slot.state.load(std::memory_order_acquire);
+        n += state != kFree && state != kRemoved ? 1 : 0;
+    }
     return n;
+}
+
+void TrackTempFolder(const QString& path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    if (bytes.isEmpty() || bytes.size() >= kMaxTrackedPathBytes || g_folderSet.load())
+        return;
+    std::memcpy(g_folder, bytes.constData(), size_t(bytes.size()) + 1);
+    g_folderSet.store(true, std::memory_order_release);
+}
+
+void RemoveTrackedTempFolder() noexcept
+{
+    if (g_folderSet.load(std::memory_order_acquire))
+        removeEmptyFolder(g_folder);
+}
+
+void RemoveTrackedTemporaries() noexcept
+{
+    RemoveTrackedTempFiles();
+    RemoveTrackedTempFolder();
 }
 
 ScopedTempFile::ScopedTempFile(QString path) : path_(std::move(path))
 {
     foreign_ = pathEntryExists(path_);
     if (!foreign_)
-        tracked_ = TrackTempFile(path_);
+        slot_ = TrackTempFile(path_);
 }
 
 ScopedTempFile::~ScopedTempFile() { remove(); }
@@ -92,8 +124,7 @@ void ScopedTempFile::remove()
     if (foreign_)
         return;
     deleteFile(path_);
-    if (tracked_)
-        UntrackTempFile(path_);
+    UntrackTempFile(slot_);
 }
 
 }  // namespace vs

@@ -14,14 +14,26 @@ namespace vs {
 inline constexpr int kMaxTrackedTempFiles = 8;
 inline constexpr int kMaxTrackedPathBytes = 1024;
 
-// False when the table is full or the path too long; the file is then not
-// tracked, and its owner still deletes it.
-bool TrackTempFile(const QString& path);
-void UntrackTempFile(const QString& path);
-// Deletes every tracked file and forgets them. Async-signal-safe.
+// The slot the file is tracked in, or -1 when the table is full or the path
+// too long; the file is then not tracked, and its owner still deletes it.
+int TrackTempFile(const QString& path);
+// Frees the slot that TrackTempFile gave; only its owner does, so a slot is
+// never taken by another file while its first owner still holds it.
+void UntrackTempFile(int slot);
+// Deletes every tracked file; their slots stay with their owners until they
+// untrack them. Async-signal-safe.
 void RemoveTrackedTempFiles() noexcept;
-// Files tracked now, also ones being registered or removed. Async-signal-safe.
+// Files tracked now that no end has deleted yet, also ones being registered
+// or removed. Async-signal-safe.
 int TrackedTempFileCount() noexcept;
+
+// The run's own folder of temporary files: removed at the end, after its
+// files. Set once, before any download starts.
+void TrackTempFolder(const QString& path);
+// Removes the folder when it is empty by now. Async-signal-safe.
+void RemoveTrackedTempFolder() noexcept;
+// Every end's clean-up: the tracked files, then the folder. Async-signal-safe.
+void RemoveTrackedTemporaries() noexcept;
 
 // A temporary file's life within one scope: tracked on creation, deleted and
 // untracked when the scope ends, on every path out of it. A name that is
@@ -40,7 +52,7 @@ public:
 
 private:
     QString path_;
-    bool tracked_ = false;
+    int slot_ = -1;
     bool removed_ = false;
     bool foreign_ = false;
 };

@@ -20,5 +20,17 @@ int removeOwnOldFiles(const QString& dir, const std::function<bool(const QString
                       qint64 ageSeconds);
 // Removes one directory entry; async-signal-safe.
 bool unlinkPath(const char* path) noexcept;
+// Removes an empty folder; async-signal-safe.
+bool removeEmptyFolder(const char* path) noexcept;
+
+// Makes a new folder, mode 0700, named prefix and six random characters
+// (mkdtemp), and holds a shared lock on it until the process ends. Its path
+// ending with "/", or an empty text when it cannot be made.
+QString makeLockedOwnFolder(const QString& prefix);
+// Removes the folders of dir whose name matches, that the real user owns,
+// that are older than graceSeconds and that nobody holds locked, with every
+// entry in them (nothing in them followed). Gives how many went.
+int removeUnlockedOwnFolders(const QString& dir, const std::function<bool(const QString&)>& nameMatches,
+                             qint64 graceSeconds);
 
 }  // namespace vs

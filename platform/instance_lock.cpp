@@ -14,6 +14,8 @@ namespace vs {
 
 namespace {
 
+int g_lockFd = -1;
+
 QByteArray lockPath(const QString& name)
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -41,8 +43,19 @@ bool acquireInstanceLock(const QString& name)
         ::close(fd);
         return false;
     }
-    // The descriptor stays open on purpose: the lock lasts as long as the process.
+    // The descriptor stays open on purpose: the lock lasts until it is released.
+    if (g_lockFd >= 0)
+        ::close(g_lockFd);
+    g_lockFd = fd;
     return true;
+}
+
+void releaseInstanceLock()
+{
+    if (g_lockFd < 0)
+        return;
+    ::close(g_lockFd);
+    g_lockFd = -1;
 }
 
 }  // namespace vs

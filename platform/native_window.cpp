@@ -102,6 +102,18 @@ bool hasTitle(Display* dpy, Window w, const QString& title)
     return netWmName(dpy, w) == title || wmName(dpy, w) == title;
 }
 
+// Mapped, and every window above it too: on show, not closed or lingering.
+bool isViewable(Display* dpy, Window w)
+{
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(dpy, w, &attributes) && attributes.map_state == IsViewable;
+}
+
+bool isShownWithTitle(Display* dpy, Window w, const QString& title)
+{
+    return hasTitle(dpy, w, title) && isViewable(dpy, w);
+}
+
 QList<Window> childrenOf(Display* dpy, Window w)
 {
     Window root = None, parent = None;
@@ -182,11 +194,11 @@ bool findTopLevelByTitle(const QString& title)
     bool found = false;
     quietly(dpy, [&] {
         for (Window top : childrenOf(dpy, DefaultRootWindow(dpy))) {
-            if (hasTitle(dpy, top, title))
+            if (isShownWithTitle(dpy, top, title))
                 return void(found = true);
             // A reparenting window manager puts the client one level down.
             for (Window client : childrenOf(dpy, top)) {
-                if (hasTitle(dpy, client, title))
+                if (isShownWithTitle(dpy, client, title))
                     return void(found = true);
             }
         }

@@ -22,7 +22,8 @@ std::optional<QSize> clientSize(qint64 windowId);
 bool windowExists(qint64 windowId);
 // Makes w a child of the foreign window at 0,0 with the given size, shown, not activated.
 bool embedInto(QWidget* w, qint64 parentId, QSize size);
-// Whether a top-level window with this title exists (WM_NAME or _NET_WM_NAME).
+// Whether a top-level window with this title (WM_NAME or _NET_WM_NAME) is
+// on show: a closed or unmapped one does not count.
 bool findTopLevelByTitle(const QString& title);
 // Keeps w above other windows.
 void setTopmost(QWidget* w);
@@ -31,8 +32,11 @@ void setSkipTaskbar(QWidget* w);
 
 }  // namespace native
 
-// Per-user lock held for the life of the process: false when an earlier
-// instance of the program holds it.
+// Per-user lock held until releaseInstanceLock or the end of the process:
+// false when an earlier instance of the program holds it.
 bool acquireInstanceLock(const QString& name);
+// A run that has ended lets go of it, so a new start while it still winds
+// down is an earlier instance's no more.
+void releaseInstanceLock();
 
 }  // namespace vs

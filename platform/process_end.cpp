@@ -47,17 +47,22 @@ void onEndingSignal(int signalNumber)
 // handler: it runs on a stack of its own.
 alignas(16) char g_signalStack[64 * 1024];
 
+void setEndingHandler(int signalNumber)
+{
+    struct sigaction action {};
+    action.sa_handler = onEndingSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER | SA_RESTART | SA_ONSTACK;
+    ::sigaction(signalNumber, &action, nullptr);
+}
+
 void installSignal(int signalNumber)
 {
     struct sigaction current {};
     if (::sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler != SIG_DFL
         || (current.sa_flags & SA_SIGINFO))
         return;
-    struct sigaction action {};
-    action.sa_handler = onEndingSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_NODEFER | SA_RESTART | SA_ONSTACK;
-    ::sigaction(signalNumber, &action, nullptr);
+    setEndingHandler(signalNumber);
 }
 
 }  // namespace
@@ -81,6 +86,18 @@ void RunProcessEndHooks() noexcept
     }
     if (g_hooks.cleanup)
         g_hooks.cleanup();
+}
+
+void HandSignalToProcessEnd(int signalNumber)
+{
+    if (g_installed.load()) {
+        setEndingHandler(signalNumber);
+        return;
+    }
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signalNumber, &action, nullptr);
 }
 
 bool InstallProcessEndHooks(const ProcessEndHooks& hooks, int busyWaitMs)

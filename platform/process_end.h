@@ -22,4 +22,9 @@ bool InstallProcessEndHooks(const ProcessEndHooks& hooks, int busyWaitMs = 3000)
 // The hooks as every end runs them; they may run more than once.
 void RunProcessEndHooks() noexcept;
 
+// Gives a signal that a handler of the program's own had taken back to the
+// process end: once the hooks are installed, it runs them and then takes its
+// default effect; before, it simply has its default action.
+void HandSignalToProcessEnd(int signalNumber);
+
 }  // namespace vs

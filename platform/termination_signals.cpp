@@ -1,5 +1,8 @@
 #include "platform/termination_signals.h"
 
+#include "platform/process_end.h"
+
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -70,14 +73,26 @@ TerminationSignals::TerminationSignals(std::function<void()> end, UrgentHook urg
             notifier_ = nullptr;
         }
     }
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &TerminationSignals::handBack);
 }
 
-TerminationSignals::~TerminationSignals()
+TerminationSignals::~TerminationSignals() { handBack(); }
+
+void TerminationSignals::handBack()
 {
-    // Back to what was there before: a later signal ends the process as it
-    // would have.
-    for (size_t i = 0; i < std::size(kRoutedSignals); ++i)
-        ::sigaction(kRoutedSignals[i], &g_previous[i], nullptr);
+    if (handedBack_)
+        return;
+    handedBack_ = true;
+    // A signal that had its default action before goes to the process end,
+    // which removes the temporary files before the default effect; one that
+    // someone else handled goes back to them.
+    for (size_t i = 0; i < std::size(kRoutedSignals); ++i) {
+        if (g_previous[i].sa_handler == SIG_DFL && !(g_previous[i].sa_flags & SA_SIGINFO))
+            HandSignalToProcessEnd(kRoutedSignals[i]);
+        else
+            ::sigaction(kRoutedSignals[i], &g_previous[i], nullptr);
+    }
 }
 
 void TerminationSignals::readSignal()

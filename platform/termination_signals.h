@@ -11,7 +11,9 @@ namespace vs {
 // SIGHUP and SIGQUIT the way every other exit does. The handler only calls `urgent`
 // (which must be async-signal-safe, e.g. cutting downloads short) and writes
 // one byte to a pipe; the event loop reads it and calls `end`, so the end
-// runs where ending is safe.
+// runs where ending is safe. Once the event loop is about to return, nobody
+// reads the pipe: the signals go back to the process end (its hooks, then
+// their default effect), so a second signal ends the process at once.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
@@ -25,9 +27,11 @@ public:
 
 private:
     void readSignal();
+    void handBack();
 
     std::function<void()> end_;
     QSocketNotifier* notifier_ = nullptr;
+    bool handedBack_ = false;
 };
 
 }  // namespace vs

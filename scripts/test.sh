@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Command 2: installs what is missing, builds everything with the tests into
 # build/ and runs every test; then the unit tests again under AddressSanitizer
-# and UndefinedBehaviorSanitizer, and a bounded fuzzing run (under a minute).
+# and UndefinedBehaviorSanitizer, the threaded code's tests under
+# ThreadSanitizer, and a bounded fuzzing run (under a minute).
 # Exits non-zero when any of them fails.
 set -euo pipefail
 
@@ -13,4 +14,5 @@ cmake -S "$root" -B "$root/build" -DVITRASOL_BUILD_TESTS=ON -DVS_WARNINGS_AS_ERR
 cmake --build "$root/build" -j2
 ctest --test-dir "$root/build" --output-on-failure -j2
 bash "$root/scripts/sanitize.sh"
+bash "$root/scripts/tsan.sh"
 bash "$root/scripts/fuzz.sh"

@@ -6,8 +6,9 @@ namespace vs {
 
 class Browser;
 
-// The address as a browser would send it: parsed tolerantly, with what a URL
-// may not hold (a space, |, {, ^, a lone %) percent-encoded. Empty unless
+// The address as a fetch sends it (FetchableAddress): what a URL may not hold
+// (a space, |, {, ^, a % that starts no %XX) percent-encoded, a valid %XX
+// kept as it is, the scheme in lower case. Empty unless
 // it is an absolute http or https address with a host, the only kind that
 // may go to the desktop's URL handler: the address comes from the feed.
 QString WebAddress(const QString& address);

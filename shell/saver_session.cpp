@@ -33,7 +33,7 @@ SaverSession::SaverSession(SaverState& state, const Platform& platform)
 SaverSession::~SaverSession()
 {
     main_.reset();
-    RemoveTrackedTempFiles();
+    RemoveTrackedTemporaries();
 }
 
 MainFrm& SaverSession::mainFrm()
@@ -102,6 +102,9 @@ void SaverSession::end()
     if (engine_)
         engine_->stop();
     programEnd_.end();
+    // What follows (workers letting go, the process ending) must not turn
+    // away a new start.
+    releaseInstanceLock();
 }
 
 }  // namespace vs

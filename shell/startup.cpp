@@ -3,6 +3,8 @@
 #include "display/main_frm.h"
 #include "feed/download.h"
 #include "feed/saver_state.h"
+#include "feed/temp_names.h"
+#include "feed/temp_registry.h"
 #include "platform/native_window.h"
 #include "platform/platform.h"
 #include "platform/termination_signals.h"
@@ -44,6 +46,20 @@ std::unique_ptr<SaverSession> startPreview(const CommandLine& line, SaverState& 
     return session;
 }
 
+// Downloads go into a folder of the run's own; what runs killed outright
+// left (whole folders, and loose files of older versions) goes first.
+void useRunTempFolder(QString& tempDir)
+{
+    const QString base = TempFolderBase(tempDir);
+    RemoveStaleTempFolders(base);
+    RemoveStaleTempFiles(tempDir);
+    const QString own = MakeRunTempFolder(base);
+    if (own.isEmpty())
+        return;  // downloads then go where the folder could not be made, and most likely fail
+    tempDir = own;
+    TrackTempFolder(own);
+}
+
 }  // namespace
 
 bool GuardSingleInstance()
@@ -71,6 +87,7 @@ Startup Main(const QStringList& arguments, SaverState& state, const Platform& pl
         break;
     }
     if (result.session) {
+        useRunTempFolder(state.TempDir);
         SaverSession* session = result.session.get();
         new TerminationSignals([session] { session->end(); }, &AbortDownloads, session);
     }

@@ -6,12 +6,19 @@
 #include "test_http_server.h"
 #include "x_display.h"
 
+#include "hostile_pictures.h"
+
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vs::e2e {
 namespace {
@@ -85,7 +92,7 @@ TEST_P(EndingTest, InTheMiddleOfASlowRefreshEndsPromptlyAndLeavesNoFile)
     });
     ASSERT_TRUE(saver.start({"/s"}));
     // Several pictures on their way, each with its file open.
-    ASSERT_TRUE(waitUntil([&] { return filesIn(tempDir()).size() >= 3; }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return test::RunTempFiles(home_.path()).size() >= 3; }, 20000))
         << saver.process.readAll().toStdString();
 
     QElapsedTimer t;
@@ -109,32 +116,110 @@ TEST_P(EndingTest, InTheMiddleOfASlowRefreshEndsPromptlyAndLeavesNoFile)
         EXPECT_EQ(saver.process.exitCode(), ending.signal);
         break;
     }
-    EXPECT_EQ(filesIn(tempDir()), QStringList());
+    EXPECT_EQ(test::LeftTemporaries(home_.path()), QStringList());
 }
 
-// A run killed outright left a file an hour old; another instance running now
-// has one of seconds. The start takes the first; neither the run nor its end
-// touches the second.
-TEST_F(EndingTest, StartRemovesAKilledRunsFileAndNoEndTouchesAnotherInstancesFile)
+// Runs killed outright left a loose file of an older version, two hours
+// old, and a folder of their own; another instance running now has a loose
+// file of seconds and a folder it holds. The start takes what the killed
+// runs left; neither the run nor its end touches the other instance's.
+TEST_F(EndingTest, StartRemovesWhatKilledRunsLeftAndNoEndTouchesAnotherInstances)
 {
-    QDir().mkpath(tempDir());
-    const QString killedRuns = tempDir() + "/~TIC15O0742AAAAAAAAA.jpg";
-    const QString anotherInstances = tempDir() + "/~TIC15O0742BBBBBBBBB.jpg";
-    for (const QString& path : {killedRuns, anotherInstances})
+    const QString twoHoursAgoFile = tempDir() + "/~TIC15O0742AAAAAAAAA.jpg";
+    const QString othersFile = tempDir() + "/~TIC15O0742BBBBBBBBB.jpg";
+    const QString killedFolder = home_.filePath("run/vitrasol-Kil1ed");
+    const QString othersFolder = home_.filePath("run/vitrasol-Other1");
+    for (const QString& folder : {tempDir(), killedFolder, othersFolder})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& path : {twoHoursAgoFile, othersFile, killedFolder + "/~TIC15O0742CCCCCCCCC.jpg",
+                                othersFolder + "/~TIC15O0742DDDDDDDDD.jpg"})
         ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
-    QFile old(killedRuns);
-    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addSecs(-2 * 3600), QFileDevice::FileModificationTime));
-    old.close();
+    const timespec twoHoursAgo[2] = {{time(nullptr) - 2 * 3600, 0}, {time(nullptr) - 2 * 3600, 0}};
+    for (const QString& path : {twoHoursAgoFile, killedFolder, othersFolder})
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), twoHoursAgo, 0), 0) << path.toStdString();
+    // What a living run holds its folder with.
+    const int othersLock = ::open(QFile::encodeName(othersFolder).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(othersLock, 0);
+    ASSERT_EQ(::flock(othersLock, LOCK_SH), 0);
 
     SaverProcess saver(VITRASOL_PATH, display_.name(), home_.path());
     ASSERT_TRUE(saver.start({"/s"}));
-    ASSERT_TRUE(waitUntil([&] { return filesIn(tempDir()).size() >= 4; }, 20000));
-    EXPECT_FALSE(QFile::exists(killedRuns));
+    ASSERT_TRUE(waitUntil([&] { return test::RunTempFiles(home_.path()).size() >= 4; }, 20000))
+        << test::RunTempFiles(home_.path()).join(' ').toStdString();
+    EXPECT_FALSE(QFile::exists(twoHoursAgoFile));
+    EXPECT_FALSE(QFileInfo::exists(killedFolder));
     ASSERT_EQ(::kill(pid_t(saver.process.processId()), SIGTERM), 0);
     ASSERT_TRUE(saver.process.waitForFinished(8000));
     EXPECT_TRUE(saver.endedCleanly());
-    EXPECT_EQ(filesIn(tempDir()), QStringList({"~TIC15O0742BBBBBBBBB.jpg"}));
+    EXPECT_EQ(test::LeftTemporaries(home_.path()),
+              QStringList({"~TIC15O0742BBBBBBBBB.jpg", "vitrasol-Other1", "vitrasol-Other1/~TIC15O0742DDDDDDDDD.jpg"}));
+    ::close(othersLock);
+}
+
+// One refresh brings pictures that, decoded as they claim, would hold a
+// worker for minutes or take hundreds of MB each. SIGTERM still ends the
+// saver within 3 s, and nothing of its temporary files is left.
+TEST_F(EndingTest, HostilePicturesInARefreshDoNotHoldTheEnd)
+{
+    const QByteArray hostile[] = {
+        test::withScans(test::progressiveClaiming(3264, 2448, 0x22), 10000),
+        test::progressiveClaiming(7000, 7000, 0x11),
+        test::gifScreen(7000, 7000),
+    };
+    QList<test::FeedItem> items;
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray path = "/hostile" + QByteArray::number(i);
+        server_.setRoute(path, test::Route::ok(hostile[i], "image/jpeg"));
+        items.push_back({"Past " + QByteArray::number(i), server_.url(path).toLatin1()});
+    }
+    server_.setRoute("/feed.xml", test::Route::ok(test::FeedBytes(items)));
+    SaverProcess saver(VITRASOL_PATH, display_.name(), home_.path());
+    ASSERT_TRUE(saver.start({"/s"}));
+    ASSERT_TRUE(waitUntil([&] {
+        for (int i = 0; i < 3; ++i) {
+            if (server_.requestCount("/hostile" + QString::number(i)) == 0)
+                return false;
+        }
+        return true;
+    }, 20000)) << saver.process.readAll().toStdString();
+
+    QElapsedTimer t;
+    t.start();
+    ASSERT_EQ(::kill(pid_t(saver.process.processId()), SIGTERM), 0);
+    ASSERT_TRUE(saver.process.waitForFinished(8000)) << "still running";
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_TRUE(saver.endedCleanly()) << saver.process.readAll().toStdString();
+    EXPECT_EQ(test::LeftTemporaries(home_.path()), QStringList());
+}
+
+// Someone else with a hand in the shared temporary folder fills it with
+// names in the saver's form, every one a link to a file of theirs: a run
+// downloads into a folder of its own, so the refresh still shows its
+// pictures, and nothing of the planted names is touched.
+TEST_F(EndingTest, PlantedNamesInTheSharedTempFolderDoNotStopARefresh)
+{
+    ASSERT_TRUE(QDir().mkpath(tempDir()));
+    const QString target = home_.filePath("theirs");
+    ASSERT_TRUE(QFile(target).open(QIODevice::WriteOnly));
+    for (int i = 0; i < 500; ++i) {
+        const QString name = QStringLiteral("~TXL15A%1.jpg").arg(i, 13, 10, QChar('0'));
+        ASSERT_TRUE(QFile::link(target, tempDir() + '/' + name));
+    }
+    const QStringList planted = test::FilesIn(tempDir());
+    SaverProcess saver(VITRASOL_PATH, display_.name(), home_.path(), {{"XDG_RUNTIME_DIR", ""}});
+    ASSERT_TRUE(saver.start({"/s"}));
+    // Without a runtime folder the run's own folder lies in the shared one.
+    ASSERT_TRUE(waitUntil([&] {
+        return !QDir(tempDir()).entryList({"vitrasol-*"}, QDir::Dirs).isEmpty();
+    }, 20000));
+    // A card with its (blue) picture: the refresh went through.
+    EXPECT_TRUE(waitUntil([&] { return pixelsNear(grabScreen(display_.name(), home_.path()), Qt::blue) > 1000; },
+                          30000));
+    ASSERT_EQ(::kill(pid_t(saver.process.processId()), SIGTERM), 0);
+    ASSERT_TRUE(saver.process.waitForFinished(8000));
+    EXPECT_TRUE(saver.endedCleanly());
+    EXPECT_EQ(test::FilesIn(tempDir()), planted);
+    EXPECT_TRUE(QDir(tempDir()).entryList({"vitrasol-*"}, QDir::Dirs).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, EndingTest, ::testing::ValuesIn(kEndings),

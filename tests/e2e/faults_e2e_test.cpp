@@ -99,7 +99,7 @@ TEST_P(WholeProgramFaultTest, ShowsTheRulePagesAndEndsOnAKey)
     ASSERT_TRUE(saver.process.waitForFinished(5000));
     EXPECT_LT(t.elapsed(), 1000 + 500);  // xdotool itself takes a moment
     EXPECT_TRUE(saver.endedCleanly());
-    EXPECT_EQ(filesIn(home_.filePath("tmp")), QStringList());
+    EXPECT_EQ(test::LeftTemporaries(home_.path()), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, WholeProgramFaultTest, ::testing::ValuesIn(kWholeFaults),

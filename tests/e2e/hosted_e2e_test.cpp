@@ -49,7 +49,6 @@ protected:
         return !screen.isNull() && pixelsNear(screen.copy(area), kPictureColour) >= kPicturePixels;
     }
 
-    QString tempDir() const { return home_.filePath("tmp"); }
 
     test::TestHttpServer server_;
     std::unique_ptr<SaverProcess> saver_;
@@ -132,7 +131,7 @@ TEST_P(HostedSignalTest, WhileShowingEndsCleanlyAtOnce)
     ASSERT_TRUE(saver_->process.waitForFinished(5000));
     EXPECT_LT(t.elapsed(), 1000);
     EXPECT_TRUE(saver_->endedCleanly()) << "exit " << saver_->process.exitCode();
-    EXPECT_EQ(filesIn(tempDir()), QStringList());
+    EXPECT_EQ(test::LeftTemporaries(home_.path()), QStringList());
 }
 
 // The feed answers after six seconds: the signal comes while its file
@@ -144,14 +143,14 @@ TEST_P(HostedSignalTest, DuringADownloadEndsWithoutWaitingForItAndLeavesNoFile)
     server_.setRoute("/feed.xml", slow);
     const quint64 host = x_.createWindow(QRect(0, 0, 640, 480), "Host");
     startSaver({"--root"}, {{"XSCREENSAVER_WINDOW", QString::number(host)}});
-    ASSERT_TRUE(waitUntil([&] { return !filesIn(tempDir()).isEmpty(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return !test::RunTempFiles(home_.path()).isEmpty(); }, 15000));
     QElapsedTimer t;
     t.start();
     sendSignal();
     ASSERT_TRUE(saver_->process.waitForFinished(8000));
     EXPECT_LT(t.elapsed(), 2500);
     EXPECT_TRUE(saver_->endedCleanly()) << "exit " << saver_->process.exitCode();
-    EXPECT_EQ(filesIn(tempDir()), QStringList());
+    EXPECT_EQ(test::LeftTemporaries(home_.path()), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, HostedSignalTest, ::testing::Values(SIGTERM, SIGINT),

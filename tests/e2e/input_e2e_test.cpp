@@ -1,5 +1,6 @@
 // The exit rules and Space on the real saver, driven with xdotool.
 #include "e2e_fixture.h"
+#include "slideshow_fixture.h"
 #include "test_http_server.h"
 
 #include <QDir>
@@ -235,7 +236,7 @@ TEST_F(SaverInput, AKeyDuringTheRefreshEndsItAndLeavesNoTemporaryFile)
     // the process leaves there, so only the end path can take their files away.
     ASSERT_TRUE(saver.waitForEnd(4000)) << "the refresh went on after the key";
     std::cout << "[ figure   ] a key during the refresh ended the saver after " << t.elapsed() << " ms\n";
-    EXPECT_EQ(QDir(home_.path() + "/tmp").entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(test::LeftTemporaries(home_.path()), QStringList());
 }
 
 }  // namespace

@@ -132,7 +132,6 @@ protected:
             << server_.requests().join(' ').toStdString();
     }
 
-    QString tempDir() const { return home_.filePath("tmp"); }
 
     test::TestHttpServer server_;
 };
@@ -229,7 +228,7 @@ TEST_P(EndDuringRefreshTest, ExitsNormallyAndLeavesNoTemporaryFile)
     QElapsedTimer sinceFirstPicture;
     sinceFirstPicture.start();
     QThread::msleep(1500);
-    const QStringList during = filesIn(tempDir());
+    const QStringList during = test::RunTempFiles(home_.path());
     ASSERT_FALSE(during.isEmpty()) << "no picture file exists in the middle of the pictures";
     ASSERT_LT(sinceFirstPicture.elapsed(), 5000) << "too late: the first pictures may be in";
 
@@ -243,7 +242,7 @@ TEST_P(EndDuringRefreshTest, ExitsNormallyAndLeavesNoTemporaryFile)
     EXPECT_LT(ms, 3000) << "the end waited for the pictures";
     EXPECT_EQ(saver.process.exitStatus(), QProcess::NormalExit) << "killed by a signal";
     EXPECT_EQ(saver.process.exitCode(), 0);
-    EXPECT_EQ(filesIn(tempDir()), QStringList()) << "files then: " << during.join(' ').toStdString();
+    EXPECT_EQ(test::LeftTemporaries(home_.path()), QStringList()) << "files then: " << during.join(' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, EndDuringRefreshTest, ::testing::ValuesIn(kEndCases),

@@ -3,6 +3,10 @@
 
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace vs::e2e {
 namespace {
 
@@ -41,6 +45,26 @@ TEST_F(FullScreen, ASecondInstanceIsTurnedAwayWhileTheFirstRuns)
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(x_.findByTitle("Zelmora").size(), 1);
     EXPECT_TRUE(first.isRunning());
+}
+
+// A saver whose end lingers (a worker still letting go) leaves its window
+// unmapped for a moment, and an older saver may still hold the lock then.
+// Only a saver on show turns a new start away.
+TEST_F(FullScreen, ALingeringEndDoesNotTurnAwayANewStart)
+{
+    const quint64 lingering = x_.createWindow(QRect(0, 0, 1280, 800), "Zelmora");
+    x_.unmapWindow(lingering);
+    QDir(home_.path()).mkpath("run");
+    const int lock = ::open(QFile::encodeName(home_.filePath("run/vitrasol.lock")).constData(),
+                            O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+
+    ProgramRun& saver = run(kSaver, {"/s"});
+    EXPECT_TRUE(waitUntil([&] { return viewableWindowTitled("Zelmora") != 0; }, kShowMs))
+        << saver.output().toStdString();
+    EXPECT_TRUE(saver.isRunning());
+    ::close(lock);
 }
 
 class Preview : public E2eTest {

@@ -328,6 +328,12 @@ void XClient::destroyWindow(quint64 id)
     quietly(asDisplay(dpy_), [&] { XDestroyWindow(asDisplay(dpy_), id); });
 }
 
+void XClient::unmapWindow(quint64 id)
+{
+    quietly(asDisplay(dpy_), [&] { XUnmapWindow(asDisplay(dpy_), id); });
+    XSync(asDisplay(dpy_), False);
+}
+
 bool XClient::exists(quint64 id) const
 {
     XWindowAttributes a{};

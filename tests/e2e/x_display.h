@@ -104,6 +104,7 @@ public:
     // A mapped top-level window of this size at x, y.
     quint64 createWindow(QRect geometry, const QString& title = {});
     void destroyWindow(quint64 id);
+    void unmapWindow(quint64 id);
 
     bool exists(quint64 id) const;
     bool isViewable(quint64 id) const;

@@ -157,7 +157,9 @@ TEST_F(XScreenSaverTest, ActivatedItDrawsNewsCardsInTheHostWindowAndEndsItOnDeac
     // Input goes to the daemon; it stops the saver with SIGTERM.
     ASSERT_TRUE(command({"-deactivate"})) << daemonLog();
     EXPECT_TRUE(waitUntil([&] { return !x_.exists(saver); }, 5000)) << daemonLog();
-    EXPECT_EQ(filesIn(home_.filePath("tmp")), QStringList());
+    // The window goes with the daemon's; the run's folder goes with its end, within 3 s.
+    EXPECT_TRUE(waitUntil([&] { return test::LeftTemporaries(home_.path()).isEmpty(); }, 3000))
+        << test::LeftTemporaries(home_.path()).join(' ').toStdString();
 }
 
 }  // namespace

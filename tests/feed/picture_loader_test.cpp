@@ -1,5 +1,9 @@
 #include "feed/picture_loader.h"
 
+#include "feed/limits.h"
+#include "hostile_pictures.h"
+#include "process_memory.h"
+
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -7,8 +11,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace vs {
 namespace {
+
+using test::gifScreen;
+using test::progressive;
+using test::progressiveClaiming;
+using test::withScans;
 
 // Left half red, right half blue, so a stretched result can be checked.
 QByteArray encoded(const char* format, QSize size = {600, 400})
@@ -36,22 +47,6 @@ QByteArray withClaimedSize(QByteArray jpeg, int width, int height)
     jpeg[sof + 7] = char(width >> 8);
     jpeg[sof + 8] = char(width & 0xFF);
     return jpeg;
-}
-
-QByteArray progressive(QSize size = {600, 400})
-{
-    // A busy picture: every scan of a flat one would be a few bytes long.
-    QImage img(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            img.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpg");
-    writer.setProgressiveScanWrite(true);
-    writer.write(img);
-    return bytes;
 }
 
 // An EXIF-like header segment right after the start marker that carries a
@@ -164,6 +159,58 @@ TEST_F(PictureLoader, RefusesBrokenHugeAndForeignFiles)
         EXPECT_LT(timer.elapsed(), 2000) << c.name;
     }
     EXPECT_TRUE(LoadPicture(dir_.filePath("missing.jpg")).isNull());
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;  // figures of the sanitizers' own, not the saver's
+#else
+constexpr bool kSanitized = false;
+#endif
+
+qint64 threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Files that claim what no news picture needs. Each is refused, or decoded
+// within 2 s of CPU and 100 MB, whatever its header claims. Without the
+// bounds the first three decode for minutes or take hundreds of MB.
+TEST_F(PictureLoader, HostileFilesStayWithinTimeAndMemory)
+{
+    using namespace limits;
+    // 3264 x 2448 at 4:2:0 keeps just under the coefficient bound.
+    const QByteArray atCoefficientBound = progressiveClaiming(3264, 2448, 0x22);
+    ASSERT_FALSE(atCoefficientBound.isEmpty()) << "writer made no progressive frame";
+    const struct { const char* name; QByteArray bytes; bool mayLoad; } cases[] = {
+        {"many-scans.jpg", withScans(atCoefficientBound, 10000), false},
+        {"scans-beyond-bound.jpg", withScans(progressive(), kMaxJpegScans + 1), false},
+        {"huge-progressive-444.jpg", progressiveClaiming(7000, 7000, 0x11), false},
+        {"progressive-444-12M.jpg", progressiveClaiming(4000, 3000, 0x11), false},
+        {"huge-baseline.jpg", withClaimedSize(encoded("jpg"), 7000, 7000), false},
+        {"huge-screen.gif", gifScreen(7000, 7000), false},
+        {"screen-beyond-bound.gif", gifScreen(2001, 2000), false},
+        {"frame-beyond-screen.gif", gifScreen(10, 10, 7000, 7000), true},
+        {"scans-at-bound.jpg", withScans(atCoefficientBound, kMaxJpegScans), true},
+        {"baseline-at-bound.jpg", withClaimedSize(encoded("jpg"), 4000, 4000), true},
+        {"screen-at-bound.gif", gifScreen(2000, 2000), true},
+    };
+    const bool memoryMeasured = test::ResetPeakResident() && test::PeakResidentBytes() > 0;
+    for (const auto& c : cases) {
+        const QString path = write(c.name, c.bytes);
+        test::ResetPeakResident();
+        const qint64 residentBefore = test::PeakResidentBytes();
+        const qint64 cpuBefore = threadCpuMs();
+        const QImage img = LoadPicture(path);
+        const qint64 cpuMs = threadCpuMs() - cpuBefore;
+        const qint64 grownMb = (test::PeakResidentBytes() - residentBefore) / (1024 * 1024);
+        EXPECT_TRUE(img.isNull() || (c.mayLoad && img.size() == kShownPictureSize)) << c.name;
+        if (kSanitized)
+            continue;
+        EXPECT_LT(cpuMs, 2000) << c.name;
+        EXPECT_TRUE(!memoryMeasured || grownMb < 100) << c.name << ": " << grownMb << " MB";
+    }
 }
 
 }  // namespace

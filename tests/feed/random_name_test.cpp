@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vs {
 namespace {
@@ -142,6 +144,68 @@ TEST(StaleTempFiles, OnlyOldRegularFilesOfTheOwnPatternGo)
         EXPECT_EQ(QFileInfo(dir.filePath(c.name)).exists() || QFileInfo(dir.filePath(c.name)).isSymLink(),
                   !c.removed) << c.name;
     EXPECT_TRUE(QFile::exists(target));
+}
+
+// A run's own folder: made fresh, private, under the runtime folder when
+// there is one.
+TEST(RunTempFolder, IsMadePrivateUnderTheRuntimeFolderWhenThereIsOne)
+{
+    QTemporaryDir runtime, temp;
+    ASSERT_TRUE(runtime.isValid() && temp.isValid());
+    const QString tempDir = temp.path() + '/';
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    EXPECT_EQ(TempFolderBase(tempDir), runtime.path() + '/');
+    qputenv("XDG_RUNTIME_DIR", "");
+    EXPECT_EQ(TempFolderBase(tempDir), tempDir);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.filePath("missing")));
+    EXPECT_EQ(TempFolderBase(tempDir), tempDir);
+    qunsetenv("XDG_RUNTIME_DIR");
+
+    const QString first = MakeRunTempFolder(tempDir), second = MakeRunTempFolder(tempDir);
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first.endsWith('/'));
+    EXPECT_TRUE(QRegularExpression("^vitrasol-[A-Za-z0-9]{6}$").match(QFileInfo(first.chopped(1)).fileName()).hasMatch());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(first).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(MakeRunTempFolder(temp.filePath("missing") + '/'), QString());
+}
+
+// What the sweep takes: whole folders of killed runs, files and all. A run
+// that lives holds its folder, however old; a folder of a minute may be a
+// run that is still starting; other names and links stay.
+TEST(RunTempFolder, SweepTakesOnlyFoldersNoRunHolds)
+{
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QString held = MakeRunTempFolder(base.path() + '/').chopped(1);  // this process holds it
+    ASSERT_FALSE(held.isEmpty());
+    const QString target = base.filePath("target");
+    ASSERT_TRUE(QDir().mkdir(target));
+    const struct { QString path; bool old; bool removed; } cases[] = {
+        {base.filePath("vitrasol-Kil1ed"), true, true},
+        {held, true, false},
+        {base.filePath("vitrasol-Young1"), false, false},
+        {base.filePath("vitrasol-toolong"), true, false},
+        {base.filePath("other-Kil1ed"), true, false},
+        {base.filePath("vitrasol-Link01"), true, false},
+    };
+    for (const auto& c : cases) {
+        if (c.path.endsWith("Link01")) {
+            ASSERT_TRUE(QFile::link(target, c.path));
+        } else {
+            ASSERT_TRUE(c.path == held || QDir().mkdir(c.path));
+            ASSERT_TRUE(QFile(c.path + "/~TIC15O0742AAAAAAAAA.jpg").open(QIODevice::WriteOnly));
+        }
+        const std::time_t at = time(nullptr) - (c.old ? 2 * 3600 : 0);
+        const timespec when[2] = {{at, 0}, {at, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(c.path).constData(), when, AT_SYMLINK_NOFOLLOW), 0);
+    }
+    EXPECT_EQ(RemoveStaleTempFolders(base.path() + '/'), 1);
+    for (const auto& c : cases)
+        EXPECT_EQ(QFileInfo(c.path).exists() || QFileInfo(c.path).isSymLink(), !c.removed) << c.path.toStdString();
+    EXPECT_TRUE(QFileInfo(target).isDir());
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include "feed/temp_registry.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace vs {
 namespace {
@@ -30,6 +35,65 @@ TEST(TempRegistry, ScopedFileIsDeletedAndUntrackedOnEveryWayOut)
     }
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(TrackedTempFileCount(), 0);
+}
+
+// An end takes A's file; B is tracked next. A letting go afterwards must
+// free A's slot, not the one B now holds, or B's file outlives a kill.
+TEST(TempRegistry, AnEndLeavesEachSlotWithItsOwner)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString a = dir.filePath("~a.jpg"), b = dir.filePath("~b.jpg");
+    ASSERT_TRUE(touch(a));
+    const int slotA = TrackTempFile(a);
+    ASSERT_GE(slotA, 0);
+    RemoveTrackedTempFiles();
+    EXPECT_FALSE(QFile::exists(a));
+    ASSERT_TRUE(touch(b));
+    const int slotB = TrackTempFile(b);
+    ASSERT_GE(slotB, 0);
+    EXPECT_NE(slotA, slotB);
+    UntrackTempFile(slotA);
+    EXPECT_EQ(TrackedTempFileCount(), 1);
+    RemoveTrackedTempFiles();
+    EXPECT_FALSE(QFile::exists(b)) << "B's file was untracked by A";
+    UntrackTempFile(slotB);
+    EXPECT_EQ(TrackedTempFileCount(), 0);
+}
+
+// Workers come and go with their files while ends run on another thread;
+// run under ThreadSanitizer this shows that no path is read while written.
+TEST(TempRegistry, WorkersAndEndsAtOnceLeaveNoFileAndNoSlot)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w) {
+        workers.emplace_back([&dir, w] {
+            for (int round = 0; round < 300; ++round) {
+                ScopedTempFile file(dir.filePath(QStringLiteral("~w%1-%2.jpg").arg(w).arg(round)));
+                touch(file.path());
+            }
+        });
+    }
+    std::thread ends([&stop] {
+        while (!stop.load())
+            RemoveTrackedTempFiles();
+    });
+    for (std::thread& t : workers)
+        t.join();
+    stop = true;
+    ends.join();
+    EXPECT_EQ(TrackedTempFileCount(), 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 0);
+    std::vector<int> taken;  // every slot is free again
+    for (int i = 0; i < kMaxTrackedTempFiles; ++i)
+        taken.push_back(TrackTempFile(dir.filePath(QStringLiteral("~probe%1.jpg").arg(i))));
+    for (int slot : taken) {
+        EXPECT_GE(slot, 0);
+        UntrackTempFile(slot);
+    }
 }
 
 // A name that is taken when the scope begins (another instance drew the same

@@ -25,7 +25,8 @@ TEST(ProgramEnd, EveryWindowClosesEveryTimerStopsAndTrackedFilesGo)
         QFile f(leftover);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    ASSERT_TRUE(TrackTempFile(leftover));
+    const int slot = TrackTempFile(leftover);
+    ASSERT_GE(slot, 0);
 
     SaverRun run(RunMode::FullScreen, {QRect(0, 0, 1280, 800), QRect(1280, 0, 1024, 768)});
     SecondaryWindows& s = *run.session->secondaryWindows();
@@ -34,6 +35,7 @@ TEST(ProgramEnd, EveryWindowClosesEveryTimerStopsAndTrackedFilesGo)
     EXPECT_TRUE(run.ended());
     EXPECT_FALSE(QFile::exists(leftover)) << "a file a refresh left half-way is removed";
     EXPECT_EQ(TrackedTempFileCount(), 0);
+    UntrackTempFile(slot);  // what the file's owner does when it lets go
     for (QWidget* w : {static_cast<QWidget*>(&run.main()), static_cast<QWidget*>(s.window(0)),
                        static_cast<QWidget*>(s.window(1))})
         EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();

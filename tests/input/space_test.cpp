@@ -31,6 +31,8 @@ TEST(OpenDocument, OnlyAbsoluteWebAddressesAreHandedOverEncodedAsBrowsersDo)
         {"http://n.si/a|b{c}^d", "http://n.si/a%7Cb%7Bc%7D%5Ed"},
         {"http://n.si/100%", "http://n.si/100%25"},
         {"http://n.si/?q=%C4%8D&r=1", "http://n.si/?q=%C4%8D&r=1"},
+        {"http://x.si/%zz%41", "http://x.si/%25zz%41"},
+        {"http://x.si/a%2Fb%3f?c=%2", "http://x.si/a%2Fb%3f?c=%252"},
         {"", ""},
         {"   ", ""},
         {"file:///etc/passwd", ""},

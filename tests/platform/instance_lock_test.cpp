@@ -29,8 +29,9 @@ protected:
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
-    // Child that takes the lock and keeps it until release() is called.
-    void holdInChild()
+    // Child that takes the lock and lives on until release() is called; with
+    // letGo it ends its run at once and lingers, as an end winding down does.
+    void holdInChild(bool letGo = false)
     {
         int ready[2], release[2];
         ASSERT_EQ(pipe(ready), 0);
@@ -40,6 +41,8 @@ protected:
             close(ready[0]);
             close(release[1]);
             const char got = acquireInstanceLock(kName) ? 'y' : 'n';
+            if (letGo)
+                releaseInstanceLock();
             (void)!write(ready[1], &got, 1);
             char c;
             (void)!read(release[0], &c, 1);
@@ -73,6 +76,13 @@ TEST_F(InstanceLock, SecondInstanceIsTurnedAwayUntilTheFirstEnds)
     EXPECT_FALSE(acquireInChild());
     release();
     EXPECT_TRUE(acquireInChild());
+}
+
+TEST_F(InstanceLock, ARunThatEndedDoesNotTurnAwayANewOneWhileItLingers)
+{
+    holdInChild(true);
+    EXPECT_TRUE(acquireInChild());
+    release();
 }
 
 TEST_F(InstanceLock, OtherNamesAreIndependent)

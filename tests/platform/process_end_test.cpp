@@ -1,7 +1,9 @@
 // The hooks of the process end, run by each way a process can end. Each case
 // ends a child process (a death test) and shows what the hooks did in it.
 #include "platform/process_end.h"
+#include "platform/termination_signals.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -67,7 +69,7 @@ void prepare(const QString& log)
     InstallProcessEndHooks({&urgent, &busy, &cleanup}, 3000);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kUnderAsan = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -105,7 +107,7 @@ TEST_P(ProcessEndTest, UrgentThenOwnersThenCleanup)
 {
     const EndingCase& c = GetParam();
     if (kUnderAsan && c.signal == SIGSEGV)
-        GTEST_SKIP() << "AddressSanitizer takes SIGSEGV for itself, so the hooks leave it alone";
+        GTEST_SKIP() << "the sanitizer takes SIGSEGV for itself, so the hooks leave it alone";
     const auto child = [&] {
         prepare(log_);
         startOwner();
@@ -163,6 +165,30 @@ TEST(ProcessEnd, WaitForOwnersIsBounded)
         },
         ::testing::ExitedWithCode(3), "");
     EXPECT_EQ(logOf(log), "urgent cleanup-while-busy ");
+}
+
+// A run routes SIGTERM through its event loop. Once that loop has returned
+// nobody reads the route: a second SIGTERM runs the hooks (the temporary
+// files go) and then ends the process at once, as the signal does.
+TEST(ProcessEnd, ASignalAfterTheEventLoopReturnedRunsTheHooksAndEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");  // the child writes where the parent looks
+    QTemporaryDir dir;
+    const QString log = dir.filePath("log");
+    EXPECT_EXIT(
+        {
+            // In the saver's order: the run's route first, the hooks after.
+            TerminationSignals route([] { QCoreApplication::exit(0); });
+            std::strncpy(g_logPath, QFile::encodeName(log).constData(), sizeof g_logPath - 1);
+            InstallProcessEndHooks({&urgent, &busy, &cleanup}, 300);
+            std::raise(SIGTERM);  // the first: the loop ends the run
+            QCoreApplication::exec();
+            note("loop-returned ");
+            std::raise(SIGTERM);
+            std::_Exit(5);  // not reached when the signal ends the process
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(logOf(log), "loop-returned urgent cleanup-after-owners ");
 }
 
 // Ignored or already handled signals are not taken over.

@@ -82,7 +82,8 @@ TEST_F(Slideshow, FullScreenShowsAFilledNewsCardFromTheFeed)
     EXPECT_EQ(server.requestCount("/feed.xml"), 1);
     for (const QString& p : paths)
         EXPECT_EQ(server.requestCount(p), 1) << p.toStdString();
-    EXPECT_EQ(test::FilesIn(home_.path() + "/tmp"), QStringList());
+    // The running saver keeps its folder, empty once every file was read.
+    EXPECT_EQ(test::FilesIn(home_.path() + "/tmp") + test::RunTempFiles(home_.path()), QStringList());
     EXPECT_TRUE(saver.isRunning());
 }
 

@@ -109,4 +109,29 @@ inline QStringList FilesIn(const QString& dir)
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
+// A saver run downloads into a folder of its own under $XDG_RUNTIME_DIR,
+// home/run for a saver the whole-program tests start.
+inline QStringList RunTempFolders(const QString& home)
+{
+    return QDir(home + "/run").entryList({"vitrasol-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// The files in those folders, each as "folder/name".
+inline QStringList RunTempFiles(const QString& home)
+{
+    QStringList files;
+    for (const QString& folder : RunTempFolders(home)) {
+        for (const QString& name : FilesIn(home + "/run/" + folder))
+            files << folder + '/' + name;
+    }
+    return files;
+}
+
+// What runs that have ended may have left: loose files in the TEMP folder
+// (home/tmp), the runs' folders and the files in them.
+inline QStringList LeftTemporaries(const QString& home)
+{
+    return FilesIn(home + "/tmp") + RunTempFolders(home) + RunTempFiles(home);
+}
+
 }  // namespace vs::test

@@ -1,0 +1,65 @@
+#include "event_wait.h"
+#include "test_platform.h"
+
+#include "feed/download.h"
+#include "feed/download_jobs.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace vs {
+namespace {
+
+// A job that will not stop when told (a decode past its last read) must not
+// hold the end: the owner goes after its grace, the job finishes alone and
+// reports nothing. One that stops when told is joined.
+TEST(DownloadJobs, AJobStuckPastTheGraceIsLeftBehindNotJoined)
+{
+    test::NoFetcher fetcher;
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    bool reported = false;
+    auto jobs = std::make_unique<DownloadJobs>(fetcher, DownloadWorkers{});
+    jobs->submit(
+        [started, finished](Fetcher&) {
+            *started = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(DownloadJobs::kWorkerGraceMs + 1500));
+            *finished = true;
+        },
+        [&reported] { reported = true; });
+    ASSERT_TRUE(test::RunEventsUntil([&] { return started->load(); }, 5000));
+
+    QElapsedTimer t;
+    t.start();
+    jobs.reset();
+    EXPECT_LT(t.elapsed(), DownloadJobs::kWorkerGraceMs + 500);
+    EXPECT_FALSE(finished->load());
+    EXPECT_EQ(DownloadJobs::AbandonedWorkerCount(), 1);
+    EXPECT_TRUE(test::RunEventsUntil([&] { return DownloadJobs::AbandonedWorkerCount() == 0; }, 5000));
+    EXPECT_TRUE(finished->load());
+    EXPECT_FALSE(reported);
+
+    // Cut short as a transfer is: joined, nothing left behind.
+    jobs = std::make_unique<DownloadJobs>(fetcher, DownloadWorkers{});
+    started->store(false);
+    jobs->submit(
+        [started](Fetcher&) {
+            *started = true;
+            while (!CancelRequested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        },
+        [] {});
+    ASSERT_TRUE(test::RunEventsUntil([&] { return started->load(); }, 5000));
+    t.restart();
+    jobs.reset();
+    EXPECT_LT(t.elapsed(), 500);
+    EXPECT_EQ(DownloadJobs::AbandonedWorkerCount(), 0);
+}
+
+}  // namespace
+}  // namespace vs
