@@ -39,7 +39,7 @@ echo "built $(basename "$deb") in $((SECONDS - started)) s"
 # The files, each where Debian and the desktop look for it.
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
 for f in /usr/bin/vitrasol /usr/bin/vitrasolset \
-    /usr/share/applications/vitrasolset.desktop \
+    /usr/share/applications/vitrasolset.desktop /usr/share/applications/screensavers/vitrasol.desktop \
     /usr/share/icons/hicolor/16x16/apps/vitrasolset.png /usr/share/icons/hicolor/32x32/apps/vitrasolset.png \
     /usr/share/icons/hicolor/32x32/apps/vitrasol.png \
     /usr/share/xscreensaver/config/vitrasol.xml /usr/share/metainfo/si.korvana.vitrasolset.metainfo.xml \
@@ -64,7 +64,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
 depends=$(field Depends)
 for dep in libqt6widgets6 libqt6gui6 libqt6core6 'libcurl4 ' libx11-6 libc6 \
-    fonts-liberation2 fonts-dejavu-core xdg-utils qt6-image-formats-plugins; do
+    libxml2 fonts-liberation2 fonts-dejavu-core xdg-utils qt6-image-formats-plugins; do
     [[ "$depends, " == *"$dep"* ]] || fail "Depends lacks $dep: $depends"
 done
 field Description | grep -q 'novic' || fail "the description has no Slovene text"
