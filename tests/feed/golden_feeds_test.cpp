@@ -1,7 +1,7 @@
 // Feeds published by others, each served on 127.0.0.1 in its publisher's
 // bytes and taken in by the real refresh cycle; what the cards of its first
 // items show (the fields as presented, the picture address fetched) is
-// compared with golden/NAME.expected. A new feed in the shared
+// compared with a dump in golden/. A new feed in the shared
 // folder is a new case; VS_UPDATE_GOLDEN=1 writes the dumps for checking by eye.
 #include "event_wait.h"
 #include "slideshow_fixture.h"
@@ -70,6 +70,21 @@ QString field(const char* name, const QString& value)
     QString v = value;
     v.replace('\\', "\\\\").replace('\n', "\\n").replace('\r', "\\r").replace('\t', "\\t");
     return QStringLiteral("%1 #%2#\n").arg(QString::fromLatin1(name), v);
+}
+
+// A dump is named after its feed's language and the title the feed gives
+// itself ("en-liftoff-news"), which says what it shows.
+QString dumpName(const QString& feed, const QByteArray& bytes)
+{
+    const QString title = PresentText(TextBetween(DecodeFeed(bytes), QStringLiteral("<title>"), QStringLiteral("</title>")));
+    QString name = feed.section(u'-', 0, 0) + u'-';
+    for (const QChar c : title.toLower()) {
+        if (c.isLetterOrNumber())
+            name += c;
+        else if (!name.endsWith(u'-'))
+            name += u'-';
+    }
+    return name.left(48).chopped(name.left(48).endsWith(u'-') ? 1 : 0);
 }
 
 std::vector<std::string> feedNames()
@@ -141,8 +156,9 @@ TEST_P(GoldenFeeds, CardsShowWhatTheFeedSays)
     const QString name = QString::fromStdString(GetParam());
     const QByteArray stored = readBytes(kFeedsDir + "/" + name + ".xml");
     ASSERT_FALSE(stored.isEmpty());
-    const QString dump = takeInAndDump(publishersBytes(stored));
-    const QString expectedPath = kGoldenDir + "/" + name + ".expected";
+    const QByteArray bytes = publishersBytes(stored);
+    const QString dump = takeInAndDump(bytes);
+    const QString expectedPath = kGoldenDir + "/" + dumpName(name, bytes) + ".expected";
     if (qEnvironmentVariableIsSet("VS_UPDATE_GOLDEN")) {
         QFile out(expectedPath);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
