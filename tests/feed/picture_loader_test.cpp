@@ -36,17 +36,10 @@ QByteArray encoded(const char* format, QSize size = {600, 400})
     return bytes;
 }
 
-// Rewrites the frame header (SOF0) of a baseline JPEG to claim another size.
-QByteArray withClaimedSize(QByteArray jpeg, int width, int height)
+// A baseline JPEG whose frame header claims another size.
+QByteArray withClaimedSize(const QByteArray& jpeg, int width, int height)
 {
-    const qsizetype sof = jpeg.indexOf("\xFF\xC0");
-    if (sof < 0)
-        return {};
-    jpeg[sof + 5] = char(height >> 8);
-    jpeg[sof + 6] = char(height & 0xFF);
-    jpeg[sof + 7] = char(width >> 8);
-    jpeg[sof + 8] = char(width & 0xFF);
-    return jpeg;
+    return test::claimingSize(jpeg, "\xFF\xC0", width, height);
 }
 
 // An EXIF-like header segment right after the start marker that carries a

@@ -26,20 +26,29 @@ inline QByteArray progressive(QSize size = {600, 400})
     return bytes;
 }
 
-// Rewrites the frame header of a progressive JPEG: the size it claims and
-// the same sampling for every component (0x11 is 4:4:4, 0x22 the first
-// component of a 4:2:0 one). The scans stay as they were.
-inline QByteArray progressiveClaiming(int width, int height, uchar sampling)
+// Rewrites the size that a JPEG's frame header claims: frameMarker is
+// "\xFF\xC0" for a baseline one, "\xFF\xC2" for a progressive one. Empty
+// when the header is not there.
+inline QByteArray claimingSize(QByteArray jpeg, const char* frameMarker, int width, int height)
 {
-    QByteArray jpeg = progressive();
-    const qsizetype sof = jpeg.indexOf("\xFF\xC2");
+    const qsizetype sof = jpeg.indexOf(frameMarker);
     if (sof < 0)
         return {};
     jpeg[sof + 5] = char(height >> 8);
     jpeg[sof + 6] = char(height & 0xFF);
     jpeg[sof + 7] = char(width >> 8);
     jpeg[sof + 8] = char(width & 0xFF);
-    jpeg[sof + 11] = char(sampling);
+    return jpeg;
+}
+
+// A progressive JPEG claiming another size, with the same sampling for every
+// component (0x11 is 4:4:4, 0x22 the first component of a 4:2:0 one). The
+// scans stay as they were.
+inline QByteArray progressiveClaiming(int width, int height, uchar sampling)
+{
+    QByteArray jpeg = claimingSize(progressive(), "\xFF\xC2", width, height);
+    if (!jpeg.isEmpty())
+        jpeg[jpeg.indexOf("\xFF\xC2") + 11] = char(sampling);
     return jpeg;
 }
 
