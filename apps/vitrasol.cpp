@@ -1,9 +1,9 @@
 // vitrasol: the news screen saver. The host starts it with /s, /c or /p <window>.
 #include "display/accessibility.h"
-#include "feed/download.h"
-#include "feed/download_jobs.h"
+#include "feed/fetch/download.h"
+#include "feed/fetch/download_jobs.h"
 #include "feed/saver_state.h"
-#include "feed/temp_registry.h"
+#include "feed/fetch/temp_registry.h"
 #include "platform/browser.h"
 #include "platform/clock.h"
 #include "platform/cursor.h"

@@ -15,7 +15,7 @@
 #include "test_http_server.h"
 #include "test_platform.h"
 
-#include "feed/download.h"
+#include "feed/fetch/download.h"
 #include "feed/refresh_feed.h"
 #include "feed/refresh_view.h"
 #include "feed/saver_state.h"

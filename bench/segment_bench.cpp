@@ -1,7 +1,7 @@
 // Cuts synthetic feeds of 100, 1 000 and 10 000 items with the plain
 // SegmentAt loop and with Segments, and prints the time per item of each.
 // Segments should stay flat as the feed grows; the plain loop grows with it.
-#include "feed/text_scan.h"
+#include "feed/read/text_scan.h"
 
 #include <QElapsedTimer>
 

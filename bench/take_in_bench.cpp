@@ -10,11 +10,11 @@
 #include "event_wait.h"
 #include "test_platform.h"
 
-#include "feed/parse_item.h"
+#include "feed/read/parse_item.h"
 #include "feed/refresh_feed.h"
 #include "feed/refresh_view.h"
 #include "feed/saver_state.h"
-#include "feed/text_scan.h"
+#include "feed/read/text_scan.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 
 #include "display/news_card.h"
 #include "feed/news_store.h"
-#include "feed/present_text.h"
+#include "feed/read/present_text.h"
 
 namespace vs {
 

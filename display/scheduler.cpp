@@ -5,7 +5,7 @@
 #include "display/news_card.h"
 #include "feed/refresh_feed.h"
 #include "feed/saver_state.h"
-#include "feed/text_scan.h"
+#include "feed/read/text_scan.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/random.h"

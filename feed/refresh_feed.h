@@ -1,8 +1,8 @@
 #pragma once
 
-#include "feed/download_jobs.h"
+#include "feed/fetch/download_jobs.h"
 #include "feed/limits.h"
-#include "feed/picture_cache.h"
+#include "feed/fetch/picture_cache.h"
 #include "platform/fetcher.h"
 
 #include <QImage>

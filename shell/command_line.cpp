@@ -1,6 +1,6 @@
 #include "shell/command_line.h"
 
-#include "feed/news_record.h"
+#include "feed/read/news_record.h"
 
 #include <QRegularExpression>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "shell/main_input.h"
 
 #include "display/main_frm.h"
-#include "feed/present_text.h"
+#include "feed/read/present_text.h"
 #include "feed/saver_state.h"
 #include "platform/native_window.h"
 #include "platform/platform.h"

@@ -1,6 +1,6 @@
 #include "shell/open_document.h"
 
-#include "feed/download.h"
+#include "feed/fetch/download.h"
 #include "platform/browser.h"
 
 #include <QUrl>

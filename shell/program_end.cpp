@@ -1,6 +1,6 @@
 #include "shell/program_end.h"
 
-#include "feed/temp_registry.h"
+#include "feed/fetch/temp_registry.h"
 #include "platform/cursor.h"
 
 #include <QApplication>

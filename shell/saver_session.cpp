@@ -3,7 +3,7 @@
 #include "display/main_frm.h"
 #include "display/scheduler.h"
 #include "feed/saver_state.h"
-#include "feed/temp_registry.h"
+#include "feed/fetch/temp_registry.h"
 #include "platform/cursor.h"
 #include "platform/native_window.h"
 #include "platform/platform.h"

@@ -2,7 +2,7 @@
 
 #include "display/dual_mon_frm.h"
 #include "feed/saver_state.h"
-#include "feed/text_scan.h"
+#include "feed/read/text_scan.h"
 #include "platform/native_window.h"
 #include "platform/screens.h"
 #include "settings/numbers.h"

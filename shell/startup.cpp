@@ -1,10 +1,10 @@
 #include "shell/startup.h"
 
 #include "display/main_frm.h"
-#include "feed/download.h"
+#include "feed/fetch/download.h"
 #include "feed/saver_state.h"
-#include "feed/temp_names.h"
-#include "feed/temp_registry.h"
+#include "feed/fetch/temp_names.h"
+#include "feed/fetch/temp_registry.h"
 #include "platform/native_window.h"
 #include "platform/platform.h"
 #include "platform/termination_signals.h"

@@ -6,7 +6,7 @@
 
 #include "display/main_frm.h"
 #include "display/scheduler.h"
-#include "feed/download.h"
+#include "feed/fetch/download.h"
 #include "feed/saver_state.h"
 #include "shell/program_end.h"
 #include "shell/saver_session.h"

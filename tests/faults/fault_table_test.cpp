@@ -9,10 +9,10 @@
 
 #include "display/news_card.h"
 #include "feed/limits.h"
-#include "feed/news_record.h"
-#include "feed/picture_loader.h"
-#include "feed/temp_registry.h"
-#include "feed/text_scan.h"
+#include "feed/read/news_record.h"
+#include "feed/fetch/picture_loader.h"
+#include "feed/fetch/temp_registry.h"
+#include "feed/read/text_scan.h"
 
 #include <QRandomGenerator>
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "slideshow_fixture.h"
 
 #include "display/news_card.h"
-#include "feed/temp_registry.h"
+#include "feed/fetch/temp_registry.h"
 
 #include <QFile>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "event_wait.h"
 #include "test_platform.h"
 
-#include "feed/download.h"
-#include "feed/download_jobs.h"
+#include "feed/fetch/download.h"
+#include "feed/fetch/download_jobs.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "feed/download.h"
+#include "feed/fetch/download.h"
 
 #include "test_http_server.h"
 

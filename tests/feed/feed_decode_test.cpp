@@ -1,4 +1,4 @@
-#include "feed/feed_decode.h"
+#include "feed/read/feed_decode.h"
 
 #include <QStringEncoder>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "feed/feed_reader.h"
-#include "feed/news_record.h"
-#include "feed/parse_item.h"
-#include "feed/text_scan.h"
+#include "feed/read/feed_reader.h"
+#include "feed/read/news_record.h"
+#include "feed/read/parse_item.h"
+#include "feed/read/text_scan.h"
 
 #include <gtest/gtest.h>
 

@@ -8,14 +8,14 @@
 #include "test_http_server.h"
 #include "test_platform.h"
 
-#include "feed/download.h"
-#include "feed/feed_decode.h"
-#include "feed/feed_reader.h"
-#include "feed/news_record.h"
-#include "feed/present_text.h"
+#include "feed/fetch/download.h"
+#include "feed/read/feed_decode.h"
+#include "feed/read/feed_reader.h"
+#include "feed/read/news_record.h"
+#include "feed/read/present_text.h"
 #include "feed/refresh_feed.h"
 #include "feed/saver_state.h"
-#include "feed/text_scan.h"
+#include "feed/read/text_scan.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "feed/news_record.h"
+#include "feed/read/news_record.h"
 #include "feed/news_store.h"
 
 #include <gtest/gtest.h>

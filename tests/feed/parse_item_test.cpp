@@ -1,6 +1,6 @@
-#include "feed/parse_item.h"
+#include "feed/read/parse_item.h"
 #include "feed/news_store.h"
-#include "feed/text_scan.h"
+#include "feed/read/text_scan.h"
 
 #include <QDir>
 #include <QFile>

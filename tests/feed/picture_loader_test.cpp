@@ -1,4 +1,4 @@
-#include "feed/picture_loader.h"
+#include "feed/fetch/picture_loader.h"
 
 #include "feed/limits.h"
 #include "hostile_pictures.h"

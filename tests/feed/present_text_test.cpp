@@ -1,4 +1,4 @@
-#include "feed/present_text.h"
+#include "feed/read/present_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "test_platform.h"
 
-#include "feed/random_name.h"
-#include "feed/temp_names.h"
+#include "feed/fetch/random_name.h"
+#include "feed/fetch/temp_names.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "feed/text_scan.h"
+#include "feed/read/text_scan.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // item parsed into the record and packed. Whatever the feed holds, the record
 // keeps its layout, every character and whole surrogate pairs, and the packed
 // form survives a round trip.
-#include "feed/news_record.h"
-#include "feed/parse_item.h"
-#include "feed/text_scan.h"
-#include "feed/win1250.h"
+#include "feed/read/news_record.h"
+#include "feed/read/parse_item.h"
+#include "feed/read/text_scan.h"
+#include "feed/read/win1250.h"
 #include "fuzz_check.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // text from the network, so no input may crash it, and whatever it gives
 // back is text the card can show: no controls but line breaks, no run of
 // white space, nothing at either end, no half of a surrogate pair.
-#include "feed/present_text.h"
+#include "feed/read/present_text.h"
 #include "fuzz_check.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The one-pass cutter must answer exactly as the plain routines, for any text,
 // any delimiter (self-overlapping and empty ones included) and any n.
-#include "feed/text_scan.h"
+#include "feed/read/text_scan.h"
 #include "fuzz_check.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -1,7 +1,7 @@
 // Windows-1250 both ways: every byte string survives decode then encode, and
 // any UTF-16 text encodes one byte per code unit, losing only what the code
 // page lacks (as '?').
-#include "feed/win1250.h"
+#include "feed/read/win1250.h"
 #include "fuzz_check.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 #include "saver_run.h"
 
 #include "display/dual_mon_frm.h"
-#include "feed/temp_registry.h"
+#include "feed/fetch/temp_registry.h"
 #include "shell/program_end.h"
 #include "shell/secondary_windows.h"
 

@@ -6,7 +6,7 @@
 #include "controls.h"
 #include "display/main_frm.h"
 #include "feed/saver_state.h"
-#include "feed/temp_registry.h"
+#include "feed/fetch/temp_registry.h"
 #include "platform/termination_signals.h"
 #include "shell/command_line.h"
 #include "shell/saver_session.h"

@@ -4,13 +4,13 @@
 #include "test_http_server.h"
 #include "test_platform.h"
 
-#include "feed/download.h"
-#include "feed/news_record.h"
-#include "feed/picture_loader.h"
+#include "feed/fetch/download.h"
+#include "feed/read/news_record.h"
+#include "feed/fetch/picture_loader.h"
 #include "feed/refresh_feed.h"
 #include "feed/saver_state.h"
-#include "feed/temp_registry.h"
-#include "feed/text_scan.h"
+#include "feed/fetch/temp_registry.h"
+#include "feed/read/text_scan.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

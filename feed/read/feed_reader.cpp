@@ -1,4 +1,4 @@
-#include "feed/feed_reader.h"
+#include "feed/read/feed_reader.h"
 
 #include <QDate>
 #include <QRegularExpression>

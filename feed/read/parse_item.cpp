@@ -1,7 +1,7 @@
-#include "feed/parse_item.h"
+#include "feed/read/parse_item.h"
 
-#include "feed/feed_reader.h"
-#include "feed/text_scan.h"
+#include "feed/read/feed_reader.h"
+#include "feed/read/text_scan.h"
 
 #include <utility>
 

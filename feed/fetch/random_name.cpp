@@ -1,4 +1,4 @@
-#include "feed/random_name.h"
+#include "feed/fetch/random_name.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "feed/present_text.h"
+#include "feed/read/present_text.h"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>

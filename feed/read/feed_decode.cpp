@@ -1,6 +1,6 @@
-#include "feed/feed_decode.h"
+#include "feed/read/feed_decode.h"
 
-#include "feed/win1250.h"
+#include "feed/read/win1250.h"
 
 #include <QList>
 #include <QStringDecoder>

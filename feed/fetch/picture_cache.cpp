@@ -1,4 +1,4 @@
-#include "feed/picture_cache.h"
+#include "feed/fetch/picture_cache.h"
 
 #include <algorithm>
 #include <utility>

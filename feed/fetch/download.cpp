@@ -1,6 +1,6 @@
-#include "feed/download.h"
+#include "feed/fetch/download.h"
 
-#include "feed/temp_registry.h"
+#include "feed/fetch/temp_registry.h"
 
 #include <QFile>
 

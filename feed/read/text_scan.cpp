@@ -1,6 +1,6 @@
-#include "feed/text_scan.h"
+#include "feed/read/text_scan.h"
 
-#include "feed/news_record.h"
+#include "feed/read/news_record.h"
 
 #include <cmath>
 

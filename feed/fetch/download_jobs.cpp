@@ -1,6 +1,6 @@
-#include "feed/download_jobs.h"
+#include "feed/fetch/download_jobs.h"
 
-#include "feed/download.h"
+#include "feed/fetch/download.h"
 #include "platform/fetcher.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "feed/picture_loader.h"
+#include "feed/fetch/picture_loader.h"
 
-#include "feed/download.h"
+#include "feed/fetch/download.h"
 #include "feed/limits.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "feed/temp_names.h"
+#include "feed/fetch/temp_names.h"
 
-#include "feed/random_name.h"
-#include "feed/download.h"
+#include "feed/fetch/random_name.h"
+#include "feed/fetch/download.h"
 #include "platform/files.h"
 
 #include <QDir>

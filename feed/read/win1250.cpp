@@ -1,4 +1,4 @@
-#include "feed/win1250.h"
+#include "feed/read/win1250.h"
 
 #include <array>
 

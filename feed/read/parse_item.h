@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feed/news_record.h"
+#include "feed/read/news_record.h"
 
 #include <QString>
 #include <QUrl>

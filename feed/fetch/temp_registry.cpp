@@ -1,4 +1,4 @@
-#include "feed/temp_registry.h"
+#include "feed/fetch/temp_registry.h"
 
 #include "platform/files.h"
 
