@@ -9,6 +9,21 @@ namespace vs::limits {
 
 // --- Feed ---
 
+// Items taken from one feed; the rest are left out. Far above any real feed
+// (a portal's channel lists 20 to 100), and with it the stores of any feed
+// within the download's size cap stay small: 10 000 records are 84 MB.
+inline constexpr int kMaxItems = 10'000;
+// Characters of one item that are read as XML. A card shows 300 characters
+// of a title and 3000 of a description, and real items that carry a whole
+// article run to 100-200 K; a field still open here keeps what it held so
+// far, and the rest of the item is skipped, so no item costs more than a
+// few milliseconds to read however long it is.
+inline constexpr qsizetype kMaxItemChars = 256 * 1024;
+// Elements open at once inside one item. Real items nest a media group or an
+// article's HTML a dozen deep; the reader keeps every open element, so a
+// feed of nothing but start tags would otherwise hold memory by its size.
+inline constexpr int kMaxItemDepth = 128;
+
 // --- Picture decoding ---
 // A picture is refused before its decode starts when its header claims more
 // than these. Each keeps one decode under about 2 s of CPU and 100 MB

@@ -1,5 +1,7 @@
 #include "feed/read/feed_reader.h"
 
+#include "feed/limits.h"
+
 #include <QDate>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -72,6 +74,44 @@ QString structureOnly(QString xml)
 {
     xml.replace(u'&', u'_');
     return xml;
+}
+
+// The start tag the reader has just read, ending at `after`: only the tag
+// itself is walked back over, since '<' cannot stand inside one.
+QStringView startTag(QStringView xml, qsizetype after)
+{
+    const qsizetype from = after > 0 ? xml.first(after).lastIndexOf(u'<') : -1;
+    return from < 0 ? QStringView() : xml.sliced(from, after - from);
+}
+
+// Where the tag the reader has just read begins, from its offset before the
+// tag. Its offset after text runs one character on (it has seen the '<' that
+// ends the text), so the tag starts there or one character earlier.
+qsizetype tagStartBefore(QStringView xml, qsizetype before)
+{
+    if (before < xml.size() && xml[before] == u'<')
+        return before;
+    return before > 0 && xml[before - 1] == u'<' ? before - 1 : before;
+}
+
+// What starts at a '<' of the feed: an item already marked ("<item>"), an
+// item or entry whose start tag the saver marks, or neither.
+enum class ItemStart { None, Marked, Unmarked };
+
+ItemStart itemStartAt(QStringView text, qsizetype at)
+{
+    const QStringView rest = text.sliced(at + 1);
+    const auto followedBy = [&rest](qsizetype n, auto accept) { return rest.size() > n && accept(rest[n]); };
+    // XML's white space, as a start tag may put it after its name.
+    const auto space = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v'; };
+    const auto endsName = [space](QChar c) { return space(c) || c == u'>' || c == u'/'; };
+    if (rest.startsWith(u"item")) {
+        if (followedBy(4, [](QChar c) { return c == u'>'; }))
+            return ItemStart::Marked;
+        return followedBy(4, [space](QChar c) { return space(c) || c == u'/'; }) ? ItemStart::Unmarked
+                                                                                  : ItemStart::None;
+    }
+    return rest.startsWith(u"entry") && followedBy(5, endsName) ? ItemStart::Unmarked : ItemStart::None;
 }
 
 // Text elements of an item, by qualified name, in the order of preference.
@@ -147,39 +187,73 @@ const char* const kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 
 }  // namespace
 
-QString MarkItems(const QString& feedText)
+QString MarkItems(const QString& feedText, int maxItems)
 {
-    // "<item>" is a mark already; an item with attributes is not.
-    static const QRegularExpression itemStart(QStringLiteral("<(?:entry(?=[\\s>/])|item(?=[\\s/]))"));
     QString marked;
     marked.reserve(feedText.size() + 1024);
-    qsizetype from = 0;
-    for (auto it = itemStart.globalMatch(feedText); it.hasNext();) {
-        const qsizetype at = it.next().capturedStart();
-        marked.append(QStringView(feedText).sliced(from, at - from));
-        marked.append(kItemMark);
-        from = at;
+    const QStringView text(feedText);
+    qsizetype from = 0;  // copied up to here
+    int items = 0;
+    // One step per '<', never back over text already read.
+    for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at + 1)) {
+        const ItemStart start = itemStartAt(text, at);
+        if (start == ItemStart::None)
+            continue;
+        if (items == maxItems) {
+            marked.append(text.sliced(from, at - from));
+            return marked;
+        }
+        ++items;
+        if (start == ItemStart::Unmarked) {
+            marked.append(text.sliced(from, at - from));
+            marked.append(kItemMark);
+            from = at;
+        }
     }
-    marked.append(QStringView(feedText).sliced(from));
+    marked.append(text.sliced(from));
     return marked;
 }
 
 QUrl FeedBase(const QString& header, const QUrl& feedAddress)
 {
-    static const QRegularExpression base(QStringLiteral("<[^!?>][^>]*\\sxml:base\\s*=\\s*(\"[^\"]*\"|'[^']*')"));
+    // Only the root's and the channel's own: anything else in the header
+    // names no base for the items, and reading stops at the channel.
+    const QString xml = structureOnly(header);
+    QXmlStreamReader reader(xml);
+    reader.setNamespaceProcessing(false);
     QUrl url = feedAddress;
-    for (auto it = base.globalMatch(header); it.hasNext();) {
-        const QString value = it.next().captured(1);
-        url = url.resolved(QUrl(UnescapedXml(value.mid(1, value.size() - 2)).trimmed()));
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement && --depth <= 0)
+            break;
+        if (token != QXmlStreamReader::StartElement) {
+            if (reader.hasError())
+                break;
+            continue;
+        }
+        ++depth;
+        const QStringView name = reader.qualifiedName();
+        const bool channel = depth == 2 && (name == u"channel" || name.endsWith(u":channel"));
+        if (depth == 1 || channel) {
+            // Taken from the text itself, where the value stands as written.
+            const QString value = rawAttribute(startTag(header, reader.characterOffset()), QLatin1StringView("xml:base"));
+            if (!value.isEmpty())
+                url = url.resolved(QUrl(UnescapedXml(value).trimmed()));
+        }
+        if (depth > 1)
+            break;
     }
     return url;
 }
 
-ItemElements ReadItemElements(const QString& segment)
+ItemElements ReadItemElements(QStringView segment, Cancelled cancelled)
 {
     // As cut, a segment is "item>..." (RSS) or "item><entry ...>..." (marked).
-    static const QRegularExpression marked(QStringLiteral("^item><(?:entry|item)[\\s>/]"));
-    const QString xml = marked.match(segment).hasMatch() ? segment.mid(5) : QLatin1Char('<') + segment;
+    const bool marked = segment.startsWith(u"item><entry") || segment.startsWith(u"item><item");
+    const bool cut = segment.size() > limits::kMaxItemChars;
+    const QStringView kept = segment.first(std::min<qsizetype>(segment.size(), limits::kMaxItemChars));
+    const QString xml = marked ? kept.sliced(5).toString() : QLatin1Char('<') + kept.toString();
     QXmlStreamReader reader(structureOnly(xml));
     reader.setNamespaceProcessing(false);
     std::array<QString, FieldCount> fields;
@@ -187,12 +261,17 @@ ItemElements ReadItemElements(const QString& segment)
     ItemElements out;
     struct Open { int field; qsizetype contentStart; };
     QList<Open> open;  // one entry per element open, the item itself first
-    while (!reader.atEnd()) {
+    qsizetype before = 0;  // the reader's offset before the token just read
+    qsizetype stoppedAt = -1;  // where reading stopped short of the item's end, for the fields still open
+    for (int tokens = 1; !reader.atEnd(); ++tokens) {
         const auto token = reader.readNext();
+        const qsizetype after = reader.characterOffset();
         if (token == QXmlStreamReader::StartElement) {
-            const qsizetype after = reader.characterOffset();
-            const qsizetype tagStart = xml.lastIndexOf(u'<', after - 1);
-            const QStringView tag = QStringView(xml).sliced(tagStart, after - tagStart);
+            if (open.size() >= limits::kMaxItemDepth) {
+                stoppedAt = tagStartBefore(xml, before);
+                break;
+            }
+            const QStringView tag = startTag(xml, after);
             const QStringView name = reader.qualifiedName();
             if (open.isEmpty())
                 out.base = rawAttribute(tag, QLatin1StringView("xml:base"));
@@ -206,17 +285,27 @@ ItemElements ReadItemElements(const QString& segment)
             open.append({field, after});
         } else if (token == QXmlStreamReader::EndElement) {
             const Open done = open.takeLast();
-            if (done.field >= 0 && isBlank(fields[done.field])) {
-                const qsizetype endTag = xml.lastIndexOf(u"</", reader.characterOffset() - 1);
-                if (endTag >= done.contentStart)
-                    fields[done.field] = xml.mid(done.contentStart, endTag - done.contentStart);
-            }
+            // An element closed in its own start tag ends where it began.
+            const qsizetype endTag = after == before ? done.contentStart : tagStartBefore(xml, before);
+            if (done.field >= 0 && isBlank(fields[done.field]) && endTag >= done.contentStart)
+                fields[done.field] = xml.mid(done.contentStart, endTag - done.contentStart);
             if (open.isEmpty())
                 break;
         } else if (reader.hasError()) {
+            // The text ran out where the item was cut: what came is kept.
+            if (cut && reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+                stoppedAt = xml.size();
             break;
         }
+        before = after;
+        if (cancelled && tokens % 1024 == 0 && cancelled())
+            return {};
     }
+    // An item too long to read whole, or nested past the bound, keeps what
+    // its open fields held up to where reading stopped: a card shows far less.
+    for (const Open& o : open)
+        if (stoppedAt >= o.contentStart && o.field >= 0 && isBlank(fields[o.field]))
+            fields[o.field] = xml.mid(o.contentStart, stoppedAt - o.contentStart);
     out.title = fields[Title];
     for (int f : {PubDate, DcDate, Published, Updated})
         if (out.date.isEmpty() && !isBlank(fields[f]))
@@ -235,9 +324,21 @@ ItemElements ReadItemElements(const QString& segment)
 
 QString FirstPictureInHtml(const QString& html)
 {
-    static const QRegularExpression img(QStringLiteral("<img\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
-    for (auto it = img.globalMatch(html); it.hasNext();) {
-        const QString tag = it.next().captured();
+    const QStringView text(html);
+    // Each tag's end is looked for once, from its start: once no '>' is
+    // left, no later tag can be whole either.
+    for (qsizetype at = text.indexOf(u"<img", 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(u"<img", at + 1, Qt::CaseInsensitive)) {
+        const qsizetype after = at + 4;
+        const char16_t next = after < text.size() ? text[after].unicode() : u' ';
+        if ((next >= u'a' && next <= u'z') || (next >= u'A' && next <= u'Z') || (next >= u'0' && next <= u'9')
+            || next == u'_')
+            continue;  // another element whose name starts so
+        const qsizetype close = text.indexOf(u'>', after);
+        if (close < 0)
+            return {};
+        const QStringView tag = text.sliced(at, close + 1 - at);
+        at = close;
         const QString src = rawAttribute(tag, QLatin1StringView("src"), Qt::CaseInsensitive);
         const auto size = [&](const char* name) {
             return rawAttribute(tag, QLatin1StringView(name), Qt::CaseInsensitive)

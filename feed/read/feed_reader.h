@@ -5,18 +5,26 @@
 #include <QStringView>
 #include <QUrl>
 
+#include <limits>
+
 namespace vs {
+
+// Asked now and then during long work: true when its result is no longer
+// wanted. Must be cheap and callable from any thread.
+using Cancelled = bool (*)() noexcept;
 
 // The portal's items begin with "<item>", and the whole saver cuts the feed
 // there. Items whose start tag carries attributes (RSS 1.0's rdf:about, a
 // namespace declaration) and Atom entries get an "<item>" written in front
 // of their start tag, so they are cut, counted and shown the same way. The
 // portal's own text comes back as it is.
-QString MarkItems(const QString& feedText);
+// Items after the first maxItems are cut off, with the rest of the text.
+// One pass, never back over what was read.
+QString MarkItems(const QString& feedText, int maxItems = std::numeric_limits<int>::max());
 
 // What relative addresses of the feed resolve against: the xml:base of the
-// feed's root or channel (in the text before the first item), resolved
-// against the feed's own address.
+// feed's root, then of its channel (in the text before the first item),
+// resolved against the feed's own address.
 QUrl FeedBase(const QString& header, const QUrl& feedAddress);
 
 // What one item holds beyond the fixed markers of the portal's format, read
@@ -35,8 +43,12 @@ struct ItemElements {
 // Reads one item segment (as cut at "<item>"). Never loads a DTD, an
 // external entity or anything else, and expands no entity: it reads the
 // text's structure only. A stray "&" or an unknown entity changes nothing;
-// an element broken off gives what was read before it.
-ItemElements ReadItemElements(const QString& segment);
+// an element broken off gives what was read before it. Linear in the
+// segment, of which only the first limits::kMaxItemChars are read: a field
+// still open there, or where elements nest past limits::kMaxItemDepth,
+// holds what came up to that point. When `cancelled` says so midway, the
+// result is empty.
+ItemElements ReadItemElements(QStringView segment, Cancelled cancelled = nullptr);
 
 // The first picture of an HTML text that is no 1x1 tracking pixel, as
 // written in its src; empty when there is none.

@@ -37,6 +37,11 @@ void ParseItem(const QString& segment, NewsRecord& record) { ParseItem(segment, 
 // what they leave empty, so the portal's items come out as they always did.
 void ParseItem(const QString& segment, NewsRecord& record, const QUrl& feedBase)
 {
+    ParseItem(segment, record, feedBase, nullptr);
+}
+
+void ParseItem(const QString& segment, NewsRecord& record, const QUrl& feedBase, Cancelled cancelled)
+{
     QString title = TextBetween(segment, QStringLiteral("<title>"), QStringLiteral("</title>"));
     QString date = TextBetween(segment, QStringLiteral("<pubDate>"), QStringLiteral("</pubDate>"));
     const QString quote = QStringLiteral("\"");
@@ -50,7 +55,7 @@ void ParseItem(const QString& segment, NewsRecord& record, const QUrl& feedBase)
 
     const bool pictureFound = markerEnclosureIsPicture(segment, picture);
     if (!pictureFound || isBlank(title) || isBlank(date) || isBlank(link) || isBlank(description)) {
-        const ItemElements read = ReadItemElements(segment);
+        const ItemElements read = ReadItemElements(segment, cancelled);
         if (isBlank(title) && !isBlank(read.title))
             title = read.title;
         if (isBlank(date) && !isBlank(read.date))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "feed/read/feed_reader.h"
 #include "feed/read/news_record.h"
 
 #include <QString>
@@ -15,5 +16,8 @@ namespace vs {
 void ParseItem(const QString& segment, NewsRecord& record);
 // The same, with relative addresses resolved against `feedBase` (FeedBase).
 void ParseItem(const QString& segment, NewsRecord& record, const QUrl& feedBase);
+// The same, giving up as soon as `cancelled` says so (the record is then
+// filled from what was read by that time).
+void ParseItem(const QString& segment, NewsRecord& record, const QUrl& feedBase, Cancelled cancelled);
 
 }  // namespace vs

@@ -2,6 +2,7 @@
 
 #include "feed/read/news_record.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vs {
@@ -19,6 +20,21 @@ qsizetype wholePosition(double n)
     if (!(n >= 1) || std::floor(n) != n || n > 1e15)
         return 0;
     return static_cast<qsizetype>(n);
+}
+
+// True when a delim ending inside text could run on into one appended to it:
+// only then do the delims of text + delim differ from those of text alone.
+bool canStraddleEnd(const QString& delim)
+{
+    for (qsizetype n = 1; n < delim.size(); ++n)
+        if (QStringView(delim).first(n) == QStringView(delim).last(n))
+            return true;
+    return false;
+}
+
+bool isAllSpaces(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' '; });
 }
 
 }  // namespace
@@ -70,22 +86,27 @@ QString SegmentAt(const QString& text, const QString& delim, double n)
 }
 
 Segments::Segments(const QString& text, const QString& delim)
-    : work_(withClosingDelim(text, delim))
+    : work_(text.endsWith(delim) || !canStraddleEnd(delim) ? text : text + delim)
 {
     for (qsizetype p = work_.indexOf(delim); p >= 0; p = work_.indexOf(delim, p + 1))
         starts_.append(p);
-    count_ = TrimSpaces(text).isEmpty() ? 0 : int(starts_.size());
+    // The closing delim the text is read with, when it is not written.
+    if (!work_.endsWith(delim))
+        starts_.append(work_.size());
+    count_ = isAllSpaces(text) ? 0 : int(starts_.size());
 }
 
 int Segments::count() const { return count_; }
 
-QString Segments::at(double n) const
+QString Segments::at(double n) const { return view(n).toString(); }
+
+QStringView Segments::view(double n) const
 {
     const qsizetype k = wholePosition(n);
     if (k == 0 || k > starts_.size())
         return {};
     const qsizetype segStart = k == 1 ? 0 : starts_.at(k - 2) + 1;
-    return work_.mid(segStart, starts_.at(k - 1) - segStart);
+    return QStringView(work_).sliced(segStart, starts_.at(k - 1) - segStart);
 }
 
 }  // namespace vs

@@ -14,11 +14,13 @@ QString SegmentAt(const QString& text, const QString& delim, double n);
 int SegmentCount(const QString& text, const QString& delim);
 
 // Every segment of text in one pass: segments[i] == SegmentAt(text, delim, i + 1).
+// Shares the text instead of copying it.
 class Segments {
 public:
     Segments(const QString& text, const QString& delim);
     int count() const;                // == SegmentCount(text, delim)
     QString at(double n) const;       // == SegmentAt(text, delim, n)
+    QStringView view(double n) const; // the same, valid while this lives
 
 private:
     QString work_;            // text, with delim appended unless it ends with one
