@@ -23,6 +23,7 @@ std::atomic<int> g_abandoned{0};
 struct DownloadJobs::Shared {
     struct Job {
         Work work;
+        ReportingWork reporting;  // instead of work
         Done done;
         quint64 generation;
         std::shared_ptr<std::atomic<bool>> cancelled;
@@ -82,7 +83,17 @@ void DownloadJobs::submit(Work work, Done done)
 {
     {
         const std::lock_guard lock(shared_->mutex);
-        shared_->queue.push_back({std::move(work), std::move(done), generation_,
+        shared_->queue.push_back({std::move(work), {}, std::move(done), generation_,
+                                  std::make_shared<std::atomic<bool>>(false)});
+    }
+    shared_->wake.notify_one();
+}
+
+void DownloadJobs::submitReporting(ReportingWork work, Done done)
+{
+    {
+        const std::lock_guard lock(shared_->mutex);
+        shared_->queue.push_back({{}, std::move(work), std::move(done), generation_,
                                   std::make_shared<std::atomic<bool>>(false)});
     }
     shared_->wake.notify_one();
@@ -95,6 +106,21 @@ void DownloadJobs::cancelAll()
     shared_->queue.clear();
     for (const auto& flag : shared_->running)
         flag->store(true);
+}
+
+// Called under the lock, so the owner cannot go between the check and the
+// post; a call still queued when it goes is dropped with it.
+void DownloadJobs::post(Shared& shared, quint64 generation, Done done)
+{
+    if (DownloadJobs* owner = shared.owner) {
+        QMetaObject::invokeMethod(
+            owner,
+            [owner, generation, done = std::move(done)] {
+                if (generation == owner->generation_ && done)
+                    done();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 int DownloadJobs::AbandonedWorkerCount() { return g_abandoned.load(); }
@@ -114,24 +140,24 @@ void DownloadJobs::run(std::shared_ptr<Shared> shared, Fetcher& fetcher)
         }
         {
             const CancelFlagScope cancel(job.cancelled.get());
-            job.work(fetcher);
+            if (job.reporting) {
+                Shared& s = *shared;
+                const Report report = [&s, generation = job.generation](Done part) {
+                    const std::lock_guard lock(s.mutex);
+                    post(s, generation, std::move(part));
+                };
+                job.reporting(fetcher, report);
+            } else {
+                job.work(fetcher);
+            }
         }
         // What the work shares with its Done is let go of here, before the
         // Done can run, so the last owner is always the owner's thread.
         job.work = nullptr;
+        job.reporting = nullptr;
         const std::lock_guard lock(shared->mutex);
         shared->running.erase(std::find(shared->running.begin(), shared->running.end(), job.cancelled));
-        // Posted under the lock, so the owner cannot go between the check and
-        // the post; a call still queued when it goes is dropped with it.
-        if (DownloadJobs* owner = shared->owner) {
-            QMetaObject::invokeMethod(
-                owner,
-                [owner, generation = job.generation, done = std::move(job.done)] {
-                    if (generation == owner->generation_ && done)
-                        done();
-                },
-                Qt::QueuedConnection);
-        }
+        post(*shared, job.generation, std::move(job.done));
     }
     const std::lock_guard lock(shared->mutex);
     if (shared->abandoned)

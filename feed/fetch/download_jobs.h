@@ -25,6 +25,11 @@ class DownloadJobs : public QObject {
 public:
     using Work = std::function<void(Fetcher&)>;  // runs on a worker thread
     using Done = std::function<void()>;          // runs on the owner's thread
+    // Hands a part of the result to the owner's thread while the work goes
+    // on: parts run there in the order reported, all before the job's Done,
+    // and none once the job is cancelled.
+    using Report = std::function<void(Done part)>;
+    using ReportingWork = std::function<void(Fetcher&, const Report&)>;
 
     // How long the destructor waits for cut-short workers before it leaves
     // them behind.
@@ -41,6 +46,7 @@ public:
     DownloadJobs& operator=(const DownloadJobs&) = delete;
 
     void submit(Work work, Done done);
+    void submitReporting(ReportingWork work, Done done);
     // Waiting jobs are dropped and running transfers cut short; no Done of a
     // job submitted before the call runs after it.
     void cancelAll();
@@ -55,6 +61,7 @@ private:
     struct Shared;  // all a worker touches, so an abandoned one outlives this object safely
 
     static void run(std::shared_ptr<Shared> shared, Fetcher& fetcher);
+    static void post(Shared& shared, quint64 generation, Done done);
 
     std::shared_ptr<Shared> shared_;
     std::vector<std::thread> threads_;
