@@ -2,7 +2,6 @@
 
 #include "display/news_card.h"
 #include "feed/news_store.h"
-#include "feed/read/present_text.h"
 
 namespace vs {
 
@@ -10,11 +9,11 @@ void FillCard(NewsCard& card, NewsStore& news)
 {
     news.LoadRecord(news.CurrentIndex);
     const NewsRecord& record = news.Record;
-    // The picture is filed under the title as stored; the card shows its text.
-    const QString title = TrimSpaces(record.Title());
-    const QImage picture = news.Pictures.get(title);
-    card.showItem(picture, PresentText(title), PresentText(TrimSpaces(record.PubDate())),
-                  PresentText(TrimSpaces(record.Description())), TrimSpaces(record.ItemLink()));
+    // The picture is filed under the title as stored; the card shows its
+    // text, made ready when the item was read.
+    const QImage picture = news.Pictures.get(TrimSpaces(record.Title()));
+    const CardText text = news.CardAt(news.CurrentIndex);
+    card.showItem(picture, text.title, text.date, text.description, TrimSpaces(record.ItemLink()));
 }
 
 }  // namespace vs

@@ -9,7 +9,6 @@
 #include "display/news_card.h"
 #include "display/palette.h"
 #include "feed/saver_state.h"
-#include "feed/read/text_scan.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/screens.h"
@@ -78,7 +77,7 @@ void MainFrm::showCurrentItem()
 {
     NewsStore& news = state_.news;
     card_->show();
-    const int t = SegmentCount(news.FeedText, QStringLiteral("<item>"));
+    const int t = news.FeedSegments();
     state_.LastChange = platform_.clock.now();
     card_->clearPicture();
     card_->repaint();

@@ -5,7 +5,6 @@
 #include "display/news_card.h"
 #include "feed/refresh_feed.h"
 #include "feed/saver_state.h"
-#include "feed/read/text_scan.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/random.h"
@@ -143,7 +142,7 @@ void Scheduler::pictureFiled(const QString& key, const QImage& picture)
 
 void Scheduler::changeItem()
 {
-    const int segments = SegmentCount(state_.news.FeedText, QStringLiteral("<item>"));
+    const int segments = state_.news.FeedSegments();
     changeMainCard(segments);
     for (int k = 0; k < 2; ++k) {
         if (state_.SecondaryActive[k] && secondary_[k])

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "feed/read/news_record.h"
+#include "feed/read/read_feed.h"
 
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -27,15 +29,28 @@ private:
 // The stores of the main window, and the one shared record.
 struct NewsStore {
     QStringList Items;        // packed records; positions 1..count in the API
+    QList<CardText> Cards;    // what the card shows of each of Items, at the same positions
     PictureStore Pictures;
     QString FeedText;
     float CurrentIndex = 0;
     NewsRecord Record;
 
-    void StoreRecord();               // appends PackRecord(Record)
+    void StoreRecord();               // appends PackRecord(Record) and what the card shows of it
+    void StoreRead(ReadItem&& item);  // appends an item read off the window's thread
     void LoadRecord(double position); // leaves Record alone when there is no entry
+    // What the card shows of the item at that position; of Record when none is stored there.
+    CardText CardAt(double position) const;
     void EmptyItems();
     void EmptyPictures();
+
+    // SegmentCount(FeedText, "<item>"), counted once for each text.
+    int FeedSegments() const;
+    // FeedText := text, whose segments were counted already.
+    void SetFeedText(const QString& text, int segments);
+
+private:
+    mutable QString countedText_;  // shares FeedText while the count holds
+    mutable int segments_ = 0;
 };
 
 }  // namespace vs

@@ -1,14 +1,14 @@
 #include "feed/refresh_feed.h"
 
-#include "feed/read/feed_decode.h"
-#include "feed/read/feed_reader.h"
-#include "feed/read/parse_item.h"
+#include "feed/fetch/download.h"
 #include "feed/fetch/picture_loader.h"
-#include "feed/refresh_view.h"
-#include "feed/saver_state.h"
 #include "feed/fetch/temp_names.h"
 #include "feed/fetch/temp_registry.h"
+#include "feed/read/feed_reader.h"
+#include "feed/read/read_feed.h"
 #include "feed/read/text_scan.h"
+#include "feed/refresh_view.h"
+#include "feed/saver_state.h"
 #include "platform/clock.h"
 #include "platform/fetcher.h"
 #include "platform/files.h"
@@ -23,31 +23,19 @@ namespace vs {
 
 namespace {
 
-const QString kItemDelim = QStringLiteral("<item>");
 const QString kOfflineTitle = QStringLiteral("Ni povezave z internetom");
 const QString kOfflineText = QStringLiteral(
     "Vaš računalnik trenutno ni povezan z internetom, tako da je prenos novic onemogočen.");
 
-// The portal writes &nbsp;, which XML does not know, for a plain space.
-QString ReplaceNbsp(QString text)
-{
-    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
-    return text;
-}
+// The reader hands over the first item at once, so the first card need not
+// wait for the rest; after it, what was read at most this often.
+constexpr qint64 kReportEveryMs = 10;
 
-// Cut before the item after the last one kept, so the text counts at most
-// maxItems items however it is scanned later.
-QString CapItems(QString text, int maxItems)
-{
-    qsizetype at = -1;
-    for (int n = 0; n <= maxItems; ++n) {
-        at = text.indexOf(kItemDelim, at + 1);
-        if (at < 0)
-            return text;
-    }
-    text.truncate(at);
-    return text;
-}
+// The reader's worker only reads.
+class NoFetcher final : public Fetcher {
+public:
+    bool downloadToFile(const QString&, const QString&) override { return false; }
+};
 
 // How long one event may go on storing items before the window's events run.
 constexpr qint64 kPassSliceMs = 5;
@@ -85,6 +73,10 @@ DownloadJobs& RefreshFeed::jobs()
 {
     if (!jobs_)
         jobs_ = std::make_unique<DownloadJobs>(fetcher_, workers_);
+    if (!reader_) {
+        noFetcher_ = std::make_unique<NoFetcher>();
+        reader_ = std::make_unique<DownloadJobs>(*noFetcher_, DownloadWorkers{});
+    }
     return *jobs_;
 }
 
@@ -118,13 +110,15 @@ void RefreshFeed::cancel()
 {
     if (jobs_)
         jobs_->cancelAll();
+    if (reader_)
+        reader_->cancelAll();
     passTimer_.stop();
     deadline_.stop();
     incomplete_ = incomplete_ || step_ == Step::TakingIn;
     pending_.clear();
     inFlight_.clear();
+    ready_.clear();
     cache_.endRefresh();
-    segments_.reset();
     step_ = Step::Idle;
 }
 
@@ -139,7 +133,7 @@ void RefreshFeed::feedArrived(const FetchResult& result, const QByteArray& bytes
     case FetchOutcome::NotModified:
         // What the last take-in left for later is fetched now.
         if (incomplete_)
-            takeIn(QString(state_.news.FeedText));
+            read({}, {}, state_.news.FeedText);
         else
             finish();
         return;
@@ -147,12 +141,48 @@ void RefreshFeed::feedArrived(const FetchResult& result, const QByteArray& bytes
         break;
     }
     validators_ = result.validators;
-    const QString feedText = CapItems(MarkItems(ReplaceNbsp(DecodeFeed(bytes, result.contentType))), kMaxItems);
-    if (feedText == state_.news.FeedText && !incomplete_) {
-        finish();
-        return;
-    }
-    takeIn(feedText);
+    read(bytes, result.contentType, {});
+}
+
+// On the reader's worker: the text from the bytes (unless it is given), the
+// comparison with the last feed, and every item read in feed order. The
+// window's thread gets the text to take in, then the items in batches.
+void RefreshFeed::read(const QByteArray& bytes, const QByteArray& contentType, const QString& feedText)
+{
+    step_ = Step::Reading;
+    readingEnded_ = false;
+    // Taken in again whatever it holds when the last take-in left pictures for later.
+    const bool compare = !incomplete_;
+    const QString last = state_.news.FeedText;
+    const bool textGiven = !feedText.isNull();
+    const QUrl address(state_.settings.FeedUrl.trimmed());
+    jobs();
+    reader_->submitReporting(
+        [this, bytes = QByteArray(bytes), contentType, feedText, textGiven, compare, last, address](
+            Fetcher&, const DownloadJobs::Report& report) mutable {
+            const QString text = textGiven ? feedText : FeedTextOf(bytes, contentType);
+            bytes = QByteArray();  // the text holds it all now
+            if (CancelRequested() || (!textGiven && compare && text == last))
+                return;  // unchanged: the Done alone ends the refresh
+            auto batch = std::make_shared<std::vector<ReadItem>>();
+            QElapsedTimer sinceReport;
+            sinceReport.start();
+            const auto begin = [&](int total) { report([this, text, total] { takeIn(text, total); }); };
+            bool reported = false;
+            const auto item = [&](ReadItem&& read) {
+                batch->push_back(std::move(read));
+                if (!reported || sinceReport.elapsed() >= kReportEveryMs) {
+                    reported = true;
+                    report([this, batch] { itemsRead(*batch); });
+                    batch = std::make_shared<std::vector<ReadItem>>();
+                    sinceReport.restart();
+                }
+            };
+            ReadFeedItems(text, address, begin, item, &CancelRequested);
+            if (!batch->empty())
+                report([this, batch] { itemsRead(*batch); });
+        },
+        [this] { readingEnded(); });
 }
 
 void RefreshFeed::storeOfflineItem()
@@ -173,23 +203,21 @@ void RefreshFeed::storeOfflineItem()
     news.FeedText.clear();
 }
 
-void RefreshFeed::takeIn(const QString& feedText)
+void RefreshFeed::takeIn(const QString& feedText, int total)
 {
     NewsStore& news = state_.news;
     news.EmptyItems();
     news.EmptyPictures();
     view_.setFeedLabel(state_.settings.FeedUrl);
     view_.hideCard();
-    news.FeedText = feedText;
+    news.SetFeedText(feedText, total);
     step_ = Step::TakingIn;
-    // One pass over the text finds every item; each pass below only copies.
-    segments_ = std::make_unique<Segments>(news.FeedText, kItemDelim);
-    total_ = segments_->count();
-    feedBase_ = FeedBase(segments_->at(1), QUrl(state_.settings.FeedUrl.trimmed()));
+    total_ = total;
     nextItem_ = 2;
     progressShown_ = 1;
     pending_.clear();
     inFlight_.clear();
+    ready_.clear();
     incomplete_ = false;
     picturesHeld_ = 0;
     downloads_ = 0;
@@ -202,9 +230,26 @@ void RefreshFeed::takeIn(const QString& feedText)
     if (total_ < 2) {
         view_.hideLoadingPanel();
         finish();
-        return;
     }
+}
+
+void RefreshFeed::itemsRead(std::vector<ReadItem>& items)
+{
+    if (step_ != Step::TakingIn)
+        return;
+    for (ReadItem& item : items)
+        ready_.push_back(std::move(item));
     schedulePass();
+}
+
+// The text was the last feed's, or every item has been handed over.
+void RefreshFeed::readingEnded()
+{
+    readingEnded_ = true;
+    if (step_ == Step::Reading)
+        finish();
+    else if (step_ == Step::TakingIn)
+        fileArrivedPictures();
 }
 
 // With one worker each item waits for the picture before it, as in a plain
@@ -214,7 +259,7 @@ bool RefreshFeed::passAllowed() const
 {
     const int workers = jobs_->workerCount();
     const int ahead = workers > 1 ? workers * 4 : 1;
-    return step_ == Step::TakingIn && nextItem_ <= total_ && int(pending_.size()) < ahead;
+    return step_ == Step::TakingIn && !ready_.empty() && int(pending_.size()) < ahead;
 }
 
 void RefreshFeed::schedulePass()
@@ -237,17 +282,15 @@ void RefreshFeed::runPass()
 // One item: its record stored, its picture found or asked for.
 void RefreshFeed::storeItem()
 {
-    NewsStore& news = state_.news;
-    const int i = nextItem_++;
-    ParseItem(segments_->at(i), news.Record, feedBase_);
-    news.StoreRecord();
+    ReadItem item = std::move(ready_.front());
+    ready_.pop_front();
     auto pending = std::make_unique<PendingPicture>();
-    pending->item = i;
-    // Taken now: a display running before the picture arrives reloads Record.
-    pending->title = TrimSpaces(news.Record.Title());
+    pending->item = nextItem_++;
+    pending->title = std::move(item.key);
+    const QString address = std::move(item.pictureAddress);
+    state_.news.StoreRead(std::move(item));
     PendingPicture* target = pending.get();
     pending_.push_back(std::move(pending));
-    const QString address = PictureAddress(news.Record.ImageUrl());
     if (const std::optional<QImage> now = findPicture(target, address)) {
         target->arrived = true;
         target->picture = *now;
@@ -355,6 +398,7 @@ void RefreshFeed::deadlinePassed()
         feedArrived({}, {});  // as a feed that could not be downloaded
         return;
     }
+    pastDeadline_ = true;  // the items still to come get no new downloads
     if (step_ != Step::TakingIn)
         return;
     pastDeadline_ = true;
@@ -410,7 +454,7 @@ void RefreshFeed::showProgress()
 void RefreshFeed::fileArrivedPictures()
 {
     fileReadyPictures();
-    if (nextItem_ > total_ && pending_.empty()) {
+    if (readingEnded_ && ready_.empty() && pending_.empty()) {
         view_.hideLoadingPanel();
         finish();
         return;
@@ -421,9 +465,12 @@ void RefreshFeed::fileArrivedPictures()
 void RefreshFeed::finish()
 {
     deadline_.stop();
+    // Nothing more of this refresh's reading is wanted.
+    if (reader_)
+        reader_->cancelAll();
+    ready_.clear();
     // Only the addresses of the feed taken in stay, so the cache is bounded by it.
     cache_.endRefresh();
-    segments_.reset();
     step_ = Step::Idle;
     emit finished();
 }

@@ -3,6 +3,7 @@
 #include "feed/fetch/download_jobs.h"
 #include "feed/limits.h"
 #include "feed/fetch/picture_cache.h"
+#include "feed/read/read_feed.h"
 #include "platform/fetcher.h"
 
 #include <QImage>
@@ -21,7 +22,6 @@ namespace vs {
 class Clock;
 class Random;
 class RefreshView;
-class Segments;
 struct SaverState;
 
 // The feed refresh cycle: downloads the chosen channel's feed and, when its
@@ -29,8 +29,10 @@ struct SaverState;
 // panel; a failed download leaves the offline item alone in the stores.
 //
 // A state machine on the window's thread: the downloads run on workers and
-// their completions drive it, and the items' passes run as events of their
-// own, so keys and paints are answered all through a refresh.
+// their completions drive it. The feed's text is read on a worker of its
+// own, which hands over finished items in feed order; the window's thread
+// only files them, in passes that run as events of their own, so keys and
+// paints are answered all through a refresh whatever the feed holds.
 //
 // What one refresh may take: its time, its downloads, and the memory of the
 // pictures it holds. The saver uses the defaults; tests scale them down.
@@ -82,11 +84,8 @@ signals:
     void pictureFiled(const QString& key, const QImage& picture);
 
 private:
-    // Items beyond this many are left out: far above any real feed, and
-    // enough to keep the stores of any feed within the size cap small.
-    static constexpr int kMaxItems = 10000;
-
-    enum class Step { Idle, FetchingFeed, TakingIn };
+    // Reading: the feed's text is read; TakingIn: its items are filed.
+    enum class Step { Idle, FetchingFeed, Reading, TakingIn };
     // An item stored whose picture is on its way or waits for its turn to be filed.
     struct PendingPicture {
         int item = 0;   // its segment, for the progress
@@ -104,7 +103,10 @@ private:
     DownloadJobs& jobs();
     void feedArrived(const FetchResult& result, const QByteArray& bytes);
     void storeOfflineItem();
-    void takeIn(const QString& feedText);
+    void read(const QByteArray& bytes, const QByteArray& contentType, const QString& feedText);
+    void takeIn(const QString& feedText, int total);
+    void itemsRead(std::vector<ReadItem>& items);
+    void readingEnded();
     void schedulePass();
     void runPass();
     bool passAllowed() const;
@@ -127,6 +129,8 @@ private:
     Fetcher& fetcher_;
     DownloadWorkers workers_;
     std::unique_ptr<DownloadJobs> jobs_;
+    std::unique_ptr<Fetcher> noFetcher_;  // the reader's worker downloads nothing
+    std::unique_ptr<DownloadJobs> reader_;
     bool onlyWhatChanged_ = true;
     FetchValidators validators_;  // of the last feed taken in
     PictureCache cache_;           // empty while fetching everything again
@@ -136,8 +140,8 @@ private:
     bool incomplete_ = false;
 
     Step step_ = Step::Idle;
-    std::unique_ptr<Segments> segments_;
-    QUrl feedBase_;  // what the feed's relative addresses resolve against
+    std::deque<ReadItem> ready_;  // read, in feed order, waiting for their pass
+    bool readingEnded_ = false;
     int total_ = 0;
     int nextItem_ = 2;       // the segment of the next pass
     int progressShown_ = 1;  // the last segment the progress fill showed

@@ -33,6 +33,15 @@ private:
     QString title_, pubDate_, itemLink_, imageUrl_, description_;
 };
 
+// What a card shows of an item: its title, date and description as text,
+// ready to paint.
+struct CardText {
+    QString title;
+    QString date;
+    QString description;
+    bool operator==(const CardText&) const = default;
+};
+
 // The 4200-character packed form, the fields one after the other; every
 // character survives, and the record holds what the packed text holds.
 QString PackRecord(NewsRecord& record);

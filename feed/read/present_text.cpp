@@ -266,4 +266,10 @@ QString PresentLink(const QString& asWritten)
     return DecodeXmlLayer(asWritten).trimmed();
 }
 
+CardText CardTextOf(const NewsRecord& record)
+{
+    return {PresentText(TrimSpaces(record.Title())), PresentText(TrimSpaces(record.PubDate())),
+            PresentText(TrimSpaces(record.Description()))};
+}
+
 }  // namespace vs

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "feed/read/news_record.h"
+
 #include <QString>
 
 namespace vs {
@@ -17,5 +19,9 @@ QString PresentText(const QString& asWritten);
 // XML entities, character references) and trimmed of white space; markup
 // is not looked for. The Space key's ';' to '&' step comes after this.
 QString PresentLink(const QString& asWritten);
+
+// What the card shows of a record: PresentText of its trimmed title, date
+// and description.
+CardText CardTextOf(const NewsRecord& record);
 
 }  // namespace vs

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "feed/read/feed_reader.h"
+#include "feed/read/news_record.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <QUrl>
+
+#include <functional>
+
+namespace vs {
+
+// The feed's bytes as the text the saver keeps, compares and cuts: decoded
+// by what the feed says of itself (DecodeFeed), the portal's "&nbsp;" a
+// space, every item marked "<item>" (MarkItems), and nothing after the
+// limits::kMaxItems-th item. Linear in the bytes.
+QString FeedTextOf(const QByteArray& bytes, const QByteArray& contentType = {});
+
+// One item read, as the window files it.
+struct ReadItem {
+    QString packed;          // PackRecord of its record
+    QString key;             // its trimmed title: where its picture is filed
+    QString pictureAddress;  // what to fetch for its picture; empty for none
+    CardText card;
+};
+
+// Reads one item segment (ParseItem) and makes it ready to file and to show.
+// A pure function of its input: any thread may run it. Its cost is linear
+// in the segment and bounded (limits::kMaxItemChars).
+ReadItem ReadFeedItem(const QString& segment, const QUrl& feedBase, Cancelled cancelled = nullptr);
+
+// Reads a whole feed text (FeedTextOf) in feed order: `begin` gets its
+// segment count (SegmentCount at "<item>": the items plus the header), then
+// `item` each item, relative addresses resolved against the feed's base
+// (FeedBase, from the feed's own address). Stops between items, and inside
+// a long one, as soon as `cancelled` says so.
+void ReadFeedItems(const QString& feedText, const QUrl& feedAddress, const std::function<void(int segments)>& begin,
+                   const std::function<void(ReadItem&& item)>& item, Cancelled cancelled = nullptr);
+
+}  // namespace vs
