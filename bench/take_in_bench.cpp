@@ -4,12 +4,18 @@
 // network. Once for the portal's format (ISO-8859-2, CDATA descriptions,
 // enclosures) and once for the same items as Atom with HTML descriptions.
 // Prints the median of several runs, and the share of it spent in the item
-// reader alone. Prints figures; not a test.
+// reader alone. Then, for feeds as large as a download may be and built to
+// exhaust a reader, what the reader's worker spends on each and the longest
+// time the window's thread went without running its events meanwhile (a key
+// waits at most that long). Prints figures; not a test.
 //
-//   take_in_bench [--runs 7]
+//   take_in_bench [--runs 7] [--hostile-only]
 #include "event_wait.h"
+#include "hostile_feeds.h"
+#include "process_memory.h"
 #include "test_platform.h"
 
+#include "feed/read/read_feed.h"
 #include "feed/read/parse_item.h"
 #include "feed/refresh_feed.h"
 #include "feed/refresh_view.h"
@@ -18,6 +24,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -97,6 +105,13 @@ public:
     QImage offlinePicture() const override { return {}; }
 };
 
+void ReadFeedItemsAll(const QByteArray& feed, int& items)
+{
+    items = 0;
+    vs::ReadFeedItems(vs::FeedTextOf(feed), QUrl(QStringLiteral("http://portal.test/feed.xml")), [](int) {},
+                      [&items](vs::ReadItem&&) { ++items; });
+}
+
 struct Figures {
     double takeInMs = 0;
     double readerMs = 0;
@@ -143,6 +158,87 @@ Figures Measure(const QByteArray& feed, int runs)
     return f;
 }
 
+// Ordinary items up to the download cap; the refresh keeps the first 10 000.
+QByteArray OrdinaryItems(qsizetype bytes)
+{
+    QByteArray feed = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rss version=\"2.0\"><channel><title>T</title>\n";
+    for (int i = 0; feed.size() < bytes; ++i)
+        feed += "<item><title>Novica " + QByteArray::number(i) + "</title><link>http://portal.test/" +
+                QByteArray::number(i) + "</link><description><![CDATA[" + Description(i) + "]]></description></item>\n";
+    return feed + "</channel></rss>\n";
+}
+
+struct Stall {
+    double workerMs = 0;      // the read alone, as the worker does it
+    double refreshMs = 0;     // the whole refresh, pictures refused at once
+    double longestGapMs = 0;  // the window's thread without running events
+    qint64 peakMb = -1;
+    int items = 0;
+};
+
+Stall MeasureStall(const QByteArray& feed)
+{
+    Stall s;
+    QElapsedTimer t;
+    t.start();
+    ReadFeedItemsAll(feed, s.items);
+    s.workerMs = double(t.nsecsElapsed()) / 1e6;
+
+    QTemporaryDir temp;
+    vs::SaverState state;
+    state.TempDir = temp.path() + '/';
+    state.settings.FeedUrl = QStringLiteral("http://portal.test/feed.xml");
+    NoView view;
+    vs::FakeClock clock;
+    vs::ScriptedRandom random;
+    MemoryFetcher fetcher(feed);
+    const bool peakKnown = vs::test::ResetPeakResident();
+    vs::RefreshFeed cycle(state, view, clock, random, fetcher);
+    // A timer that wants to run every millisecond: the gaps between its
+    // runs are the times the thread spent in something else.
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    beat.setInterval(1);
+    QElapsedTimer sinceBeat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        s.longestGapMs = std::max(s.longestGapMs, double(sinceBeat.nsecsElapsed()) / 1e6);
+        sinceBeat.restart();
+    });
+    QEventLoop loop;
+    QObject::connect(&cycle, &vs::RefreshFeed::finished, &loop, &QEventLoop::quit);
+    t.restart();
+    sinceBeat.start();
+    beat.start();
+    cycle.start();
+    loop.exec();
+    beat.stop();
+    s.refreshMs = double(t.nsecsElapsed()) / 1e6;
+    if (peakKnown)
+        s.peakMb = vs::test::PeakResidentBytes() / (1024 * 1024);
+    return s;
+}
+
+void PrintStalls()
+{
+    // Just under the download cap, as the largest feed that can arrive.
+    constexpr qsizetype kBytes = 16 * 1024 * 1024 - 4096;
+    std::printf("\nhostile feeds of %lld bytes: the reader's worker and the window's thread\n",
+                static_cast<long long>(kBytes));
+    std::printf("%-28s %10s %12s %12s %16s %10s\n", "feed", "items", "worker ms", "refresh ms",
+                "longest gap ms", "peak MB");
+    std::vector<std::pair<std::string, QByteArray (*)(qsizetype)>> shapes;
+    for (const vs::test::HostileFeed& h : vs::test::HostileFeeds())
+        shapes.emplace_back(h.name, h.build);
+    shapes.emplace_back("OrdinaryItems", &OrdinaryItems);
+    shapes.emplace_back("Portal10000Items", [](qsizetype) { return PortalFeed(); });
+    for (const auto& [name, build] : shapes) {
+        const Stall s = MeasureStall(build(kBytes));
+        std::printf("%-28s %10d %12.1f %12.1f %16.1f %10lld\n", name.c_str(), s.items, s.workerMs, s.refreshMs,
+                    s.longestGapMs, static_cast<long long>(s.peakMb));
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -152,6 +248,10 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (const int at = int(args.indexOf("--runs")); at >= 0 && at + 1 < args.size())
         runs = qMax(1, args[at + 1].toInt());
+    if (args.contains("--hostile-only")) {
+        PrintStalls();
+        return 0;
+    }
     const QByteArray portal = PortalFeed();
     const QByteArray atom = AtomFeed();
     std::printf("take_in_bench: %d items, median of %d runs\n", kItems, runs);
@@ -162,5 +262,6 @@ int main(int argc, char** argv)
         std::printf("%-34s %12lld %14.1f %14.1f %10d\n", name, static_cast<long long>(feed.size()), f.takeInMs,
                     f.readerMs, f.stored);
     }
+    PrintStalls();
     return 0;
 }

@@ -2,11 +2,13 @@
 // display: it shows what the rules say, pages on Right, ends on another key
 // within a second, and leaves no temporary file.
 #include "e2e_fixture.h"
+#include "hostile_feeds.h"
 #include "saver_process.h"
 #include "slideshow_fixture.h"
 #include "test_http_server.h"
 
 #include <QElapsedTimer>
+#include <cstdio>
 
 namespace vs::e2e {
 namespace {
@@ -104,6 +106,30 @@ TEST_P(WholeProgramFaultTest, ShowsTheRulePagesAndEndsOnAKey)
 
 INSTANTIATE_TEST_SUITE_P(Faults, WholeProgramFaultTest, ::testing::ValuesIn(kWholeFaults),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The worst of the feeds built to exhaust a reader, as large as a download
+// may be: a key pressed while the saver takes it in ends it at once, since
+// the window's thread only files what the reader's worker hands over.
+TEST_F(E2eTest, KeyDuringTheTakeInOfAHostileFeedEndsTheSaver)
+{
+    test::TestHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.setRoute("/feed.xml", Route::ok(test::HostileFeedBytes("NestedElements", 16 * 1024 * 1024 - 4096)));
+    writeSettings({{"Link", server.url("/feed.xml")}});
+    SaverProcess saver(VITRASOL_PATH, display_.name(), home_.path());
+    ASSERT_TRUE(saver.start({"/s"}));
+    ASSERT_TRUE(waitUntil([&] { return viewableWindowTitled("Zelmora") != 0; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return server.answeredCount("/feed.xml", 200) > 0; }, 15000));
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(sendKey(display_.name(), "q"));
+    ASSERT_TRUE(saver.process.waitForFinished(10000));
+    std::printf("hostile take-in | the saver ended %lld ms after the key was sent\n", static_cast<long long>(t.elapsed()));
+    // Idle, xdotool and the end take a few hundred milliseconds.
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_TRUE(saver.endedCleanly());
+    EXPECT_EQ(test::LeftTemporaries(home_.path()), QStringList());
+}
 
 }  // namespace
 }  // namespace vs::e2e

@@ -3,6 +3,7 @@
 // hangs, shows what the rules say, and leaves no temporary file.
 #include "controls.h"
 #include "fault_fixture.h"
+#include "hostile_feeds.h"
 #include "process_memory.h"
 #include "slideshow_fixture.h"
 #include "test_http_server.h"
@@ -111,6 +112,14 @@ const FaultCase kFaults[] = {
          item.description = QByteArray(10 * 1024 * 1024, 'x');
          s.setRoute("/feed.xml", Route::ok(Feed({item})));
      },
+     Shows::ItemNoPicture, 1},
+    // Items built to make a reader run back over what it read, or nest
+    // without end: read on the worker, cut at their bound, the keys answered.
+    {"TenMegabyteSelfClosingFields",
+     [](auto& s) { s.setRoute("/feed.xml", Route::ok(test::HostileFeedBytes("SelfClosingFields", 10 * 1024 * 1024))); },
+     Shows::ItemNoPicture, 1},
+    {"TenMegabyteNestedElements",
+     [](auto& s) { s.setRoute("/feed.xml", Route::ok(test::HostileFeedBytes("NestedElements", 10 * 1024 * 1024))); },
      Shows::ItemNoPicture, 1},
     {"BinaryGarbage", [](auto& s) { s.setRoute("/feed.xml", Route::ok(Garbage(256 * 1024))); },
      Shows::EmptyCard, 0},
