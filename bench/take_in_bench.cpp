@@ -172,7 +172,8 @@ struct Stall {
     double workerMs = 0;      // the read alone, as the worker does it
     double refreshMs = 0;     // the whole refresh, pictures refused at once
     double longestGapMs = 0;  // the window's thread without running events
-    qint64 peakMb = -1;
+    qint64 peakMb = -1;   // the process's peak during the refresh ...
+    qint64 addedMb = -1;  // ... and what it added to what was resident before
     int items = 0;
 };
 
@@ -193,6 +194,7 @@ Stall MeasureStall(const QByteArray& feed)
     vs::ScriptedRandom random;
     MemoryFetcher fetcher(feed);
     const bool peakKnown = vs::test::ResetPeakResident();
+    const qint64 before = vs::test::ResidentBytes();
     vs::RefreshFeed cycle(state, view, clock, random, fetcher);
     // A timer that wants to run every millisecond: the gaps between its
     // runs are the times the thread spent in something else.
@@ -213,8 +215,10 @@ Stall MeasureStall(const QByteArray& feed)
     loop.exec();
     beat.stop();
     s.refreshMs = double(t.nsecsElapsed()) / 1e6;
-    if (peakKnown)
+    if (peakKnown) {
         s.peakMb = vs::test::PeakResidentBytes() / (1024 * 1024);
+        s.addedMb = (vs::test::PeakResidentBytes() - before) / (1024 * 1024);
+    }
     return s;
 }
 
@@ -224,8 +228,8 @@ void PrintStalls()
     constexpr qsizetype kBytes = 16 * 1024 * 1024 - 4096;
     std::printf("\nhostile feeds of %lld bytes: the reader's worker and the window's thread\n",
                 static_cast<long long>(kBytes));
-    std::printf("%-28s %10s %12s %12s %16s %10s\n", "feed", "items", "worker ms", "refresh ms",
-                "longest gap ms", "peak MB");
+    std::printf("%-28s %8s %10s %11s %15s %8s %9s\n", "feed", "items", "worker ms", "refresh ms",
+                "longest gap ms", "peak MB", "added MB");
     std::vector<std::pair<std::string, QByteArray (*)(qsizetype)>> shapes;
     for (const vs::test::HostileFeed& h : vs::test::HostileFeeds())
         shapes.emplace_back(h.name, h.build);
@@ -233,8 +237,8 @@ void PrintStalls()
     shapes.emplace_back("Portal10000Items", [](qsizetype) { return PortalFeed(); });
     for (const auto& [name, build] : shapes) {
         const Stall s = MeasureStall(build(kBytes));
-        std::printf("%-28s %10d %12.1f %12.1f %16.1f %10lld\n", name.c_str(), s.items, s.workerMs, s.refreshMs,
-                    s.longestGapMs, static_cast<long long>(s.peakMb));
+        std::printf("%-28s %8d %10.1f %11.1f %15.1f %8lld %9lld\n", name.c_str(), s.items, s.workerMs, s.refreshMs,
+                    s.longestGapMs, static_cast<long long>(s.peakMb), static_cast<long long>(s.addedMb));
         std::fflush(stdout);
     }
 }

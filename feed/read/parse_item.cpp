@@ -1,8 +1,9 @@
 #include "feed/read/parse_item.h"
 
+#include "feed/limits.h"
 #include "feed/read/feed_reader.h"
-#include "feed/read/text_scan.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vs {
@@ -18,40 +19,53 @@ const std::pair<const char16_t*, const char16_t*> kDateNames[] = {
 
 bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
 
+// TextBetween's rule on views, so nothing of a long item is copied.
+QStringView between(QStringView text, QStringView open, QStringView close)
+{
+    const qsizetype p1 = text.indexOf(open);
+    if (p1 < 0)
+        return {};
+    const qsizetype p2 = text.indexOf(close, p1 + 1);
+    const qsizetype from = p1 + open.size();
+    return p2 < 0 || p2 <= from ? QStringView() : text.sliced(from, p2 - from);
+}
+
+// Far more than any field of the record keeps, and as much of a text as is
+// looked through for its picture.
+QString bounded(QStringView text) { return text.first(std::min(text.size(), limits::kMaxItemChars)).toString(); }
+
 // The portal's enclosure, as its markers find it, counts when it is the
 // item's first enclosure and a picture.
-bool markerEnclosureIsPicture(const QString& segment, const QString& address)
+bool markerEnclosureIsPicture(QStringView segment, const QString& address)
 {
-    const qsizetype at = segment.indexOf(QStringLiteral("<enclosure"));
-    if (isBlank(address) || at != segment.indexOf(QStringLiteral("<enclosure url=")))
+    const qsizetype at = segment.indexOf(u"<enclosure");
+    if (isBlank(address) || at != segment.indexOf(u"<enclosure url="))
         return false;
     const qsizetype end = segment.indexOf(u'>', at);
-    return PictureOfEnclosure(QStringView(segment).sliced(at, (end < 0 ? segment.size() : end) - at)) == address;
+    return PictureOfEnclosure(segment.sliced(at, (end < 0 ? segment.size() : end) - at)) == address;
 }
 
 }  // namespace
 
 void ParseItem(const QString& segment, NewsRecord& record) { ParseItem(segment, record, QUrl()); }
 
-// The portal's markers first, exactly as ever; the XML reader only fills
-// what they leave empty, so the portal's items come out as they always did.
-void ParseItem(const QString& segment, NewsRecord& record, const QUrl& feedBase)
+void ParseItem(QStringView segment, NewsRecord& record, const QUrl& feedBase)
 {
     ParseItem(segment, record, feedBase, nullptr);
 }
 
-void ParseItem(const QString& segment, NewsRecord& record, const QUrl& feedBase, Cancelled cancelled)
+// The portal's markers first, exactly as ever; the XML reader only fills
+// what they leave empty, so the portal's items come out as they always did.
+void ParseItem(QStringView segment, NewsRecord& record, const QUrl& feedBase, Cancelled cancelled)
 {
-    QString title = TextBetween(segment, QStringLiteral("<title>"), QStringLiteral("</title>"));
-    QString date = TextBetween(segment, QStringLiteral("<pubDate>"), QStringLiteral("</pubDate>"));
-    const QString quote = QStringLiteral("\"");
-    QString picture = TextBetween(TextBetween(segment, QStringLiteral("<enclosure url="), QStringLiteral("type=")), quote, quote);
-    QString link = TextBetween(segment, QStringLiteral("<link>"), QStringLiteral("</link>"));
-    const QString described = TextBetween(segment, QStringLiteral("<description>"), QStringLiteral("</description>"));
+    QString title = bounded(between(segment, u"<title>", u"</title>"));
+    QString date = bounded(between(segment, u"<pubDate>", u"</pubDate>"));
+    QString picture = bounded(between(between(segment, u"<enclosure url=", u"type="), u"\"", u"\""));
+    QString link = bounded(between(segment, u"<link>", u"</link>"));
+    const QStringView described = between(segment, u"<description>", u"</description>");
     // Without a CDATA section the description is taken as written.
-    QString description = described.contains(QStringLiteral("<![CDATA["))
-                              ? TextBetween(described, QStringLiteral("<![CDATA["), QStringLiteral("]]>"))
-                              : described;
+    QString description = bounded(described.contains(u"<![CDATA[") ? between(described, u"<![CDATA[", u"]]>")
+                                                                    : described);
 
     const bool pictureFound = markerEnclosureIsPicture(segment, picture);
     if (!pictureFound || isBlank(title) || isBlank(date) || isBlank(link) || isBlank(description)) {

@@ -17,7 +17,7 @@ QString FeedTextOf(const QByteArray& bytes, const QByteArray& contentType)
     return MarkItems(text, limits::kMaxItems);
 }
 
-ReadItem ReadFeedItem(const QString& segment, const QUrl& feedBase, Cancelled cancelled)
+ReadItem ReadFeedItem(QStringView segment, const QUrl& feedBase, Cancelled cancelled)
 {
     NewsRecord record;
     ParseItem(segment, record, feedBase, cancelled);
@@ -36,7 +36,7 @@ void ReadFeedItems(const QString& feedText, const QUrl& feedAddress, const std::
     for (int i = 2; i <= total; ++i) {
         if (cancelled && cancelled())
             return;
-        item(ReadFeedItem(segments.at(i), base, cancelled));
+        item(ReadFeedItem(segments.view(i), base, cancelled));
     }
 }
 

@@ -29,7 +29,7 @@ struct ReadItem {
 // Reads one item segment (ParseItem) and makes it ready to file and to show.
 // A pure function of its input: any thread may run it. Its cost is linear
 // in the segment and bounded (limits::kMaxItemChars).
-ReadItem ReadFeedItem(const QString& segment, const QUrl& feedBase, Cancelled cancelled = nullptr);
+ReadItem ReadFeedItem(QStringView segment, const QUrl& feedBase, Cancelled cancelled = nullptr);
 
 // Reads a whole feed text (FeedTextOf) in feed order: `begin` gets its
 // segment count (SegmentCount at "<item>": the items plus the header), then
