@@ -2,9 +2,14 @@
 // fed from a loopback server. Prints figures; not a test.
 //
 //   slideshow_bench --saver PATH [--items 100] [--latency-ms 0] [--runs 3] [--idle-seconds 60]
+//   slideshow_bench --saver PATH --hostile all|NAME
+//
+// With --hostile, each feed of tests/support/hostile_feeds.h as large as a
+// download may be: the first card and the saver's peak resident memory.
 //
 // "First card" is the saver's own report (VITRASOL_TRACE=1) of the first
 // paint of a filled card, taken against the moment the process was started.
+#include "hostile_feeds.h"
 #include "photo_jpeg.h"
 #include "test_http_server.h"
 #include "x_display.h"
@@ -32,6 +37,7 @@ struct Options {
     int latencyMs = 0;
     int runs = 3;
     int idleSeconds = 0;
+    QString hostile;
 };
 
 QByteArray Feed(const QString& base, int items)
@@ -130,8 +136,44 @@ Options Parse(const QStringList& args)
         else if (k == "--latency-ms") o.latencyMs = v.toInt();
         else if (k == "--runs") o.runs = v.toInt();
         else if (k == "--idle-seconds") o.idleSeconds = v.toInt();
+        else if (k == "--hostile") o.hostile = v;
     }
     return o;
+}
+
+QString WriteSettings(const QTemporaryDir& home, const QString& feed)
+{
+    QDir(home.path()).mkpath("config");
+    QFile ini(home.path() + "/config/Zelmora.ini");
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[Nastavitve]\nPoveziSstreznikom=99\nZamenjajNovico=20\nKanal=0\nLink=" + feed.toLatin1() + "\n");
+    return ini.fileName();
+}
+
+int Hostile(const Options& o)
+{
+    vs::test::TestHttpServer server;
+    vs::e2e::VirtualDisplay display(QSize(1920, 1080));
+    if (!server.start() || !display.isRunning())
+        return 1;
+    std::printf("%-28s %16s %16s\n", "feed (16 MiB)", "first card ms", "peak RSS");
+    for (const vs::test::HostileFeed& h : vs::test::HostileFeeds()) {
+        if (o.hostile != "all" && o.hostile != h.name)
+            continue;
+        server.setRoute("/feed.xml", vs::test::Route::ok(h.build(16 * 1024 * 1024 - 4096), "application/rss+xml"));
+        QTemporaryDir home;
+        WriteSettings(home, server.url("/feed.xml"));
+        Saver saver(o.saver, display.name(), home.path());
+        Run run;
+        if (!saver.start(run) || !saver.waitFor(run, "first-card", 60000) || !saver.waitFor(run, "refresh-end", 60000)) {
+            std::fprintf(stderr, "%s: no first card\n", h.name);
+            return 1;
+        }
+        std::printf("%-28s %16lld %16s\n", h.name, static_cast<long long>(run.marks["first-card"] - run.startMs),
+                    StatusLine(saver.pid(), "VmHWM:").constData());
+        std::fflush(stdout);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -141,9 +183,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const Options o = Parse(app.arguments());
     if (o.saver.isEmpty()) {
-        std::fprintf(stderr, "usage: %s --saver PATH [--items N] [--latency-ms N] [--runs N] [--idle-seconds N]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s --saver PATH [--items N] [--latency-ms N] [--runs N] [--idle-seconds N] "
+                     "[--hostile all|NAME]\n", argv[0]);
         return 2;
     }
+    if (!o.hostile.isEmpty())
+        return Hostile(o);
 
     vs::test::TestHttpServer server;
     if (!server.start())
@@ -173,12 +218,7 @@ int main(int argc, char** argv)
     QList<qint64> firstCard;
     for (int r = 0; r < o.runs; ++r) {
         QTemporaryDir home;
-        QDir(home.path()).mkpath("config");
-        QFile ini(home.path() + "/config/Zelmora.ini");
-        ini.open(QIODevice::WriteOnly);
-        ini.write("[Nastavitve]\nPoveziSstreznikom=99\nZamenjajNovico=20\nKanal=0\nLink=" +
-                  server.url("/feed.xml").toLatin1() + "\n");
-        ini.close();
+        WriteSettings(home, server.url("/feed.xml"));
 
         const int before = server.requests().size();
         Saver saver(o.saver, display.name(), home.path());
