@@ -63,7 +63,7 @@ Scheduler::Scheduler(SaverState& state, MainFrm& main, const Clock& clock, Rando
       refresh_(state, main, clock, random, fetcher)
 {
     connect(&refresh_, &RefreshFeed::finished, this, &Scheduler::refreshEnded);
-    connect(&refresh_, &RefreshFeed::pictureFiled, this, &Scheduler::pictureFiled);
+    connect(&refresh_, &RefreshFeed::pictureFiled, this, &Scheduler::showPictureOnCards);
 }
 
 Scheduler::~Scheduler() = default;
@@ -131,7 +131,7 @@ void Scheduler::refreshEnded()
 
 // Paging during a refresh shows items whose pictures are still on their way;
 // each card showing the item gets its picture once it is filed.
-void Scheduler::pictureFiled(const QString& key, const QImage& picture)
+void Scheduler::showPictureOnCards(const QString& key, const QImage& picture)
 {
     main_.showFiledPicture(key, picture);
     for (int k = 0; k < 2; ++k) {

@@ -47,7 +47,7 @@ public:
 
 private:
     void refreshEnded();
-    void pictureFiled(const QString& key, const QImage& picture);
+    void showPictureOnCards(const QString& key, const QImage& picture);
     void changeItem();
     void changeMainCard(int segments);
     void changeSecondaryCard(DualMonFrm& window, int segments);
