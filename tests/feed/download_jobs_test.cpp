@@ -4,6 +4,7 @@
 #include "feed/fetch/download.h"
 #include "feed/fetch/download_jobs.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace vs {
 namespace {
@@ -59,6 +61,45 @@ TEST(DownloadJobs, AJobStuckPastTheGraceIsLeftBehindNotJoined)
     jobs.reset();
     EXPECT_LT(t.elapsed(), 500);
     EXPECT_EQ(DownloadJobs::AbandonedWorkerCount(), 0);
+}
+
+// A reading job hands its result over in parts as it goes: they come in the
+// order sent and before the job's end, and a cancel drops what comes after it.
+TEST(DownloadJobs, PartsComeInOrderBeforeTheEndAndNoneAfterACancel)
+{
+    test::NoFetcher fetcher;
+    DownloadJobs jobs(fetcher, DownloadWorkers{});
+    std::vector<int> parts;
+    bool ended = false;
+    jobs.submitReporting(
+        [&parts](Fetcher&, const DownloadJobs::Report& report) {
+            for (int i = 1; i <= 3; ++i)
+                report([&parts, i] { parts.push_back(i); });
+        },
+        [&] { ended = true; parts.push_back(0); });
+    ASSERT_TRUE(test::RunEventsUntil([&] { return ended; }, 5000));
+    EXPECT_EQ(parts, (std::vector<int>{1, 2, 3, 0}));
+
+    parts.clear();
+    ended = false;
+    auto returned = std::make_shared<std::atomic<bool>>(false);
+    jobs.submitReporting(
+        [&parts, returned](Fetcher&, const DownloadJobs::Report& report) {
+            report([&parts] { parts.push_back(1); });
+            while (!CancelRequested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            report([&parts] { parts.push_back(2); });
+            *returned = true;
+        },
+        [&] { ended = true; });
+    ASSERT_TRUE(test::RunEventsUntil([&] { return !parts.empty(); }, 5000));
+    jobs.cancelAll();
+    ASSERT_TRUE(test::RunEventsUntil([&] { return returned->load(); }, 5000));
+    // What the worker posted before it returned has had its chance to run.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(parts, std::vector<int>{1});
+    EXPECT_FALSE(ended);
 }
 
 }  // namespace
