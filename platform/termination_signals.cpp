@@ -19,7 +19,7 @@ namespace vs {
 
 namespace {
 
-// The write end and the urgent hook are all the handler touches.
+// The handler touches these, the lock-free atomics and the semaphore below.
 volatile sig_atomic_t g_writeFd = -1;
 TerminationSignals::UrgentHook volatile g_urgent = nullptr;
 int g_readFd = -1;
