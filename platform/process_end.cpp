@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <pthread.h>
+#include <unistd.h>
 
 namespace vs {
 
@@ -13,6 +16,9 @@ namespace {
 ProcessEndHooks g_hooks;
 int g_busyWaitMs = 0;
 std::atomic<bool> g_installed{false};
+// Set once the hooks are written: a thread that runs them (a signal watcher
+// started before they were installed) sees them whole or not at all.
+std::atomic<bool> g_published{false};
 
 // Signals whose default action ends the process; SIGKILL cannot be caught.
 // Those that a running session routes to its own end already have that
@@ -65,10 +71,12 @@ void installSignal(int signalNumber)
     setEndingHandler(signalNumber);
 }
 
-}  // namespace
-
-void RunProcessEndHooks() noexcept
+// The wait for owners is the installed bound, or less when a later end has
+// less time left.
+void runHooks(int busyWaitCapMs) noexcept
 {
+    if (!g_published.load(std::memory_order_acquire))
+        return;
     if (g_hooks.urgent)
         g_hooks.urgent();
     // Pairs with the fence a file's creator takes between registering the
@@ -78,7 +86,8 @@ void RunProcessEndHooks() noexcept
     if (g_hooks.busy) {
         // Owners cut short delete their own files; waiting for them means no
         // file is created behind the cleanup's back.
-        const long long deadline = monotonicMs() + g_busyWaitMs;
+        const int waitMs = busyWaitCapMs < g_busyWaitMs ? busyWaitCapMs : g_busyWaitMs;
+        const long long deadline = monotonicMs() + waitMs;
         while (g_hooks.busy() > 0 && monotonicMs() < deadline) {
             const timespec pause{0, 5 * 1000 * 1000};
             ::nanosleep(&pause, nullptr);
@@ -86,6 +95,26 @@ void RunProcessEndHooks() noexcept
     }
     if (g_hooks.cleanup)
         g_hooks.cleanup();
+}
+
+}  // namespace
+
+void RunProcessEndHooks() noexcept { runHooks(INT_MAX); }
+
+void EndProcessWithSignal(int signalNumber, int busyWaitCapMs) noexcept
+{
+    runHooks(busyWaitCapMs);
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signalNumber, &action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signalNumber);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signalNumber);
+    // Only a signal whose default is to carry on gets here.
+    ::_exit(128 + signalNumber);
 }
 
 void HandSignalToProcessEnd(int signalNumber)
@@ -106,6 +135,7 @@ bool InstallProcessEndHooks(const ProcessEndHooks& hooks, int busyWaitMs)
         return false;
     g_hooks = hooks;
     g_busyWaitMs = busyWaitMs;
+    g_published.store(true, std::memory_order_release);
     const bool registered = std::atexit(atExit) == 0 && std::at_quick_exit(atExit) == 0;
     stack_t stack{};
     stack.ss_sp = g_signalStack;

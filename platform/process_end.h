@@ -22,6 +22,12 @@ bool InstallProcessEndHooks(const ProcessEndHooks& hooks, int busyWaitMs = 3000)
 // The hooks as every end runs them; they may run more than once.
 void RunProcessEndHooks() noexcept;
 
+// Runs the hooks, waiting for owners no longer than busyWaitCapMs (nor the
+// installed bound), then ends the process as the signal's default action
+// does, from any thread. For an end that cannot wait for the thread that
+// would normally run it. Async-signal-safe.
+[[noreturn]] void EndProcessWithSignal(int signalNumber, int busyWaitCapMs) noexcept;
+
 // Gives a signal that a handler of the program's own had taken back to the
 // process end: once the hooks are installed, it runs them and then takes its
 // default effect; before, it simply has its default action.

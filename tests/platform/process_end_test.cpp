@@ -1,5 +1,6 @@
 // The hooks of the process end, run by each way a process can end. Each case
 // ends a child process (a death test) and shows what the hooks did in it.
+#include "end_log.h"
 #include "platform/process_end.h"
 #include "platform/termination_signals.h"
 
@@ -8,66 +9,19 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <thread>
-#include <unistd.h>
 
 namespace vs {
 namespace {
 
-// What the hooks saw, written out with async-signal-safe calls only.
-char g_logPath[512];
-std::atomic<int> g_busy{0};
-std::atomic<bool> g_urgentRan{false};
+using test::g_busy;
+using test::logOf;
+using test::note;
 
-void note(const char* text) noexcept
-{
-    const int fd = ::open(g_logPath, O_WRONLY | O_APPEND | O_CREAT, 0600);
-    if (fd < 0)
-        return;
-    [[maybe_unused]] const ssize_t n = ::write(fd, text, std::strlen(text));
-    ::close(fd);
-}
-
-void urgent() noexcept
-{
-    g_urgentRan = true;
-    note("urgent ");
-}
-int busy() noexcept { return g_busy.load(); }
-void cleanup() noexcept { note(g_busy.load() == 0 ? "cleanup-after-owners " : "cleanup-while-busy "); }
-
-QByteArray logOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-}
-
-// A worker that holds its file until it is told to stop, as a download does
-// until it is cut short.
-void startOwner()
-{
-    g_busy = 1;
-    std::thread([] {
-        while (!g_urgentRan)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        g_busy = 0;
-    }).detach();
-}
-
-void prepare(const QString& log)
-{
-    std::strncpy(g_logPath, QFile::encodeName(log).constData(), sizeof g_logPath - 1);
-    const rlimit none{0, 0};
-    ::setrlimit(RLIMIT_CORE, &none);
-    InstallProcessEndHooks({&urgent, &busy, &cleanup}, 3000);
-}
+void startOwner() { test::startOwner(200); }
+void prepare(const QString& log) { test::installLoggingHooks(log, 3000); }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kUnderAsan = true;
@@ -158,8 +112,8 @@ TEST(ProcessEnd, WaitForOwnersIsBounded)
     const QString log = dir.filePath("log");
     EXPECT_EXIT(
         {
-            std::strncpy(g_logPath, QFile::encodeName(log).constData(), sizeof g_logPath - 1);
-            InstallProcessEndHooks({&urgent, &busy, &cleanup}, 300);
+            test::setLog(log);
+            InstallProcessEndHooks({&test::urgent, &test::busy, &test::cleanup}, 300);
             g_busy = 1;
             std::exit(3);
         },
@@ -179,8 +133,8 @@ TEST(ProcessEnd, ASignalAfterTheEventLoopReturnedRunsTheHooksAndEnds)
         {
             // In the saver's order: the run's route first, the hooks after.
             TerminationSignals route([] { QCoreApplication::exit(0); });
-            std::strncpy(g_logPath, QFile::encodeName(log).constData(), sizeof g_logPath - 1);
-            InstallProcessEndHooks({&urgent, &busy, &cleanup}, 300);
+            test::setLog(log);
+            InstallProcessEndHooks({&test::urgent, &test::busy, &test::cleanup}, 300);
             std::raise(SIGTERM);  // the first: the loop ends the run
             QCoreApplication::exec();
             note("loop-returned ");
@@ -199,9 +153,9 @@ TEST(ProcessEnd, LeavesSignalsThatAreNotAtTheirDefault)
     const QString log = dir.filePath("log");
     EXPECT_EXIT(
         {
-            std::strncpy(g_logPath, QFile::encodeName(log).constData(), sizeof g_logPath - 1);
+            test::setLog(log);
             std::signal(SIGHUP, SIG_IGN);
-            InstallProcessEndHooks({&urgent, &busy, &cleanup}, 300);
+            InstallProcessEndHooks({&test::urgent, &test::busy, &test::cleanup}, 300);
             std::raise(SIGHUP);
             std::_Exit(4);
         },
