@@ -22,7 +22,9 @@ const uchar* FileWindow::at(qint64 pos, qint64 n)
 
 bool WithinWholeDecode(qint64 width, qint64 height)
 {
-    return width > 0 && height > 0 && width * height <= limits::kMaxWholeDecodePixels;
+    // Each side first: a PNG's sides of 32 bits would overflow the product.
+    const qint64 bound = limits::kMaxWholeDecodePixels;
+    return width > 0 && height > 0 && width <= bound && height <= bound && width * height <= bound;
 }
 
 // By content only: every download is named .jpg, whatever it holds. Other

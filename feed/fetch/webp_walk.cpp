@@ -105,12 +105,16 @@ Walked WalkWebp(FileWindow& file)
             const QSize bitstream = chunk.isBitstream() ? bitstreamSize(file, chunk) : QSize();
             if (!(chunk.isBitstream() ? withinBound(bitstream) : frameWithinBound(file, chunk)))
                 return {};
+            // An animation has no size without its extended header.
+            const QSize size = canvas.isValid() ? canvas : bitstream;
+            if (size.isEmpty())
+                return {};
             pieces += Range(at, chunk.end - at);
             qint64 kept = 4;
             for (const Piece& piece : pieces)
                 kept += piece.length;
             pieces[0] = Written("RIFF" + le32(quint32(kept)) + "WEBP");
-            return {"webp", pieces, canvas.isValid() ? canvas : bitstream};
+            return {"webp", pieces, size};
         }
     }
     return {};

@@ -365,6 +365,7 @@ inline std::vector<HostilePicture> HostilePngs()
         {"chunks-beyond-bound.png", pngWith(pngBlack(60, 40), text.repeated(chunkBound - 2)), Outcome::Refused},
         {"header-claims-30000.png", pngClaiming(png, 30000, 30000), Outcome::Refused},
         {"header-claims-4G.png", pngClaiming(png, 0xFFFFFFFF, 1), Outcome::Refused},
+        {"header-claims-4G-square.png", pngClaiming(png, 0xFFFFFFFF, 0xFFFFFFFF), Outcome::Refused},
         {"beyond-bound.png", pngBlack(2001, 2000), Outcome::Refused},
         {"at-bound.png", pngBlack(2000, 2000), Outcome::Shown},
         {"at-bound-rgba.png", pngBlack(2000, 2000, 8, 6), Outcome::Shown},
