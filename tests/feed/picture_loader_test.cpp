@@ -81,6 +81,9 @@ TEST_F(PictureLoader, ScalesToTheFrameTimesTheRatio)
         {"small.jpg", redBlue("jpg", {40, 30}), 1.0, {147, 111}},
         {"photo.png", redBlue("png"), 1.5, {221, 167}},
         {"photo.webp", redBlue("webp"), 1.0, {147, 111}},
+        // Every download is named .jpg, whatever it holds.
+        {"png-as.jpg", redBlue("png"), 1.0, {147, 111}},
+        {"webp-as.jpg", redBlue("webp"), 1.0, {147, 111}},
     };
     for (const auto& c : cases) {
         const QImage img = LoadPicture(write(c.name, c.bytes), kShownPictureSize, c.dpr);
