@@ -35,7 +35,8 @@ inline constexpr int kMaxItemDepth = 128;
 inline constexpr qint64 kMaxJpegPixels = 16'000'000;
 // Pixels of the other formats (GIF, PNG, WebP, BMP), which decode the whole
 // picture (a GIF its whole screen) at 4 bytes a pixel before it is scaled
-// down: 4 M is 16 MB, a 2000 x 2000 screen.
+// down: 4 M is 16 MB, a 2000 x 2000 screen. A pixel of a 16-bit PNG counts
+// four times: Qt holds it at 16 bytes.
 inline constexpr qint64 kMaxWholeDecodePixels = 4'000'000;
 // Scans of a JPEG. libjpeg's own progressive script writes 10 for a colour
 // picture and 6 for a grey one; each scan walks every block of the picture
@@ -45,6 +46,11 @@ inline constexpr int kMaxJpegScans = 32;
 // the whole picture before any line comes out, 128 bytes per 8 x 8 block of
 // each component: 24 MB is 8 M pixels of a usual 4:2:0 photo, 4 M at 4:4:4.
 inline constexpr qint64 kMaxJpegCoefficientBytes = 24 * 1024 * 1024;
+// Chunks of a PNG, counting those left out before the decode (text,
+// profiles). libpng writes its pixel data in chunks of 8 KB, other writers
+// in 32 or 64 KB; a picture at the download cap (16 MB) in chunks of 1 KB
+// has this many. A file of more is built to be walked, not shown.
+inline constexpr int kMaxPngChunks = 16 * 1024;
 
 // --- Picture memory ---
 

@@ -12,7 +12,9 @@ inline constexpr QSize kShownPictureSize{147, 111};
 // Loads a picture at the size it is shown: shownSize times the device pixel
 // ratio, scaled smoothly (stretched, as the frame does). A file that is no
 // picture, is cut short, or claims more pixels than any news photo has gives
-// a null image, without allocating for what the header claims.
+// a null image, without allocating for what the header claims. What the card
+// does not show (text, colour profiles, EXIF, frames after the first) never
+// reaches the decoder.
 QImage LoadPicture(const QString& file, QSize shownSize = kShownPictureSize, qreal devicePixelRatio = 1.0);
 
 }  // namespace vs

@@ -1,52 +1,50 @@
 #include "feed/fetch/picture_loader.h"
 
-#include "feed/limits.h"
 #include "hostile_pictures.h"
 #include "process_memory.h"
 
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImageWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ctime>
+#include <thread>
+#include <vector>
 
 namespace vs {
 namespace {
 
-using test::gifScreen;
-using test::progressive;
-using test::progressiveClaiming;
-using test::withScans;
+using namespace test;
 
-// Left half red, right half blue, so a stretched result can be checked.
-QByteArray encoded(const char* format, QSize size = {600, 400})
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;  // figures of the sanitizers' own, not the saver's
+#else
+constexpr bool kSanitized = false;
+#endif
+
+qint64 threadCpuMs()
 {
-    QImage img(size, QImage::Format_RGB32);
-    img.fill(Qt::blue);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width() / 2; ++x)
-            img.setPixel(x, y, qRgb(255, 0, 0));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, format, 90);
-    return bytes;
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-// A baseline JPEG whose frame header claims another size.
-QByteArray withClaimedSize(const QByteArray& jpeg, int width, int height)
+void expectRedLeftBlueRight(const QImage& img, const char* name)
 {
-    return test::claimingSize(jpeg, "\xFF\xC0", width, height);
+    ASSERT_FALSE(img.isNull()) << name;
+    const QColor left = img.pixelColor(5, img.height() / 2), right = img.pixelColor(img.width() - 5, 5);
+    EXPECT_GT(left.red(), 200) << name;
+    EXPECT_LT(left.green(), 50) << name;
+    EXPECT_GT(right.blue(), 200) << name;
 }
 
 // An EXIF-like header segment right after the start marker that carries a
 // whole thumbnail, end marker included, as cameras write it.
 QByteArray withThumbnail(const QByteArray& jpeg)
 {
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + encoded("jpg", {16, 12});
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + redBlue("jpg", {16, 12});
     const int length = int(payload.size()) + 2;
     const QByteArray segment = QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + payload;
     return jpeg.left(2) + segment + jpeg.mid(2);
@@ -69,19 +67,23 @@ protected:
         f.write(bytes);
         return path;
     }
+    void expectBounded(const std::vector<HostilePicture>& cases);
     QTemporaryDir dir_;
 };
 
 TEST_F(PictureLoader, ScalesToTheFrameTimesTheRatio)
 {
-    const QByteArray jpeg = encoded("jpg");
+    const QByteArray jpeg = redBlue("jpg");
     ASSERT_FALSE(jpeg.isEmpty()) << "no JPEG writer";
     const struct { const char* name; QByteArray bytes; qreal dpr; QSize expected; } cases[] = {
         {"photo.jpg", jpeg, 1.0, {147, 111}},
         {"photo2.jpg", jpeg, 2.0, {294, 222}},
-        {"small.jpg", encoded("jpg", {40, 30}), 1.0, {147, 111}},
-        {"photo.png", encoded("png"), 1.5, {221, 167}},
-        {"photo.webp", encoded("webp"), 1.0, {147, 111}},
+        {"small.jpg", redBlue("jpg", {40, 30}), 1.0, {147, 111}},
+        {"photo.png", redBlue("png"), 1.5, {221, 167}},
+        {"photo.webp", redBlue("webp"), 1.0, {147, 111}},
+        // Every download is named .jpg, whatever it holds.
+        {"png-as.jpg", redBlue("png"), 1.0, {147, 111}},
+        {"webp-as.jpg", redBlue("webp"), 1.0, {147, 111}},
     };
     for (const auto& c : cases) {
         const QImage img = LoadPicture(write(c.name, c.bytes), kShownPictureSize, c.dpr);
@@ -106,13 +108,49 @@ TEST_F(PictureLoader, AnimatedGifShowsItsFirstFrame)
     EXPECT_GT(right.blue(), 200);
 }
 
+// What the walk leaves out (text, profiles, EXIF, later frames) changes
+// nothing of the picture; transparency stays.
+TEST_F(PictureLoader, WhatTheWalkLeavesOutLeavesThePicture)
+{
+    const QByteArray jpeg = redBlue("jpg"), png = redBlue("png"), webp = redBlue("webp"), gif = twoFrames();
+    const QByteArray pngMetadata = zTxt(1000) + iTxt(1000) + iCcp(4000) + pngChunk("tEXt", QByteArray("Title\0Slika", 11))
+                                   + pngChunk("pHYs", QByteArray(9, '\1')) + pngChunk("fdAT", QByteArray(40, '\0'));
+    const QByteArray jpegMetadata = withSegments(
+        withSegments(withSegments(jpeg, 0xFE, "", 2), 0xE2, QByteArray("ICC_PROFILE\0\1\1", 14), 1), 0xE1,
+        QByteArray("http://ns.adobe.com/xap/1.0/\0", 29), 1);
+    const struct { const char* name; QByteArray bytes; } cases[] = {
+        {"captioned.png", pngWith(png, pngMetadata)},
+        {"commented.jpg", jpegMetadata},
+        {"commented.gif", gifWithBlocksFirst(gif, gifExtension(0xFE, QByteArray(1000, 'c'))
+                                                      + gifExtension(0xFF, "XMP DataXMP" + QByteArray(1000, 'x')))},
+        {"many-frames.gif", gifWithFrames(gif, 1000)},
+        {"profiled.webp", webpWithMetadata(webp, {600, 400}, 4000, 1000, 1000)},
+        {"animated.webp", webpAnimated(webp, {600, 400}, 1000)},
+        {"top-down.bmp", bmpClaiming(redBlue("bmp"), 600, -400)},
+    };
+    for (const auto& c : cases)
+        expectRedLeftBlueRight(LoadPicture(write(c.name, c.bytes)), c.name);
+
+    QImage halfClear(60, 40, QImage::Format_Indexed8);
+    halfClear.setColorTable({qRgba(0, 0, 0, 0), qRgba(0, 0, 255, 255)});
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            halfClear.setPixel(x, y, x < 30 ? 0 : 1);
+    const QByteArray clearPng = written(halfClear, "png");
+    ASSERT_TRUE(clearPng.contains("PLTE") && clearPng.contains("tRNS")) << "writer made no palette with alpha";
+    const QImage clear = LoadPicture(write("half-clear.png", pngWith(clearPng, pngMetadata)));
+    ASSERT_FALSE(clear.isNull());
+    EXPECT_LT(clear.pixelColor(5, 5).alpha(), 50);
+    EXPECT_GT(clear.pixelColor(clear.width() - 5, 5).alpha(), 200);
+}
+
 // Only the end marker of the picture counts: phone cameras append previews
 // and maker data after it, and carry a thumbnail (with its own end marker)
 // before the picture.
 TEST_F(PictureLoader, CompleteJpegsLoadWhateverFollowsThem)
 {
-    const QByteArray jpeg = encoded("jpg");
-    const QByteArray preview = encoded("jpg", {160, 120});
+    const QByteArray jpeg = redBlue("jpg");
+    const QByteArray preview = redBlue("jpg", {160, 120});
     const QByteArray trailer = preview + QByteArray(64 * 1024 - preview.size(), char(0xA5));
     const QByteArray filled = QByteArray(jpeg).insert(jpeg.indexOf("\xFF\xDA"), "\xFF\xFF\xFF");
     const struct { const char* name; QByteArray bytes; } cases[] = {
@@ -131,8 +169,8 @@ TEST_F(PictureLoader, CompleteJpegsLoadWhateverFollowsThem)
 
 TEST_F(PictureLoader, RefusesBrokenHugeAndForeignFiles)
 {
-    const QByteArray jpeg = encoded("jpg");
-    const QByteArray huge = withClaimedSize(jpeg, 30000, 30000);
+    const QByteArray jpeg = redBlue("jpg");
+    const QByteArray huge = claimingSize(jpeg, "\xFF\xC0", 30000, 30000);
     ASSERT_FALSE(huge.isEmpty()) << "writer made no baseline frame";
     const struct { const char* name; QByteArray bytes; } cases[] = {
         {"huge.jpg", huge},
@@ -154,41 +192,10 @@ TEST_F(PictureLoader, RefusesBrokenHugeAndForeignFiles)
     EXPECT_TRUE(LoadPicture(dir_.filePath("missing.jpg")).isNull());
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;  // figures of the sanitizers' own, not the saver's
-#else
-constexpr bool kSanitized = false;
-#endif
-
-qint64 threadCpuMs()
+// Each is refused, or decoded within 2 s of CPU and 100 MB, whatever its
+// header claims or its metadata unpacks to.
+void PictureLoader::expectBounded(const std::vector<HostilePicture>& cases)
 {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-// Files that claim what no news picture needs. Each is refused, or decoded
-// within 2 s of CPU and 100 MB, whatever its header claims. Without the
-// bounds the first three decode for minutes or take hundreds of MB.
-TEST_F(PictureLoader, HostileFilesStayWithinTimeAndMemory)
-{
-    using namespace limits;
-    // 3264 x 2448 at 4:2:0 keeps just under the coefficient bound.
-    const QByteArray atCoefficientBound = progressiveClaiming(3264, 2448, 0x22);
-    ASSERT_FALSE(atCoefficientBound.isEmpty()) << "writer made no progressive frame";
-    const struct { const char* name; QByteArray bytes; bool mayLoad; } cases[] = {
-        {"many-scans.jpg", withScans(atCoefficientBound, 10000), false},
-        {"scans-beyond-bound.jpg", withScans(progressive(), kMaxJpegScans + 1), false},
-        {"huge-progressive-444.jpg", progressiveClaiming(7000, 7000, 0x11), false},
-        {"progressive-444-12M.jpg", progressiveClaiming(4000, 3000, 0x11), false},
-        {"huge-baseline.jpg", withClaimedSize(encoded("jpg"), 7000, 7000), false},
-        {"huge-screen.gif", gifScreen(7000, 7000), false},
-        {"screen-beyond-bound.gif", gifScreen(2001, 2000), false},
-        {"frame-beyond-screen.gif", gifScreen(10, 10, 7000, 7000), true},
-        {"scans-at-bound.jpg", withScans(atCoefficientBound, kMaxJpegScans), true},
-        {"baseline-at-bound.jpg", withClaimedSize(encoded("jpg"), 4000, 4000), true},
-        {"screen-at-bound.gif", gifScreen(2000, 2000), true},
-    };
     const bool memoryMeasured = test::ResetPeakResident() && test::PeakResidentBytes() > 0;
     for (const auto& c : cases) {
         const QString path = write(c.name, c.bytes);
@@ -198,11 +205,60 @@ TEST_F(PictureLoader, HostileFilesStayWithinTimeAndMemory)
         const QImage img = LoadPicture(path);
         const qint64 cpuMs = threadCpuMs() - cpuBefore;
         const qint64 grownMb = (test::PeakResidentBytes() - residentBefore) / (1024 * 1024);
-        EXPECT_TRUE(img.isNull() || (c.mayLoad && img.size() == kShownPictureSize)) << c.name;
+        if (c.outcome == Outcome::Refused)
+            EXPECT_TRUE(img.isNull()) << c.name;
+        else if (c.outcome == Outcome::Shown)
+            EXPECT_EQ(img.size(), kShownPictureSize) << c.name;
+        else
+            EXPECT_TRUE(img.isNull() || img.size() == kShownPictureSize) << c.name;
         if (kSanitized)
             continue;
         EXPECT_LT(cpuMs, 2000) << c.name;
         EXPECT_TRUE(!memoryMeasured || grownMb < 100) << c.name << ": " << grownMb << " MB";
+    }
+}
+
+TEST_F(PictureLoader, HostileJpegsStayWithinTimeAndMemory) { expectBounded(HostileJpegs()); }
+TEST_F(PictureLoader, HostilePngsStayWithinTimeAndMemory) { expectBounded(HostilePngs()); }
+TEST_F(PictureLoader, HostileGifsStayWithinTimeAndMemory) { expectBounded(HostileGifs()); }
+TEST_F(PictureLoader, HostileWebpsStayWithinTimeAndMemory) { expectBounded(HostileWebps()); }
+TEST_F(PictureLoader, HostileBmpsStayWithinTimeAndMemory) { expectBounded(HostileBmps()); }
+
+// The saver decodes on six workers. Six whole decodes at the pixel bound
+// take about 90 MB; what a picture carries beside its pixels must add nothing
+// to that. Without the walk six JPEGs of comments took 480 MB, more than the
+// 300 MB the whole saver may hold.
+TEST_F(PictureLoader, SixAtOnceStayWithinTheSaversMemory)
+{
+    const QByteArray jpeg = redBlue("jpg");
+    const struct { const char* name; QByteArray bytes; } cases[] = {
+        {"comments-16m.jpg", withSegments(jpeg, 0xFE, "", 250)},
+        {"metadata-15m.webp", webpWithMetadata(redBlue("webp"), {600, 400}, 5'000'000, 5'000'000, 5'000'000)},
+        {"16-bit-at-bound.png", pngBlack(1000, 1000, 16, 6)},
+        {"comment-15m.gif", gifWithBlocksFirst(twoFrames(), gifExtension(0xFE, QByteArray(15'000'000, 'c')))},
+    };
+    const bool memoryMeasured = test::ResetPeakResident() && test::PeakResidentBytes() > 0;
+    for (const auto& c : cases) {
+        const QString path = write(c.name, c.bytes);
+        test::ResetPeakResident();
+        const qint64 residentBefore = test::PeakResidentBytes();
+        std::array<QSize, 6> sizes;
+        std::array<qint64, 6> cpuMs{};
+        std::vector<std::thread> workers;
+        for (size_t i = 0; i < sizes.size(); ++i)
+            workers.emplace_back([&, i] {
+                const qint64 before = threadCpuMs();
+                sizes[i] = LoadPicture(path).size();
+                cpuMs[i] = threadCpuMs() - before;
+            });
+        for (auto& w : workers)
+            w.join();
+        const qint64 grownMb = (test::PeakResidentBytes() - residentBefore) / (1024 * 1024);
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            EXPECT_EQ(sizes[i], kShownPictureSize) << c.name;
+            EXPECT_TRUE(kSanitized || cpuMs[i] < 2000) << c.name << ": " << cpuMs[i] << " ms";
+        }
+        EXPECT_TRUE(kSanitized || !memoryMeasured || grownMb < 200) << c.name << ": " << grownMb << " MB";
     }
 }
 
