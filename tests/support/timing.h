@@ -7,9 +7,10 @@
 
 namespace vs::test {
 
-// A wall-clock limit in a test is at least five times what an idle machine
-// takes, so a busy one does not fail it by chance. Each check prints the time
-// beside its limit, so any run shows how much of the margin was used.
+// A wall-clock limit in a test allows at least five times what an idle
+// machine takes beyond any wait the code is told to make (a time-out, a
+// deadline), so a busy machine does not fail it by chance. Each check prints
+// the time beside its limit, so any run shows how much of the margin was used.
 inline ::testing::AssertionResult WithinMs(const char* what, qint64 ms, qint64 limitMs)
 {
     std::printf("timing | %s | %lld ms of %lld\n", what, static_cast<long long>(ms),
