@@ -143,15 +143,17 @@ protected:
 TEST_F(RefreshE2eTest, PagingWhilePicturesLoadLeavesEveryItemWithItsOwnPicture)
 {
     constexpr int kItems = 12;
-    // 0.8 to 1.0 s, later items of each three first.
-    serveFeed(kItems, [](int k) { return 800 + 100 * (2 - k % 3); });
+    // 2.3 to 2.5 s, later items of each three first: the ten presses take
+    // about 0.9 s, and a busy machine must still finish them in time.
+    constexpr int kRoundMs = 2300;
+    serveFeed(kItems, [](int k) { return kRoundMs + 100 * (2 - k % 3); });
     SaverProcess saver(VITRASOL_PATH, display_.name(), home_.path());
     ASSERT_NO_FATAL_FAILURE(startUntilFirstPicture(saver));
     QElapsedTimer sinceFirstPicture;
     sinceFirstPicture.start();
     ASSERT_TRUE(pressKeys(display_.name(), "Right", 10, 80));
-    // The pictures come in two rounds of at least 0.8 s each.
-    ASSERT_TRUE(test::WithinMs("presses before the pictures", sinceFirstPicture.elapsed(), 1600));
+    // The pictures come in two rounds of at least kRoundMs each.
+    ASSERT_TRUE(test::WithinMs("presses before the pictures", sinceFirstPicture.elapsed(), 2 * kRoundMs));
 
     // The refresh has ended when every picture was asked for and the
     // progress fill is gone; a card is on show from the presses.
