@@ -16,27 +16,42 @@ started=$SECONDS
 table=()
 failed=0
 
+# Sets cpu to the CPU seconds used so far by the programs this shell ran and
+# waited for; on a machine shared with other work the wall times swell, these
+# do not. Not from a subshell, whose count starts at zero.
+cpu_now() {
+  local self user sys
+  times >"$logs/.times"
+  { read -r self; read -r user sys; } <"$logs/.times"
+  cpu=$(awk -v u="$user" -v s="$sys" 'function sec(t) { split(t, p, "m"); return p[1] * 60 + p[2] }
+    BEGIN { printf "%d", sec(u) + sec(s) }')
+}
 # Runs PHASE-NAME COMMAND...; records its wall time and whether it passed.
 phase() {
-  local name=$1 start=$SECONDS rc
+  local name=$1 start=$SECONDS cpu start_cpu rc
+  cpu_now
+  start_cpu=$cpu
   shift
   echo "==== $name"
   "$@"
   rc=$?
-  record "$name" $((SECONDS - start)) $rc
+  cpu_now
+  record "$name" $((SECONDS - start)) $((cpu - start_cpu)) $rc
   return $rc
 }
-record() {  # NAME SECONDS RC [NOTE]
+record() {  # NAME WALL-SECONDS CPU-SECONDS RC [NOTE]
   local result=ok
-  (($3 == 0)) || { result="FAILED (exit $3)"; failed=1; }
-  table+=("$(printf '%-10s %6d s  %s%s' "$1" "$2" "$result" "${4:+  $4}")")
+  (($4 == 0)) || { result="FAILED (exit $4)"; failed=1; }
+  table+=("$(printf '%-10s %6d s %7d s  %s%s' "$1" "$2" "$3" "$result" "${5:+  $5}")")
   echo "==== $1: $2 s, $result"
 }
 summary() {
   echo
-  echo "phase        wall time"
+  echo "phase       wall time  CPU time"
   printf '%s\n' "${table[@]}"
-  printf '%-10s %6d s\n' total $((SECONDS - started))
+  local cpu
+  cpu_now
+  printf '%-10s %6d s %7d s\n' total $((SECONDS - started)) "$cpu"
   # The tests CTest ran in build/, the package's among them.
   local passed=0 failures=0 total line
   for log in "$logs"/ctest-*.log; do
@@ -51,6 +66,7 @@ summary() {
 }
 
 logs="$root/build/test-logs"
+mkdir -p "$logs"
 rm -f "$logs"/ctest-*.log "$logs/package.result"
 build_tree() {
   # A new compiler warning fails the run.
@@ -74,7 +90,6 @@ phase setup bash "$root/scripts/setup.sh" || { summary; exit 1; }
 # ccache may have come with the packages just installed.
 source "$root/scripts/build_env.sh"
 phase build build_tree || { summary; exit 1; }
-mkdir -p "$logs"
 phase tests run_tests
 
 # Its own end time, since it may finish before the phases beside it.
@@ -82,7 +97,8 @@ phase tests run_tests
   start=$SECONDS
   run_package_checks
   rc=$?
-  echo "$((SECONDS - start)) $rc" >"$logs/package.result"
+  cpu_now
+  echo "$((SECONDS - start)) $cpu $rc" >"$logs/package.result"
 ) &
 package_pid=$!
 
@@ -93,8 +109,9 @@ phase fuzz bash "$root/scripts/fuzz.sh"
 wait "$package_pid"
 echo "==== package (beside the sanitizer phases)"
 cat "$logs/ctest-package.log"
-read -r package_seconds package_rc <"$logs/package.result" || { package_seconds=0; package_rc=1; }
-record package "$package_seconds" "$package_rc" "beside asan-ubsan, tsan and fuzz"
+read -r package_seconds package_cpu package_rc <"$logs/package.result" ||
+  { package_seconds=0 package_cpu=0 package_rc=1; }
+record package "$package_seconds" "$package_cpu" "$package_rc" "beside asan-ubsan, tsan and fuzz"
 
 summary
 exit $failed
