@@ -10,6 +10,7 @@
 set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/build_env.sh"
 build="$root/build-fuzz"
 seconds="${FUZZ_SECONDS:-11}"
 keep=0
@@ -18,7 +19,7 @@ mkdir -p "$build"
 targets=(text_scan_fuzz parse_item_fuzz win1250_fuzz present_text_fuzz numbers_fuzz)
 
 command -v clang++ >/dev/null || { echo "fuzz: clang++ is missing (Debian: clang-14, libclang-rt-14-dev)" >&2; exit 1; }
-if ! cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DVS_FUZZ=ON \
+if ! cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ "${vs_launcher[@]}" -DVS_FUZZ=ON \
         -DVITRASOL_BUILD_TESTS=ON >"$build/configure.log" 2>&1; then
     cat "$build/configure.log" >&2
     echo "fuzz: configure failed" >&2

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into
-# build-asan/ and runs the unit tests there (offscreen). The whole-program tests
+# Builds the unit tests with AddressSanitizer and UndefinedBehaviorSanitizer
+# into build-asan/ and runs them there (offscreen); the programs, benchmarks
+# and whole-program tests are not built. The whole-program tests
 # are left out: any labelled e2e, any test program with "e2e" in its path and
 # any test that is a shell script (they drive the installed or built programs,
 # most on Xvfb); so are tests labelled timing, whose wall-clock limits do not
@@ -9,15 +10,16 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/build_env.sh"
 build="$root/build-asan"
 compiler=()
 [[ -n "${CXX:-}" ]] && compiler=(-DCMAKE_CXX_COMPILER="$CXX")
 
 start=$SECONDS
-cmake -S "$root" -B "$build" "${compiler[@]}" -DVS_SANITIZE=ON -DVS_FUZZ=OFF \
+cmake -S "$root" -B "$build" "${compiler[@]}" "${vs_launcher[@]}" -DVS_SANITIZE=ON -DVS_FUZZ=OFF \
     -DVITRASOL_BUILD_TESTS=ON >/dev/null
 # Test discovery runs the test programs while building; leaks are judged in the run below.
-ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" -j2
+ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" -j2 --target unit_tests
 echo "sanitize: build took $((SECONDS - start)) s"
 
 export QT_QPA_PLATFORM=offscreen

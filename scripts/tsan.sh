@@ -9,13 +9,14 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/build_env.sh"
 build="$root/build-tsan"
 targets=(feed_tests download_tests slideshow_tests platform_tests input_tests fault_tests)
 compiler=()
 [[ -n "${CXX:-}" ]] && compiler=(-DCMAKE_CXX_COMPILER="$CXX")
 
 start=$SECONDS
-cmake -S "$root" -B "$build" "${compiler[@]}" -DVS_TSAN=ON -DVS_SANITIZE=OFF -DVS_FUZZ=OFF \
+cmake -S "$root" -B "$build" "${compiler[@]}" "${vs_launcher[@]}" -DVS_TSAN=ON -DVS_SANITIZE=OFF -DVS_FUZZ=OFF \
     -DVITRASOL_BUILD_TESTS=ON >/dev/null
 cmake --build "$build" -j2 --target "${targets[@]}"
 echo "tsan: build took $((SECONDS - start)) s"

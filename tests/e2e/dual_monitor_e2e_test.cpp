@@ -7,6 +7,7 @@
 #include "saver_process.h"
 #include "slideshow_fixture.h"
 #include "test_http_server.h"
+#include "timing.h"
 #include "x_display.h"
 
 #include <QDir>
@@ -136,7 +137,7 @@ TEST_F(TwoMonitorTest, SpaceDuringTheRefreshLeavesTheRightMonitorChangingCards)
     EXPECT_EQ(viewable("Dual_Monitor_[0]"), 0u);
 
     ASSERT_TRUE(sendKey(display_.name(), "space"));
-    ASSERT_LT(sinceFirstPicture.elapsed(), kPictureDelayMs - 1000) << "Space came after the pictures";
+    ASSERT_TRUE(test::WithinMs("Space before the pictures", sinceFirstPicture.elapsed(), kPictureDelayMs - 1000));
     ASSERT_TRUE(waitUntil([&] { return viewable("Zelmora") == 0; }, 3000)) << "Space did not hide the main window";
 
     // The refresh ends about 6 s after Space, then a card shows and changes

@@ -4,6 +4,7 @@
 #include "saver_process.h"
 #include "slideshow_fixture.h"
 #include "test_http_server.h"
+#include "timing.h"
 #include "x_display.h"
 
 #include "hostile_pictures.h"
@@ -102,7 +103,7 @@ TEST_P(EndingTest, InTheMiddleOfASlowRefreshEndsPromptlyAndLeavesNoFile)
     else
         ASSERT_TRUE(display_.stop());
     ASSERT_TRUE(saver.process.waitForFinished(8000)) << "still running";
-    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_TRUE(test::WithinMs("end", t.elapsed(), 3000));
     const QString output = QString::fromLocal8Bit(saver.process.readAll());
     switch (ending.outcome) {
     case Outcome::Clean:
@@ -187,7 +188,7 @@ TEST_F(EndingTest, HostilePicturesInARefreshDoNotHoldTheEnd)
     t.start();
     ASSERT_EQ(::kill(pid_t(saver.process.processId()), SIGTERM), 0);
     ASSERT_TRUE(saver.process.waitForFinished(8000)) << "still running";
-    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_TRUE(test::WithinMs("end while hostile pictures decode", t.elapsed(), 3000));
     EXPECT_TRUE(saver.endedCleanly()) << saver.process.readAll().toStdString();
     EXPECT_EQ(test::LeftTemporaries(home_.path()), QStringList());
 }

@@ -6,6 +6,7 @@
 #include "saver_process.h"
 #include "slideshow_fixture.h"
 #include "test_http_server.h"
+#include "timing.h"
 
 #include <QElapsedTimer>
 #include <cstdio>
@@ -99,7 +100,7 @@ TEST_P(WholeProgramFaultTest, ShowsTheRulePagesAndEndsOnAKey)
     t.start();
     ASSERT_TRUE(key("q"));
     ASSERT_TRUE(saver.process.waitForFinished(5000));
-    EXPECT_LT(t.elapsed(), 1000 + 500);  // xdotool itself takes a moment
+    EXPECT_TRUE(test::WithinMs("end on a key", t.elapsed(), 1000 + 500));  // xdotool itself takes a moment
     EXPECT_TRUE(saver.endedCleanly());
     EXPECT_EQ(test::LeftTemporaries(home_.path()), QStringList());
 }

@@ -4,6 +4,7 @@
 #include "saver_process.h"
 #include "slideshow_fixture.h"
 #include "test_http_server.h"
+#include "timing.h"
 
 #include <QElapsedTimer>
 #include <csignal>
@@ -129,7 +130,7 @@ TEST_P(HostedSignalTest, WhileShowingEndsCleanlyAtOnce)
     t.start();
     sendSignal();
     ASSERT_TRUE(saver_->process.waitForFinished(5000));
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_TRUE(test::WithinMs("end on a signal", t.elapsed(), 1000));
     EXPECT_TRUE(saver_->endedCleanly()) << "exit " << saver_->process.exitCode();
     EXPECT_EQ(test::LeftTemporaries(home_.path()), QStringList());
 }
@@ -148,7 +149,7 @@ TEST_P(HostedSignalTest, DuringADownloadEndsWithoutWaitingForItAndLeavesNoFile)
     t.start();
     sendSignal();
     ASSERT_TRUE(saver_->process.waitForFinished(8000));
-    EXPECT_LT(t.elapsed(), 2500);
+    EXPECT_TRUE(test::WithinMs("end on a signal during a download", t.elapsed(), 2500));
     EXPECT_TRUE(saver_->endedCleanly()) << "exit " << saver_->process.exitCode();
     EXPECT_EQ(test::LeftTemporaries(home_.path()), QStringList());
 }

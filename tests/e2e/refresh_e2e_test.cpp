@@ -5,6 +5,7 @@
 #include "saver_process.h"
 #include "slideshow_fixture.h"
 #include "test_http_server.h"
+#include "timing.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -142,15 +143,17 @@ protected:
 TEST_F(RefreshE2eTest, PagingWhilePicturesLoadLeavesEveryItemWithItsOwnPicture)
 {
     constexpr int kItems = 12;
-    // 0.8 to 1.0 s, later items of each three first.
-    serveFeed(kItems, [](int k) { return 800 + 100 * (2 - k % 3); });
+    // 2.3 to 2.5 s, later items of each three first: the ten presses take
+    // about 0.9 s, and a busy machine must still finish them in time.
+    constexpr int kRoundMs = 2300;
+    serveFeed(kItems, [](int k) { return kRoundMs + 100 * (2 - k % 3); });
     SaverProcess saver(VITRASOL_PATH, display_.name(), home_.path());
     ASSERT_NO_FATAL_FAILURE(startUntilFirstPicture(saver));
     QElapsedTimer sinceFirstPicture;
     sinceFirstPicture.start();
     ASSERT_TRUE(pressKeys(display_.name(), "Right", 10, 80));
-    // The pictures come in two rounds of at least 0.8 s each.
-    ASSERT_LT(sinceFirstPicture.elapsed(), 1600) << "the presses came after the pictures were in";
+    // The pictures come in two rounds of at least kRoundMs each.
+    ASSERT_TRUE(test::WithinMs("presses before the pictures", sinceFirstPicture.elapsed(), 2 * kRoundMs));
 
     // The refresh has ended when every picture was asked for and the
     // progress fill is gone; a card is on show from the presses.
@@ -230,7 +233,7 @@ TEST_P(EndDuringRefreshTest, ExitsNormallyAndLeavesNoTemporaryFile)
     QThread::msleep(1500);
     const QStringList during = test::RunTempFiles(home_.path());
     ASSERT_FALSE(during.isEmpty()) << "no picture file exists in the middle of the pictures";
-    ASSERT_LT(sinceFirstPicture.elapsed(), 5000) << "too late: the first pictures may be in";
+    ASSERT_TRUE(test::WithinMs("end asked before the pictures", sinceFirstPicture.elapsed(), 5000));
 
     QElapsedTimer t;
     t.start();
@@ -239,7 +242,7 @@ TEST_P(EndDuringRefreshTest, ExitsNormallyAndLeavesNoTemporaryFile)
     const qint64 ms = t.elapsed();
     std::cout << "[ figure   ] " << GetParam().name << " in the middle of the refresh ended it after " << ms
               << " ms; " << during.size() << " temporary files existed\n";
-    EXPECT_LT(ms, 3000) << "the end waited for the pictures";
+    EXPECT_TRUE(test::WithinMs("end in the middle of the refresh", ms, 3000));
     EXPECT_EQ(saver.process.exitStatus(), QProcess::NormalExit) << "killed by a signal";
     EXPECT_EQ(saver.process.exitCode(), 0);
     EXPECT_EQ(test::LeftTemporaries(home_.path()), QStringList()) << "files then: " << during.join(' ').toStdString();

@@ -39,8 +39,11 @@ inline constexpr bool kUnderAsan = false;
 #endif
 
 // How soon a key must be answered once the download that held the saver
-// ended; an instrumented build runs the parsing several times slower.
-inline constexpr qint64 kKeyAnswerMs = kUnderAsan ? 3000 : 1000;
+// ended: five times the slowest answer measured (284 ms, the ten-megabyte
+// item, on a busy machine), and still short of the 1.7 s a key would wait
+// behind the table's slowest download. An instrumented build runs the
+// parsing several times slower.
+inline constexpr qint64 kKeyAnswerMs = kUnderAsan ? 4500 : 1500;
 
 // Milliseconds on one steady clock shared by every thread of the test.
 inline qint64 steadyMs()

@@ -7,6 +7,7 @@
 #include "process_memory.h"
 #include "slideshow_fixture.h"
 #include "test_http_server.h"
+#include "timing.h"
 
 #include "display/news_card.h"
 #include "feed/limits.h"
@@ -177,7 +178,7 @@ TEST_P(FaultTableTest, KeepsRunningAnswersKeysShowsTheRuleAndLeavesNoFile)
     const qint64 refreshMs = test::steadyMs() - started;
     ASSERT_TRUE(run.waitForKey(5000)) << "the key was never handled";
     const qint64 latency = run.keyHandledAt - run.keyPostedAt;
-    EXPECT_LT(latency, test::kKeyAnswerMs) << "key handled " << latency << " ms after it came";
+    EXPECT_TRUE(test::WithinMs("key during the refresh", latency, test::kKeyAnswerMs));
 
     // The change interval later the engine puts an item on the card.
     run.clock.advanceSeconds(qint64(run.state.settings.ChangeSeconds) + 1);
@@ -259,7 +260,7 @@ TEST(FaultMemory, FeedOfMillionsOfEmptyItemsStaysSmallAndAnswersKeys)
     run.postKeyAfter(300);
     ASSERT_TRUE(run.tickAndWait()) << "the refresh never ended";
     ASSERT_TRUE(run.waitForKey(5000)) << "the key was never handled";
-    EXPECT_LT(run.keyHandledAt - run.keyPostedAt, test::kKeyAnswerMs);
+    EXPECT_TRUE(test::WithinMs("key during the take-in", run.keyHandledAt - run.keyPostedAt, test::kKeyAnswerMs));
     EXPECT_EQ(run.state.news.Items.size(), 10000);
     const qint64 peak = test::PeakResidentBytes();
     std::printf("fault-memory | %lld empty items | %lld stored | peak resident %lld MB\n",
@@ -316,7 +317,7 @@ TEST(FaultMemory, TenThousandItemsWithPicturesOfTheirOwnStayWithinTheBudget)
         EXPECT_TRUE(run.state.news.Pictures.get(QStringLiteral("Novica %1").arg(expected + 1)).isNull());
     }
     ASSERT_TRUE(run.waitForKey(5000)) << "the key was never handled";
-    EXPECT_LT(run.keyHandledAt - run.keyPostedAt, test::kKeyAnswerMs);
+    EXPECT_TRUE(test::WithinMs("key during the take-in", run.keyHandledAt - run.keyPostedAt, test::kKeyAnswerMs));
     const qint64 peak = test::PeakResidentBytes();
     std::printf("fault-memory | %d items with pictures of their own, %d refreshes, ratio %.1f | %d pictures "
                 "held of a budget of %d | peak resident %lld MB\n",

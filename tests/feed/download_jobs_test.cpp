@@ -1,5 +1,6 @@
 #include "event_wait.h"
 #include "test_platform.h"
+#include "timing.h"
 
 #include "feed/fetch/download.h"
 #include "feed/fetch/download_jobs.h"
@@ -39,7 +40,7 @@ TEST(DownloadJobs, AJobStuckPastTheGraceIsLeftBehindNotJoined)
     QElapsedTimer t;
     t.start();
     jobs.reset();
-    EXPECT_LT(t.elapsed(), DownloadJobs::kWorkerGraceMs + 500);
+    EXPECT_TRUE(test::WithinMs("end with a stuck job", t.elapsed(), DownloadJobs::kWorkerGraceMs + 500));
     EXPECT_FALSE(finished->load());
     EXPECT_EQ(DownloadJobs::AbandonedWorkerCount(), 1);
     EXPECT_TRUE(test::RunEventsUntil([&] { return DownloadJobs::AbandonedWorkerCount() == 0; }, 5000));
@@ -59,7 +60,7 @@ TEST(DownloadJobs, AJobStuckPastTheGraceIsLeftBehindNotJoined)
     ASSERT_TRUE(test::RunEventsUntil([&] { return started->load(); }, 5000));
     t.restart();
     jobs.reset();
-    EXPECT_LT(t.elapsed(), 500);
+    EXPECT_TRUE(test::WithinMs("end with a job that stops when told", t.elapsed(), 500));
     EXPECT_EQ(DownloadJobs::AbandonedWorkerCount(), 0);
 }
 

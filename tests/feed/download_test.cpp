@@ -1,6 +1,7 @@
 #include "feed/fetch/download.h"
 
 #include "test_http_server.h"
+#include "timing.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -107,7 +108,7 @@ TEST_F(Download, FailuresLeaveNoFile)
         timer.start();
         EXPECT_FALSE(fetcher.downloadToFile(server_.url(c.path), target())) << c.path;
         EXPECT_GE(timer.elapsed(), c.minMs) << c.path;
-        EXPECT_LT(timer.elapsed(), c.maxMs) << c.path;
+        EXPECT_TRUE(test::WithinMs(c.path, timer.elapsed(), c.maxMs));
         EXPECT_TRUE(leftInDir().isEmpty()) << c.path;
     }
     EXPECT_EQ(server_.requestCount("/to-file"), 1);
@@ -120,7 +121,7 @@ TEST_F(Download, FailuresLeaveNoFile)
     timer.start();
     EXPECT_FALSE(CurlFetcher(totalOnly).downloadToFile(server_.url("/never"), target()));
     EXPECT_GE(timer.elapsed(), 1100);
-    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_TRUE(test::WithinMs("total limit alone", timer.elapsed(), 3000));
     // The handle is still good after every kind of failure.
     EXPECT_TRUE(fetcher.downloadToFile(server_.url("/ok"), target()));
     QFile::remove(target());
@@ -143,7 +144,7 @@ TEST_F(Download, OnlyHttpAndHttpsEvenOnRedirect)
         timer.start();
         EXPECT_FALSE(fetcher.downloadToFile(QString::fromUtf8(other), target())) << other.constData();
         EXPECT_FALSE(fetcher.downloadToFile(server_.url("/go"), target())) << other.constData();
-        EXPECT_LT(timer.elapsed(), 800) << other.constData();
+        EXPECT_TRUE(test::WithinMs(other.constData(), timer.elapsed(), 800));
         EXPECT_LE(server_.connectionCount(), qMax(connectionsBefore, 1)) << other.constData();
         EXPECT_TRUE(leftInDir().isEmpty());
     }
@@ -509,9 +510,9 @@ TEST(TestHttpServer, StopsPromptlyWithHeldConnections)
     QElapsedTimer timer;
     timer.start();
     server.stop();
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_TRUE(test::WithinMs("server stop", timer.elapsed(), 1000));
     client.join();
-    EXPECT_LT(timer.elapsed(), 3000) << "the client sees the connection close";
+    EXPECT_TRUE(test::WithinMs("client sees the connection close", timer.elapsed(), 3000));
     EXPECT_FALSE(result);
 }
 

@@ -6,15 +6,16 @@
 # vitrasol` shows), remove and install again, purge with nothing left, and an
 # upgrade from the previous build. Exits 77 (skipped) without root or the tools.
 #
-# Kept in BUILD_DIR/package-cache between runs: the base chroot (made again
-# when 30 days old; piuparts brings it up to date at every run) and
-# the package last tested, which is the upgrade's starting point. On a clean
-# build tree the package itself, labelled a version lower, stands in for it.
+# Kept between runs in the user's cache folder, outside any tree, so that a
+# fresh clone on the same machine finds them (VS_PACKAGE_CACHE names another):
+# the base chroot (made again when a day old; piuparts brings it up to date
+# at every run) and the package last tested, which is the upgrade's starting
+# point. Without one the package itself, labelled a version lower, stands in.
 # Usage: package_test.sh SOURCE_DIR BUILD_DIR VERSION
 set -u
 source=$(cd "$1" && pwd) build=$(cd "$2" && pwd) version=$3
 here=$(cd "$(dirname "$0")" && pwd)
-out=$build/debian-package cache=$build/package-cache
+out=$build/debian-package cache=${VS_PACKAGE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vitrasol/package-test}
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 stop() { echo "FAIL: $*"; exit 1; }
@@ -127,7 +128,7 @@ if [ -z "$debootstrap_mirror" ]; then
     args+=(--mirror="$debootstrap_mirror main")
 fi
 base=$cache/bookworm-base.tgz
-find "$base" -mtime +30 -delete 2>/dev/null
+find "$base" -mmin +1440 -delete 2>/dev/null
 if [ ! -s "$base" ]; then
     base_started=$SECONDS
     "$here/base_chroot.sh" "$base" "$debootstrap_mirror" >"$work/debootstrap.log" 2>&1 ||

@@ -3,6 +3,7 @@
 #include "slideshow_fixture.h"
 #include "test_http_server.h"
 #include "test_platform.h"
+#include "timing.h"
 
 #include "feed/fetch/download.h"
 #include "feed/read/news_record.h"
@@ -478,7 +479,7 @@ TEST_P(RefreshFeedTest, RefreshEndsByItsDeadlineAndTheNextFetchesTheRest)
     QElapsedTimer took;
     took.start();
     refresh();
-    EXPECT_LT(took.elapsed(), limits_.deadlineMs + 1000);
+    EXPECT_TRUE(test::WithinMs("refresh past a dripping picture", took.elapsed(), limits_.deadlineMs + 1000));
     EXPECT_EQ(storedTitles(), QStringList({"Prva", "Kaplja", "Druga"}));
     EXPECT_TRUE(SameColour(pictureColour("Prva"), Qt::red));
     EXPECT_FALSE(state_.news.Pictures.contains("Kaplja"));
@@ -514,7 +515,7 @@ TEST_P(RefreshFeedTest, FeedThatDripsPastTheDeadlineEndsOffline)
     QElapsedTimer took;
     took.start();
     refresh();
-    EXPECT_LT(took.elapsed(), limits_.deadlineMs + 1000);
+    EXPECT_TRUE(test::WithinMs("refresh of a dripping feed", took.elapsed(), limits_.deadlineMs + 1000));
     EXPECT_EQ(storedTitles(), QStringList({kOffline}));
     EXPECT_EQ(server_.requestCount("/red.jpg"), 0);
     EXPECT_TRUE(test::RunEventsUntil([] { return TrackedTempFileCount() == 0; }, 2000));
