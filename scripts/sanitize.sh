@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the unit tests with AddressSanitizer and UndefinedBehaviorSanitizer
 # into build-asan/ and runs them there (offscreen); the programs, benchmarks
-# and whole-program tests are not built. The whole-program tests
-# are left out: any labelled e2e, any test program with "e2e" in its path and
-# any test that is a shell script (they drive the installed or built programs,
-# most on Xvfb); so are tests labelled timing, whose wall-clock limits do not
-# hold at the sanitizers' speed. The fuzz corpus replays belong to scripts/fuzz.sh.
+# and whole-program tests are not built. The whole-program tests are left
+# out: any labelled e2e, any test program with "e2e" in its path, any test
+# that is a shell script and any whose program this tree does not build
+# (they drive the installed or built programs, most on Xvfb); so are tests
+# labelled timing, whose wall-clock limits do not hold at the sanitizers'
+# speed. The fuzz corpus replays belong to scripts/fuzz.sh.
 # Exits non-zero when a test fails or a sanitizer reports.
 set -euo pipefail
 
@@ -33,9 +34,10 @@ left_out="$(ctest --test-dir "$build" --show-only=json-v1 | python3 -c '
 import json, os, re, sys
 names = []
 for t in json.load(sys.stdin)["tests"]:
+    # A program this tree does not build (the whole-program tests) has no command.
     program = (t.get("command") or [""])[0]
     labels = [l for p in t.get("properties", []) if p["name"] == "LABELS" for l in p["value"]]
-    if ("e2e" in os.path.basename(program) or "/tests/e2e/" in program
+    if (not program or "e2e" in os.path.basename(program) or "/tests/e2e/" in program
             or program.endswith(".sh") or {"e2e", "timing", "fuzz"} & set(labels)):
         names.append(re.escape(t["name"]))
 print(f"sanitize: leaving out {len(names)} whole-program and timing tests", file=sys.stderr)
