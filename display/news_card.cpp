@@ -3,6 +3,7 @@
 #include "artwork/artwork.h"
 #include "artwork/design_fonts.h"
 #include "display/palette.h"
+#include "display/title_fit.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -97,7 +98,12 @@ void NewsCard::showItem(const QImage& picture, const QString& title, const QStri
     if (!picture.isNull())
         itemPicture_->setPicture(picture);
     pictureKey_ = title.toCaseFolded();
-    title_->setText(title);
+    // The title label grows with its text and the card cuts it off; a
+    // whole title of 300 characters would end mid-word at the card's edge.
+    const int titleWidth = width() - 2 * title_->x();
+    const QString shown = TitleThatFits(title, title_->fontMetrics(), titleWidth);
+    title_->setText(shown);
+    title_->setAccessibleName(shown == title ? QString() : title);  // a reader gets it whole
     date_->setText(date);
     description_->setText(description);
     footer_->setTag(link);
