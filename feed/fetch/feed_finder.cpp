@@ -82,6 +82,17 @@ FoundFeed feedOfPage(Fetcher& fetcher, Answer&& page, const QString& pageAddress
     return firstFeedOf(fetcher, CommonFeedPlaces(address), file, failed(FeedProblem::NoFeedOnPage));
 }
 
+// A web page and not a feed served as one. Only the start of what came is
+// read unless it looks like a page, so a feed costs no second reading here.
+bool isPageOfSite(const QString& file, const QByteArray& contentType, QByteArray& page)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly) || !IsHtmlPage(in.read(1024), contentType))
+        return false;
+    in.close();
+    return readWholeFile(file, page) && !OverviewOf(page, contentType).isFeed;
+}
+
 }  // namespace
 
 FoundFeed FindFeed(Fetcher& fetcher, const QString& typed, const QString& file, const FetchValidators& sendIfAny)
@@ -136,26 +147,39 @@ FetchResult FeedFindingFetcher::fetchSite(const QString& file, const FetchValida
         if (result.finalAddress.isEmpty())
             result.finalAddress = known;
         // Gone from where it was: the next refresh asks the site again.
-        if (result.outcome == FetchOutcome::Failed && result.httpStatus >= 400) {
-            const QMutexLocker lock(&mutex_);
-            found_.clear();
-        }
+        if (result.outcome == FetchOutcome::Failed && result.httpStatus >= 400)
+            remember({});
         return result;
     }
-    FoundFeed feed = FindFeed(inner_, site_, file, sendIfAny);
+    const AddressForms forms = FeedAddressForms(site_);
+    if (forms.isEmpty())
+        return inner_.fetch(site_, file, sendIfAny);  // fails as any such address does
+    QString address = forms.first;
+    FetchResult result = inner_.fetch(address, file, sendIfAny);
+    if (result.outcome == FetchOutcome::Failed && result.httpStatus == 0 && !forms.fallback.isEmpty()
+        && !CancelRequested()) {
+        address = forms.fallback;
+        result = inner_.fetch(address, file, sendIfAny);
+    }
+    if (result.outcome != FetchOutcome::Stored)
+        return result;
+    QByteArray page;
+    if (!isPageOfSite(file, result.contentType, page)) {
+        // The feed itself, or whatever the reader makes of it, as before.
+        if (address != site_.trimmed())
+            remember(address);
+        return result;
+    }
+    deleteFile(file);
+    FoundFeed feed = feedOfPage(inner_, {result, std::move(page)}, address, file);
     if (!feed.found()) {
         FetchResult none;
         none.httpStatus = feed.answer.httpStatus;
         return none;
     }
-    if (feed.address != site_.trimmed()) {
-        const QMutexLocker lock(&mutex_);
-        found_ = feed.address;
-    }
+    remember(feed.address);
     if (feed.answer.finalAddress.isEmpty())
         feed.answer.finalAddress = feed.address;
-    if (feed.answer.outcome == FetchOutcome::NotModified)
-        return feed.answer;
     // Where the caller reads the feed, as if it had been downloaded there;
     // created as the fetcher creates its files: new, never through a link.
     QFile out(file);
@@ -166,6 +190,12 @@ FetchResult FeedFindingFetcher::fetchSite(const QString& file, const FetchValida
         return {};
     }
     return feed.answer;
+}
+
+void FeedFindingFetcher::remember(const QString& address)
+{
+    const QMutexLocker lock(&mutex_);
+    found_ = address;
 }
 
 }  // namespace vs

@@ -40,11 +40,12 @@ struct FoundFeed {
 // (CancelRequested) ends at its next download.
 FoundFeed FindFeed(Fetcher& fetcher, const QString& typed, const QString& file, const FetchValidators& sendIfAny = {});
 
-// The saver's feed fetcher: downloads of `siteAddress`, whatever a user
-// wrote there, give the feed it leads to (FindFeed), and its address is
+// The saver's feed fetcher: a download of `siteAddress`, in any form a user
+// may write it (FeedAddressForms), that gives a web page gives the feed the
+// page leads to instead (as FindFeed finds it), and that feed's address is
 // remembered for the rest of the run, so a later refresh costs the one
-// request of the feed. A feed address costs the one request it always did,
-// and every other download passes through unchanged. The result's
+// request of the feed. Any other answer (a feed costs the one request it
+// always did) and every other download pass through unchanged. The result's
 // finalAddress is where the feed came from, for its relative links.
 class FeedFindingFetcher final : public Fetcher {
 public:
@@ -58,6 +59,7 @@ public:
 
 private:
     FetchResult fetchSite(const QString& file, const FetchValidators& sendIfAny);
+    void remember(const QString& address);
 
     Fetcher& inner_;
     const QString site_;
