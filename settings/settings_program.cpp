@@ -21,10 +21,10 @@ const ProgramTexts kSettingsTexts{
 };
 
 std::unique_ptr<Configfrm> OpenSettingsWindow(SettingsStore& store, SettingsValues& values,
-                                              const Screens& screens)
+                                              const Screens& screens, FeedCheck::MakeFetcher makeFetcher)
 {
     values.FeedUrl = ReadFeedUrl(store);
-    auto dialog = std::make_unique<Configfrm>(store, values, screens);
+    auto dialog = std::make_unique<Configfrm>(store, values, screens, std::move(makeFetcher));
     dialog->setWindowIcon(QIcon(QStringLiteral(":/artwork/settings.ico")));
     const QRect screen = screens.primary();
     dialog->move(screen.x() + (screen.width() - dialog->width()) / 2,

@@ -270,6 +270,7 @@ TEST(DownloadLimitsOfTheSaver, LetSlowLinksFinish)
         {"photo at 100 kbit/s", DownloadLimits::forPicture(), 478 * 1024, 100'000},
         {"feed at 40 kbit/s", DownloadLimits::forFeed(), 300 * 1024, 40'000},
         {"default is the feed's", DownloadLimits{}, 300 * 1024, 40'000},
+        {"feed checked by the dialog at 200 kbit/s", DownloadLimits::forFeedCheck(), 300 * 1024, 200'000},
     };
     for (const auto& c : cases) {
         EXPECT_GT(c.limits.totalTimeoutMs, c.bytes * 8 * 1000 / c.bitsPerSecond) << c.kind;
