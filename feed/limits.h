@@ -78,4 +78,19 @@ inline constexpr qint64 kRefreshDeadlineMs = 180'000;
 // than 100 pictures' traffic each time. The rest come in the refreshes after.
 inline constexpr int kMaxPictureDownloadsPerRefresh = 100;
 
+// --- Finding the feed of a site ---
+// A site's address leads to its feed in a few requests: the page, then the
+// feeds it announces or the usual places of one. Each is a download under
+// the usual bounds, so these keep the number of them small.
+
+// Announced feeds tried, in order, until one reads as a feed. A page
+// announces one to three (the site's, its comments', a category's); one that
+// lists dozens is not asked about every one of them.
+inline constexpr int kMaxAnnouncedFeeds = 4;
+// The whole check the settings dialog runs on a typed address: the page, at
+// most kMaxAnnouncedFeeds feeds or the six usual places, each download cut
+// at 20 s (DownloadLimits::forFeedCheck). Past this the dialog stops waiting
+// and says the server did not answer; a working site answers in a second.
+inline constexpr qint64 kFeedCheckDeadlineMs = 45'000;
+
 }  // namespace vs::limits

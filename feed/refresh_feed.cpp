@@ -141,6 +141,9 @@ void RefreshFeed::feedArrived(const FetchResult& result, const QByteArray& bytes
         break;
     }
     validators_ = result.validators;
+    // Its relative addresses resolve against where it came from: after
+    // redirects, or where a site's page led.
+    feedAddress_ = QUrl(result.finalAddress.isEmpty() ? state_.settings.FeedUrl.trimmed() : result.finalAddress);
     read(bytes, result.contentType, {});
 }
 
@@ -155,7 +158,7 @@ void RefreshFeed::read(const QByteArray& bytes, const QByteArray& contentType, c
     const bool compare = !incomplete_;
     const QString last = state_.news.FeedText;
     const bool textGiven = !feedText.isNull();
-    const QUrl address(state_.settings.FeedUrl.trimmed());
+    const QUrl address = feedAddress_.isEmpty() ? QUrl(state_.settings.FeedUrl.trimmed()) : feedAddress_;
     jobs();
     reader_->submitReporting(
         [this, bytes = QByteArray(bytes), contentType, feedText, textGiven, compare, last, address](

@@ -133,6 +133,7 @@ private:
     std::unique_ptr<DownloadJobs> reader_;
     bool onlyWhatChanged_ = true;
     FetchValidators validators_;  // of the last feed taken in
+    QUrl feedAddress_;            // where the last feed read came from
     PictureCache cache_;           // empty while fetching everything again
     RefreshLimits limits_;
     // The last take-in left pictures for later (deadline, download limit):

@@ -39,6 +39,13 @@ struct FetchResult {
     // Stored: the answer's Content-Type as sent (its charset names the
     // text's encoding); empty otherwise or when it had none.
     QByteArray contentType;
+    // The status of the last answer, after redirects, whatever the outcome;
+    // 0 when none came (refused, no such host, TLS failure, no answer in time).
+    int httpStatus = 0;
+    // Where the last answer came from, after redirects; empty when none came.
+    QString finalAddress;
+    // Failed because the body went past the size cap; the transfer ended there.
+    bool tooLarge = false;
 };
 
 // Fetches a web address into a file, blocking until the transfer ended.

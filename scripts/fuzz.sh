@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every libFuzzer target for a bounded time (11 s each by default, under a
+# Runs every libFuzzer target for a bounded time (9 s each by default, under a
 # minute for all) on a scratch copy of the kept corpus. Exits non-zero when a
 # target crashes, breaks an invariant or draws a sanitizer report; the input
 # that did it is left in build-fuzz/fuzz-artifacts/.
@@ -12,11 +12,11 @@ set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/build_env.sh"
 build="$root/build-fuzz"
-seconds="${FUZZ_SECONDS:-11}"
+seconds="${FUZZ_SECONDS:-9}"
 keep=0
 [[ "${1:-}" == --keep ]] && keep=1
 mkdir -p "$build"
-targets=(text_scan_fuzz parse_item_fuzz win1250_fuzz present_text_fuzz numbers_fuzz)
+targets=(text_scan_fuzz parse_item_fuzz win1250_fuzz present_text_fuzz feed_page_fuzz numbers_fuzz)
 
 command -v clang++ >/dev/null || { echo "fuzz: clang++ is missing (Debian: clang-14, libclang-rt-14-dev)" >&2; exit 1; }
 if ! cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ "${vs_launcher[@]}" -DVS_FUZZ=ON \

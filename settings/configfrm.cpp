@@ -1,6 +1,7 @@
 #include "settings/configfrm.h"
 
 #include "artwork/design_fonts.h"
+#include "feed/fetch/feed_address.h"
 #include "platform/screens.h"
 #include "platform/spaces.h"
 #include "settings/channels.h"
@@ -26,6 +27,9 @@ namespace {
 // the buttons and the window grow by it.
 constexpr int kOwnFeedRow = 360;
 constexpr int kOwnFeedTop = 2520;
+// The status line under the address box, in the room the frame had below it.
+constexpr int kStatusTop = 2805;
+constexpr int kStatusHeight = 195;
 constexpr int kClientWidth = 6345;
 constexpr int kClientHeight = 5145 + kOwnFeedRow;
 constexpr int kFixedLeft = 3675;
@@ -76,9 +80,10 @@ QString indexed(const char* name, int index)
 }  // namespace
 
 Configfrm::Configfrm(SettingsStore& store, SettingsValues& values, const Screens& screens,
-                     QWidget* parent)
+                     FeedCheck::MakeFetcher makeFetcher, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      store_(store), values_(values), scale_(screens.twipScale())
+      store_(store), values_(values), scale_(screens.twipScale()),
+      check_(new FeedCheck(std::move(makeFetcher), this))
 {
     setObjectName(QStringLiteral("Configfrm"));
     setWindowTitle(QStringLiteral("Nastavitve Zelmora"));
@@ -203,6 +208,17 @@ void Configfrm::buildOwnFeedRow()
         else
             Option2->setChecked(true);
     });
+
+    Label2 = new QLabel(Frame2);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setFont(designFont(DesignFont::Default));
+    Label2->setGeometry(scale_.rect(1560, kStatusTop, 4095, kStatusHeight));
+    // Typed, pasted or shown at the start: checked after a pause.
+    connect(Text2, &QLineEdit::textChanged, check_, [this](const QString& text) {
+        confirmWaiting_ = false;
+        check_->setAddress(text);
+    });
+    connect(check_, &FeedCheck::changed, this, &Configfrm::checkChanged);
 }
 
 void Configfrm::buildButtons()
@@ -242,7 +258,8 @@ void Configfrm::describeForScreenReaders()
     Option2->setAccessibleDescription(QStringLiteral("Novice iz vira z naslovom, ki ga vpišeš sam"));
     Text2->setAccessibleName(QStringLiteral("Naslov lastnega vira"));
     Text2->setAccessibleDescription(
-        QStringLiteral("Spletni naslov vira novic, ki se začne s http:// ali https://"));
+        QStringLiteral("Spletni naslov vira novic ali strani, ki ga navaja, na primer www.primer.si"));
+    Label2->setAccessibleName(QStringLiteral("Stanje lastnega vira"));
     Command1[0]->setAccessibleDescription(QStringLiteral("Shrani nastavitve in zapri okno"));
     Command1[1]->setAccessibleDescription(QStringLiteral("Zapri okno, ne da bi shranil nastavitve"));
     PictureLogoOrvik->setAccessibleName(QStringLiteral("Logotip portala"));
@@ -275,6 +292,7 @@ void Configfrm::load()
 
 void Configfrm::optionSelected(int index)
 {
+    confirmWaiting_ = false;
     if (index == kOwnFeed) {
         values_.FeedUrl = Text2->text();
     } else {
@@ -296,11 +314,11 @@ void Configfrm::buttonPressed(int index)
 
 bool Configfrm::ownFeedAccepted()
 {
-    if (IsWebFeedAddress(Text2->text()))
+    if (!FeedAddressForms(Text2->text()).isEmpty())
         return true;
     QMessageBox::warning(this, windowTitle(),
-                         QStringLiteral("Naslov lastnega vira mora biti spletni naslov, ki se začne "
-                                        "s http:// ali https://, na primer "
+                         QStringLiteral("Naslov lastnega vira mora biti spletni naslov (http:// ali "
+                                        "https://), na primer www.primer.si ali "
                                         "https://www.primer.si/novice.xml.\n\n"
                                         "Nastavitve niso shranjene."));
     Text2->setFocus(Qt::OtherFocusReason);
@@ -308,10 +326,52 @@ bool Configfrm::ownFeedAccepted()
     return false;
 }
 
+// Only a feed that reads as one is kept, under its own address. While its
+// check runs the dialog stays open, and the confirmation waits for it.
+bool Configfrm::ownFeedReadable()
+{
+    if (check_->state() == FeedCheck::State::Pending) {
+        confirmWaiting_ = true;
+        check_->hurry();
+        return false;
+    }
+    if (check_->state() == FeedCheck::State::Done && check_->result().readable()) {
+        values_.FeedUrl = check_->result().address;
+        return true;
+    }
+    // The status line says why.
+    Text2->setFocus(Qt::OtherFocusReason);
+    Text2->selectAll();
+    return false;
+}
+
+void Configfrm::checkChanged()
+{
+    showCheck();
+    if (!confirmWaiting_ || check_->state() != FeedCheck::State::Done)
+        return;
+    confirmWaiting_ = false;
+    buttonPressed(0);
+}
+
+void Configfrm::showCheck()
+{
+    const FeedCheck::State state = check_->state();
+    const QFontMetrics metrics(Label2->font());
+    const int room = Label2->width();
+    const auto fit = [&](const QString& title, const QString& rest) {
+        return metrics.elidedText(title, Qt::ElideRight, qMax(0, room - metrics.horizontalAdvance(rest)));
+    };
+    Label2->setText(FeedStatusText(state, check_->result(), fit));
+    // Screen readers get the whole title; the change is sent as the
+    // description's, since Qt has no live region on this platform.
+    Label2->setAccessibleDescription(FeedStatusText(state, check_->result()));
+}
+
 bool Configfrm::save()
 {
     // A refused address of one's own leaves everything as it was.
-    if (Option2->isChecked() && !ownFeedAccepted())
+    if (Option2->isChecked() && (!ownFeedAccepted() || !ownFeedReadable()))
         return false;
     // The boxes show the user's separator, so they are read with it.
     // The two boxes edit the first two settings of the table.
@@ -368,9 +428,10 @@ void Configfrm::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void ShowConfigureDialog(SettingsStore& store, SettingsValues& values, const Screens& screens)
+void ShowConfigureDialog(SettingsStore& store, SettingsValues& values, const Screens& screens,
+                         FeedCheck::MakeFetcher makeFetcher)
 {
-    Configfrm dialog(store, values, screens);
+    Configfrm dialog(store, values, screens, std::move(makeFetcher));
     dialog.setWindowIcon(QIcon());
     dialog.move(screens.twipScale().point(kFixedLeft, kFixedTop));
     dialog.exec();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/twips.h"
+#include "settings/feed_check.h"
 #include "settings/settings_store.h"
 #include "settings/settings_values.h"
 
@@ -24,11 +25,15 @@ class Screens;
 // Closing it by any way emits finished(); the caller ends the program then.
 // Below the channels the user can give a feed of their own ("Option2" and its
 // address box "Text2"): it is kept in "Link" until a channel is picked again.
+// The address is checked as it is typed (FeedCheck), the status line
+// "Label2" under the box says what it holds, and "Potrdi" keeps only a
+// readable feed, under the feed's own address, waiting for a check under way.
+// The check's downloads come through `makeFetcher` (by default the real one).
 class Configfrm : public QDialog {
     Q_OBJECT
 public:
     Configfrm(SettingsStore& store, SettingsValues& values, const Screens& screens,
-              QWidget* parent = nullptr);
+              FeedCheck::MakeFetcher makeFetcher = {}, QWidget* parent = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -47,6 +52,9 @@ private:
     void moveSelection(int step);
     void describeForScreenReaders();
     bool ownFeedAccepted();
+    bool ownFeedReadable();
+    void checkChanged();
+    void showCheck();
 
     SettingsStore& store_;
     SettingsValues& values_;
@@ -62,10 +70,15 @@ private:
     // The feed of the user's own: an option of the group, beside its address box.
     QRadioButton* Option2 = nullptr;
     QLineEdit* Text2 = nullptr;
+    QLabel* Label2 = nullptr;  // what the check found of Text2's address
+    FeedCheck* check_ = nullptr;
+    // Potrdi was pressed while the check ran: it takes effect when it ends.
+    bool confirmWaiting_ = false;
 };
 
 // The dialog of the screen saver's configure mode: modal, at its fixed place,
 // no icon. Returns when it closes.
-void ShowConfigureDialog(SettingsStore& store, SettingsValues& values, const Screens& screens);
+void ShowConfigureDialog(SettingsStore& store, SettingsValues& values, const Screens& screens,
+                         FeedCheck::MakeFetcher makeFetcher = {});
 
 }  // namespace vs

@@ -15,16 +15,16 @@ const ProgramTexts kSettingsTexts{
     "\n"
     "Settings of the vitrasol news screen saver: minutes between feed downloads,\n"
     "seconds between item changes, and the news to show: one of the portal's 13\n"
-    "channels or the http(s) address of a feed of your own. Other arguments are\n"
-    "ignored. See vitrasolset(1).\n",
+    "channels or a feed of your own, by its address or its site's. Other\n"
+    "arguments are ignored. See vitrasolset(1).\n",
     VS_VERSION,
 };
 
 std::unique_ptr<Configfrm> OpenSettingsWindow(SettingsStore& store, SettingsValues& values,
-                                              const Screens& screens)
+                                              const Screens& screens, FeedCheck::MakeFetcher makeFetcher)
 {
     values.FeedUrl = ReadFeedUrl(store);
-    auto dialog = std::make_unique<Configfrm>(store, values, screens);
+    auto dialog = std::make_unique<Configfrm>(store, values, screens, std::move(makeFetcher));
     dialog->setWindowIcon(QIcon(QStringLiteral(":/artwork/settings.ico")));
     const QRect screen = screens.primary();
     dialog->move(screen.x() + (screen.width() - dialog->width()) / 2,

@@ -2,6 +2,8 @@
 
 #include "display/main_frm.h"
 #include "display/scheduler.h"
+#include "feed/fetch/download_jobs.h"
+#include "feed/fetch/feed_finder.h"
 #include "feed/saver_state.h"
 #include "feed/fetch/temp_registry.h"
 #include "platform/cursor.h"
@@ -34,6 +36,10 @@ SaverSession::~SaverSession()
 {
     main_.reset();
     RemoveTrackedTemporaries();
+    // A worker left behind may still be in the feed's download: what it
+    // uses stays until the process ends, as the platform's fetcher does.
+    if (DownloadJobs::AbandonedWorkerCount() > 0)
+        (void)feedFetcher_.release();
 }
 
 MainFrm& SaverSession::mainFrm()
@@ -53,7 +59,11 @@ void SaverSession::loadStep()
     if (state_.Mode == RunMode::FullScreen)
         secondaries_ = std::make_unique<SecondaryWindows>(state_, platform_.screens, programEnd_, [this] { end(); });
     // The engine: the window's 250 ms tick drives the refresh, the changes and the footer prompt.
-    engine_ = AttachScheduler(*main_, state_, platform_);
+    // Settings are read once at start, so the feed's address is fixed for the run.
+    feedFetcher_ = std::make_unique<FeedFindingFetcher>(platform_.fetcher, state_.settings.FeedUrl);
+    const Platform engine{platform_.clock,   platform_.random,  platform_.cursor,     platform_.screens,
+                          *feedFetcher_,     platform_.browser, platform_.makeFetcher};
+    engine_ = AttachScheduler(*main_, state_, engine);
     if (secondaries_)
         engine_->setSecondaryWindows(secondaries_->window(0), secondaries_->window(1));
 }

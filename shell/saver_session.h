@@ -9,6 +9,7 @@
 
 namespace vs {
 
+class FeedFindingFetcher;
 class MainFrm;
 class Scheduler;
 class SecondaryWindows;
@@ -55,6 +56,8 @@ private:
     ProgramEnd programEnd_;
     std::unique_ptr<MainFrm> main_;
     std::unique_ptr<SecondaryWindows> secondaries_;
+    // The feed comes through it: "Link" may hold a site's address.
+    std::unique_ptr<FeedFindingFetcher> feedFetcher_;
     Scheduler* engine_ = nullptr;  // a child of the main window
     QTimer hostWatch_;
 };

@@ -34,6 +34,7 @@ struct Sink {
     QFile& file;
     qint64 written = 0;
     qint64 cap;
+    bool overCap = false;
 };
 
 // Counting here too: a server may send no length, or lie about it, and a
@@ -42,8 +43,10 @@ size_t writeToFile(char* data, size_t size, size_t count, void* userdata)
 {
     auto* sink = static_cast<Sink*>(userdata);
     const size_t total = size * count;
-    if (sink->written + qint64(total) > sink->cap)
+    if (sink->written + qint64(total) > sink->cap) {
+        sink->overCap = true;
         return 0;  // makes curl abort with a write error
+    }
     if (sink->file.write(data, qint64(total)) != qint64(total))
         return 0;
     sink->written += qint64(total);
@@ -156,6 +159,16 @@ curl_slist* conditionHeaders(const FetchValidators& v)
     return list;
 }
 
+// What the answer was, for a caller that tells "no server" from "no such page".
+void describeAnswer(CURL* curl, CURLcode code, long status, const Sink& sink, FetchResult& result)
+{
+    result.httpStatus = int(status);
+    const char* effective = nullptr;
+    if (status > 0 && curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+        result.finalAddress = QString::fromUtf8(effective);
+    result.tooLarge = sink.overCap || code == CURLE_FILESIZE_EXCEEDED;
+}
+
 FetchResult fetchInto(CURL* curl, const QString& address, const DownloadLimits& limits,
                       const FetchValidators& sendIfAny, QFile& file)
 {
@@ -174,18 +187,27 @@ FetchResult fetchInto(CURL* curl, const QString& address, const DownloadLimits& 
     curl_slist_free_all(conditions);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    FetchResult result;
+    describeAnswer(curl, code, status, sink, result);
     if (code != CURLE_OK)
-        return {};
+        return result;
     const CacheRule cache = ParseCacheControl(received.cacheControl, received.ageSeconds);
     if (status >= 200 && status <= 299) {
         const char* type = nullptr;
         curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type);
-        return {FetchOutcome::Stored, received.validators, cache, type ? QByteArray(type) : QByteArray()};
+        result.outcome = FetchOutcome::Stored;
+        result.validators = received.validators;
+        result.cache = cache;
+        result.contentType = type ? QByteArray(type) : QByteArray();
+        return result;
     }
     // A 304 to a request that asked nothing is a broken server, not news.
-    if (status == 304 && conditions)
-        return {FetchOutcome::NotModified, sendIfAny, cache, {}};
-    return {};
+    if (status == 304 && conditions) {
+        result.outcome = FetchOutcome::NotModified;
+        result.validators = sendIfAny;
+        result.cache = cache;
+    }
+    return result;
 }
 
 }  // namespace
@@ -218,8 +240,13 @@ FetchResult CurlFetcher::fetch(const QString& address, const QString& file, cons
         return {};
     FetchResult result = fetchInto(static_cast<CURL*>(curl_), address, limits_, sendIfAny, out);
     out.close();
-    if (out.error() != QFileDevice::NoError)
-        result = {};
+    if (out.error() != QFileDevice::NoError) {
+        // Not stored after all; what the server said of its answer stays.
+        result.outcome = FetchOutcome::Failed;
+        result.validators = {};
+        result.cache = {};
+        result.contentType.clear();
+    }
     if (result.outcome != FetchOutcome::Stored)
         out.remove();
     return result;

@@ -31,6 +31,16 @@ struct DownloadLimits {
         l.totalTimeoutMs = 60000;
         return l;
     }
+    // 20 s, and 5 s without a byte: the settings dialog checks a typed
+    // address while the user waits; a 300 kB feed still arrives at about
+    // 120 kbit/s, and a slower one still gets its 120 s in the saver.
+    static DownloadLimits forFeedCheck()
+    {
+        DownloadLimits l;
+        l.totalTimeoutMs = 20000;
+        l.stallSeconds = 5;
+        return l;
+    }
 };
 
 // Blocking http/https download into a new file on one reused curl handle,

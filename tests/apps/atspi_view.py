@@ -1,8 +1,9 @@
 """What a screen reader sees of a running program, through the accessibility bus.
 
-Usage: atspi_view.py dialog PID | saver PID
+Usage: atspi_view.py dialog PID | saver PID | describes PID NAME TEXT
 Prints the tree it judged and exits 1 with the faults it found, 0 without.
-Waits up to 30 s for the program's tree to settle into the expected shape.
+Waits up to 30 s for the program's tree to settle into the expected shape;
+"describes" waits for the one object called NAME to be described as TEXT.
 """
 import os
 import re
@@ -88,6 +89,19 @@ def saver_faults(app, nodes):
     return faults
 
 
+def description_faults(nodes, name, text):
+    found = [n.description for _, n in nodes if n.name == name]
+    return [] if found == [text] else ["'%s' is described as %s, not '%s'" % (name, found, text)]
+
+
+def judge(kind, app, nodes):
+    if kind == "dialog":
+        return dialog_faults(nodes)
+    if kind == "describes":
+        return description_faults(nodes, sys.argv[3], sys.argv[4])
+    return saver_faults(app, nodes)
+
+
 def main():
     kind, pid = sys.argv[1], int(sys.argv[2])
     faults, nodes = ["no application with pid %d on the bus" % pid], []
@@ -97,7 +111,7 @@ def main():
         if app is not None:
             app.clearCache()
             nodes = walk(app)
-            faults = dialog_faults(nodes) if kind == "dialog" else saver_faults(app, nodes)
+            faults = judge(kind, app, nodes)
             if not faults:
                 break
         time.sleep(0.5)

@@ -270,6 +270,7 @@ TEST(DownloadLimitsOfTheSaver, LetSlowLinksFinish)
         {"photo at 100 kbit/s", DownloadLimits::forPicture(), 478 * 1024, 100'000},
         {"feed at 40 kbit/s", DownloadLimits::forFeed(), 300 * 1024, 40'000},
         {"default is the feed's", DownloadLimits{}, 300 * 1024, 40'000},
+        {"feed checked by the dialog at 200 kbit/s", DownloadLimits::forFeedCheck(), 300 * 1024, 200'000},
     };
     for (const auto& c : cases) {
         EXPECT_GT(c.limits.totalTimeoutMs, c.bytes * 8 * 1000 / c.bitsPerSecond) << c.kind;
@@ -389,6 +390,44 @@ TEST_F(Download, ConditionalFetchOutcomes)
         QFile::remove(target());
     }
     EXPECT_FALSE(fetcher.downloadToFile(server_.url("/always-304"), target()));
+}
+
+// What a caller needs to tell "no server" from "no such page" and to resolve
+// what a page links to: the last answer's status and address, and the cap.
+TEST_F(Download, ResultSaysWhatTheLastAnswerWas)
+{
+    server_.setRoute("/page", Route::redirect("/home/", 301));
+    server_.setRoute("/home/", Route::ok("<html></html>", "text/html"));
+    server_.setRoute("/missing", Route::redirect("/gone"));
+    server_.setRoute("/gone", Route::withStatus(404));
+    server_.setRoute("/loop", Route::redirect("/loop"));
+    server_.setRoute("/huge", Route::ok(QByteArray(limits_.maxBytes + 1, 'b')));
+    Route endless = Route::ok({});
+    endless.behaviour = Behaviour::EndlessBody;
+    server_.setRoute("/endless", endless);
+    const struct { const char* path; FetchOutcome outcome; int status; const char* finalPath; bool tooLarge; } cases[] = {
+        {"/page", FetchOutcome::Stored, 200, "/home/", false},
+        {"/missing", FetchOutcome::Failed, 404, "/gone", false},
+        {"/loop", FetchOutcome::Failed, 302, "/loop", false},
+        {"/huge", FetchOutcome::Failed, 200, "/huge", true},
+        {"/endless", FetchOutcome::Failed, 200, "/endless", true},
+    };
+    CurlFetcher fetcher(limits_);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const FetchResult r = fetcher.fetch(server_.url(c.path), target(), {});
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(r.httpStatus, c.status);
+        EXPECT_EQ(r.finalAddress, server_.url(c.finalPath));
+        EXPECT_EQ(r.tooLarge, c.tooLarge);
+        QFile::remove(target());
+    }
+    // Nobody listens on the discard port: no answer at all.
+    const FetchResult refused = fetcher.fetch("http://127.0.0.1:9/feed.xml", target(), {});
+    EXPECT_EQ(refused.outcome, FetchOutcome::Failed);
+    EXPECT_EQ(refused.httpStatus, 0);
+    EXPECT_TRUE(refused.finalAddress.isEmpty());
+    EXPECT_TRUE(leftInDir().isEmpty());
 }
 
 // What a Cache-Control value lets a client do with its copy.

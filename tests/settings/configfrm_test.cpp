@@ -1,11 +1,18 @@
 #include "settings/configfrm.h"
 
+#include "feed/fetch/download.h"
 #include "settings/load_settings.h"
 #include "settings/settings_program.h"
 #include "settings_fixture.h"
 #include "test_platform.h"
+#include "timing.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,6 +20,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <QMutex>
+#include <QThread>
 
 #include <memory>
 #include <optional>
@@ -30,17 +40,87 @@ QString feed(int channel)
     return "http://" VS_PORTAL_HOST_FOR_TESTS + QString::fromLatin1(kPaths[channel]);
 }
 
+const QByteArray kFeed = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Novice &amp; dogodki</title>"
+                         "<item><title>A</title></item><item><title>B</title></item></channel></rss>";
+const QString kOwnFeed = QStringLiteral("https://news.example.org/feed?a=1&b=2");
+
+// The web as the dialog's check sees it, kept by the test and read by the
+// check's worker: answers by address; an unknown one finds no server.
+struct Web {
+    struct Answer {
+        QByteArray body;
+        QByteArray type = "application/rss+xml";
+        int status = 200;
+        bool hangs = false;  // answers only when the check is dropped
+    };
+    void serve(const QString& address, const Answer& answer)
+    {
+        const QMutexLocker lock(&mutex);
+        answers.insert(address, answer);
+    }
+    QStringList asked() const
+    {
+        const QMutexLocker lock(&mutex);
+        return requests;
+    }
+    mutable QMutex mutex;
+    QHash<QString, Answer> answers;
+    QStringList requests;
+};
+
+class WebFetcher final : public Fetcher {
+public:
+    explicit WebFetcher(std::shared_ptr<Web> web) : web_(std::move(web)) {}
+    bool downloadToFile(const QString& address, const QString& file) override
+    {
+        return fetch(address, file, {}).outcome == FetchOutcome::Stored;
+    }
+    FetchResult fetch(const QString& address, const QString& file, const FetchValidators&) override
+    {
+        std::optional<Web::Answer> answer;
+        {
+            const QMutexLocker lock(&web_->mutex);
+            web_->requests << address;
+            if (web_->answers.contains(address))
+                answer = web_->answers.value(address);
+        }
+        FetchResult result;
+        if (!answer)
+            return result;
+        while (answer->hangs && !CancelRequested())
+            QThread::msleep(5);
+        if (CancelRequested())
+            return result;
+        result.httpStatus = answer->status;
+        result.finalAddress = address;
+        QFile out(file);
+        if (answer->status == 200 && out.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+            out.write(answer->body) == answer->body.size()) {
+            result.outcome = FetchOutcome::Stored;
+            result.contentType = answer->type;
+        }
+        return result;
+    }
+
+private:
+    std::shared_ptr<Web> web_;
+};
+
 class ConfigfrmTest : public SettingsFixture {
 protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
+        // The check's own folder goes here, so the test sees that none stays.
+        qputenv("XDG_RUNTIME_DIR", home_.path().toLocal8Bit());
         store_.emplace(SettingsStore::DefaultPath());
+        web_->serve(kOwnFeed, {kFeed});
     }
 
     Configfrm& open()
     {
-        dialog_ = std::make_unique<Configfrm>(*store_, values_, screens_);
+        dialog_ = std::make_unique<Configfrm>(*store_, values_, screens_,
+                                              [web = web_] { return std::make_unique<WebFetcher>(web); });
         finished_ = std::make_unique<QSignalSpy>(dialog_.get(), &QDialog::finished);
         dialog_->show();
         dialog_->activateWindow();
@@ -60,6 +140,21 @@ protected:
     QPushButton* command(int i) const { return control<QPushButton>(QStringLiteral("Command1(%1)").arg(i)); }
     QRadioButton* ownOption() const { return control<QRadioButton>(QStringLiteral("Option2")); }
     QLineEdit* ownBox() const { return control<QLineEdit>(QStringLiteral("Text2")); }
+    QLabel* status() const { return control<QLabel>(QStringLiteral("Label2")); }
+    // The dialog's events run until it closed; its closing code, -1 if it did not.
+    int closedWithin(int ms) const
+    {
+        (void)QTest::qWaitFor([&] { return closedWith() != -1; }, ms);
+        return closedWith();
+    }
+    bool statusBecomes(const QString& text) const
+    {
+        return QTest::qWaitFor([&] { return status()->text() == text; }, 5000);
+    }
+    QStringList checkFolders() const
+    {
+        return QDir(home_.path()).entryList({"vitrasol-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
 
     // As both programs open it: with "Link" as stored.
     Configfrm& openWithStoredLink()
@@ -104,6 +199,7 @@ protected:
     std::optional<SettingsStore> store_;
     SettingsValues values_;
     FakeScreens screens_;
+    std::shared_ptr<Web> web_ = std::make_shared<Web>();
     std::unique_ptr<Configfrm> dialog_;
     std::unique_ptr<QSignalSpy> finished_;
 };
@@ -192,7 +288,7 @@ TEST_F(ConfigfrmTest, OwnFeedIsStoredKeptOnEachConfirmationUntilAChannelIsPicked
     EXPECT_TRUE(ownOption()->isChecked());
     EXPECT_FALSE(option(7)->isChecked());
     QTest::keyClick(ownBox(), Qt::Key_Return);
-    EXPECT_EQ(closedWith(), QDialog::Accepted);
+    EXPECT_EQ(closedWithin(5000), QDialog::Accepted);
     EXPECT_EQ(stored("Link"), "https://news.example.org/feed?a=1&b=2");
     EXPECT_EQ(stored("Kanal"), "7");  // the last channel, for when it is picked again
 
@@ -202,6 +298,7 @@ TEST_F(ConfigfrmTest, OwnFeedIsStoredKeptOnEachConfirmationUntilAChannelIsPicked
         EXPECT_TRUE(ownOption()->isChecked());
         EXPECT_EQ(ownBox()->text(), "https://news.example.org/feed?a=1&b=2");
         click(command(0));
+        EXPECT_EQ(closedWithin(5000), QDialog::Accepted);
         EXPECT_EQ(stored("Link"), "https://news.example.org/feed?a=1&b=2");
         EXPECT_EQ(stored("Kanal"), "7");
     }
@@ -217,11 +314,128 @@ TEST_F(ConfigfrmTest, OwnFeedIsStoredKeptOnEachConfirmationUntilAChannelIsPicked
     EXPECT_FALSE(ownOption()->isChecked());
 }
 
+// A site's address is checked as it is typed, and Potrdi, pressed before the
+// check ended, saves the feed the site announces once it has.
+TEST_F(ConfigfrmTest, PotrdiWaitsForTheCheckAndSavesTheFeedASiteLeadsTo)
+{
+    web_->serve("https://www.primer.si", {"<html><head><link rel=\"alternate\" type=\"application/rss+xml\""
+                                          " href=\"/novice.xml\"></head><body></body></html>", "text/html"});
+    web_->serve("https://www.primer.si/novice.xml", {kFeed});
+    putFile("[Nastavitve]\nKanal=4\n");
+    openWithStoredLink();
+    EXPECT_TRUE(status()->text().isEmpty());
+    typeOwn("www.primer.si");
+    EXPECT_EQ(status()->text(), "Preverjam …");
+    QTest::keyClick(ownBox(), Qt::Key_Return);
+    // Open and answering while the check runs; no address asked yet.
+    EXPECT_EQ(closedWith(), -1);
+    EXPECT_TRUE(dialog_->isVisible());
+    EXPECT_EQ(closedWithin(5000), QDialog::Accepted);
+    EXPECT_EQ(stored("Link"), "https://www.primer.si/novice.xml");
+    EXPECT_EQ(stored("Kanal"), "4");
+    EXPECT_EQ(web_->asked(), (QStringList{"https://www.primer.si", "https://www.primer.si/novice.xml"}));
+    dialog_.reset();
+    EXPECT_TRUE(checkFolders().isEmpty());
+}
+
+TEST_F(ConfigfrmTest, StatusLineTellsTheFeedsTitleAndItemsOrWhyItCannotBeRead)
+{
+    const QString page = "<html><head><title>Stran</title></head><body>Brez virov</body></html>";
+    web_->serve("https://site.example/", {page.toUtf8(), "text/html"});
+    web_->serve("https://gone.example/x.xml", {{}, "text/html", 404});
+    web_->serve("https://picture.example/p.png", {"\x89PNG\r\n\x1a\n", "image/png"});
+    const struct { QString typed; QString status; } cases[] = {
+        {kOwnFeed, "Vir: «Novice & dogodki» – 2 novici"},
+        {"feed:" + kOwnFeed, "Vir: «Novice & dogodki» – 2 novici"},
+        {"https://site.example/", "Stran ne navaja nobenega vira novic."},
+        {"https://gone.example/x.xml", "Naslova ni mogoče najti."},
+        {"https://picture.example/p.png", "Na tem naslovu ni vira novic."},
+        {"nobody.example", "Ni povezave s strežnikom."},
+    };
+    putFile("[Nastavitve]\nKanal=4\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        openWithStoredLink();
+        typeOwn(c.typed);
+        EXPECT_TRUE(statusBecomes(c.status)) << status()->text().toStdString();
+        EXPECT_EQ(status()->accessibleDescription(), c.status);
+        if (c.status.startsWith("Vir:"))
+            continue;
+        // Potrdi keeps the dialog open, the reason still shown, nothing saved.
+        click(command(0));
+        QTest::qWait(50);
+        EXPECT_EQ(closedWith(), -1);
+        EXPECT_EQ(status()->text(), c.status);
+        EXPECT_EQ(dialog_->focusWidget(), ownBox());
+        EXPECT_EQ(fileBytes(), "[Nastavitve]\nKanal=4\n");
+    }
+    EXPECT_EQ(status()->accessibleName(), "Stanje lastnega vira");
+}
+
+// The last text wins: an older check still running is dropped, and the
+// pause means a text typed letter by letter is asked about once.
+TEST_F(ConfigfrmTest, NewerTextDropsTheOlderCheck)
+{
+    web_->serve("https://slow.example/rss", {kFeed, "application/rss+xml", 200, true});
+    putFile("[Nastavitve]\nKanal=4\n");
+    openWithStoredLink();
+    typeOwn("https://slow.example/rss");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return web_->asked().contains("https://slow.example/rss"); }, 5000));
+    typeOwn(kOwnFeed);
+    EXPECT_EQ(status()->text(), "Preverjam …");
+    EXPECT_TRUE(statusBecomes("Vir: «Novice & dogodki» – 2 novici"));
+    QTest::qWait(100);
+    EXPECT_EQ(status()->text(), "Vir: «Novice & dogodki» – 2 novici");
+    // Typed one key at a time: only the whole address is fetched.
+    EXPECT_EQ(web_->asked(), (QStringList{"https://slow.example/rss", kOwnFeed}));
+    // Closing while a check hangs cuts it short, and nothing stays behind.
+    typeOwn("https://slow.example/rss");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return web_->asked().size() == 3; }, 5000));
+    QElapsedTimer closing;
+    closing.start();
+    dialog_.reset();
+    EXPECT_TRUE(test::WithinMs("closing during a check", closing.elapsed(), 1000));
+    EXPECT_TRUE(checkFolders().isEmpty());
+}
+
+// The line sits in the room below the address box, inside the frame, and
+// a long title gives way to the count.
+TEST_F(ConfigfrmTest, StatusLineFitsBelowTheBoxAndShortensALongTitle)
+{
+    const QString longTitle = QString("Zelo dolg naslov vira ").repeated(6);
+    web_->serve("https://long.example/rss",
+                {"<rss><channel><title>" + longTitle.toUtf8() + "</title><item/></channel></rss>"});
+    putFile("[Nastavitve]\nKanal=4\n");
+    openWithStoredLink();
+    typeOwn("https://long.example/rss");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status()->text().startsWith("Vir:"); }, 5000));
+    EXPECT_TRUE(status()->text().endsWith("…» – 1 novica")) << status()->text().toStdString();
+    EXPECT_LE(QFontMetrics(status()->font()).horizontalAdvance(status()->text()), status()->width());
+    EXPECT_EQ(status()->accessibleDescription(), "Vir: «" + longTitle.trimmed() + "» – 1 novica");
+    const QRect box = ownBox()->geometry();
+    const QRect line = status()->geometry();
+    EXPECT_GE(line.top(), box.bottom());
+    EXPECT_EQ(line.left(), box.left());
+    EXPECT_LE(line.bottom(), control("Frame2")->height() - 2);
+    EXPECT_GE(line.height(), QFontMetrics(status()->font()).height());
+}
+
+TEST(NewsCountText, SloveneFormsByTheLastTwoDigits)
+{
+    const struct { int count; const char* text; } cases[] = {
+        {0, "0 novic"},     {1, "1 novica"},     {2, "2 novici"},     {3, "3 novice"},     {4, "4 novice"},
+        {5, "5 novic"},     {11, "11 novic"},    {12, "12 novic"},    {21, "21 novic"},    {25, "25 novic"},
+        {101, "101 novica"}, {102, "102 novici"}, {104, "104 novice"}, {111, "111 novic"}, {1003, "1003 novice"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NewsCountText(c.count), QString::fromUtf8(c.text)) << c.count;
+}
+
 TEST_F(ConfigfrmTest, AddressNotHttpIsRefusedWithAMessageAndNothingSaved)
 {
     const char* const refused[] = {
-        "", "   ", "ftp://news.example.org/rss.xml", "file:///etc/passwd", "www.primer.si/novice.xml",
-        "javascript:alert(1)", "http://", "https:///rss.xml", "news.example.org:80/rss",
+        "", "   ", "ftp://news.example.org/rss.xml", "file:///etc/passwd", "mailto:urednik@primer.si",
+        "javascript:alert(1)", "http://", "https:///rss.xml", "feed:ftp://news.example.org/",
     };
     const QByteArray before = "[Nastavitve]\nPoveziSstreznikom=15\nKanal=2\n";
     for (const char* address : refused) {
@@ -231,6 +445,9 @@ TEST_F(ConfigfrmTest, AddressNotHttpIsRefusedWithAMessageAndNothingSaved)
         type(0, "30");
         typeOwn(QString::fromUtf8(address));
         ownOption()->setChecked(true);  // an empty box is chosen by its option
+        EXPECT_EQ(status()->text(), QString(address).trimmed().isEmpty()
+                                        ? QString()
+                                        : "To ni spletni naslov; vpiši na primer www.primer.si.");
         const QString message = confirmAndReadMessage();
         EXPECT_TRUE(message.contains("http:// ali https://")) << message.toStdString();
         EXPECT_TRUE(message.contains("Nastavitve niso shranjene.")) << message.toStdString();

@@ -2,19 +2,22 @@
 # vitrasolset on a virtual display.
 #   keys: opens centred; Esc ends it without writing, Return ends it after
 #         writing all four keys.
-#   own:  an address typed in the box of a feed of one's own is saved in Link,
+#   own:  an address typed in the box of a feed of one's own is saved in Link
+#         once the dialog has read a feed there (a feed served on 127.0.0.1),
 #         and the next confirmation keeps it.
 # Usage: vitrasolset_xvfb.sh PATH_TO_VITRASOLSET [keys|own]
 set -u
 program=$1 scenario=${2:-keys}
 work=$(mktemp -d)
-xvfb=""
-trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+xvfb="" site=""
+trap 'kill $xvfb $site 2>/dev/null; rm -rf "$work"' EXIT
 
 . "$(dirname "$0")/../support/xvfb.sh"
 fail() { echo "FAIL: $*"; cat "$work/stderr" 2>/dev/null; exit 1; }
 start_xvfb || fail "no virtual display"
 export DISPLAY=$display XDG_CONFIG_HOME=$work/cfg QT_QPA_PLATFORM=xcb
+# The feed served here is fetched directly, whatever proxy the environment names.
+export no_proxy=127.0.0.1,localhost NO_PROXY=127.0.0.1,localhost
 ini=$work/cfg/Zelmora.ini
 
 # start: starts the program and waits for its window; sets $pid and $win.
@@ -64,7 +67,20 @@ if [ "$scenario" = keys ]; then
     exit 0
 fi
 
-own=https://news.example.org/rss.xml?a=1
+# The dialog keeps only an address that gives a feed: one served here.
+mkdir -p "$work/site"
+printf '<?xml version="1.0"?>\n<rss version="2.0"><channel><title>Lastni</title>\n<item><title>A</title></item>\n</channel></rss>\n' \
+    >"$work/site/rss.xml"
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/site" >"$work/site.out" 2>/dev/null &
+site=$!
+port=""
+for _ in $(seq 100); do
+    port=$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$work/site.out" | head -1)
+    [ -n "$port" ] && break
+    sleep 0.1
+done
+[ -n "$port" ] || fail "the feed server did not start"
+own=http://127.0.0.1:$port/rss.xml?a=1
 # Keys typed once, so the program must be reading them: Tab until the focus
 # is in the address box (minutes, seconds, the chosen channel, the box).
 start

@@ -6,6 +6,7 @@
 #include "timing.h"
 
 #include "feed/fetch/download.h"
+#include "feed/fetch/feed_finder.h"
 #include "feed/read/news_record.h"
 #include "feed/fetch/picture_loader.h"
 #include "feed/refresh_feed.h"
@@ -62,7 +63,8 @@ protected:
     void refresh()
     {
         if (!cycle_) {
-            cycle_ = std::make_unique<RefreshFeed>(state_, view_, clock_, random_, fetcher_);
+            cycle_ = std::make_unique<RefreshFeed>(state_, view_, clock_, random_,
+                                                   feedFetcher_ ? *feedFetcher_ : fetcher_);
             cycle_->setLimits(limits_);
             if (GetParam() > 0)
                 cycle_->setWorkers({[] { return std::make_unique<CurlFetcher>(); }, GetParam()});
@@ -95,6 +97,7 @@ protected:
     FakeClock clock_;
     ScriptedRandom random_{{0.11, 0.52, 0.93, 0.37, 0.74}};
     CurlFetcher fetcher_;
+    Fetcher* feedFetcher_ = nullptr;  // instead of fetcher_ for the feed, when set
     RefreshLimits limits_;  // set before the first refresh
     std::unique_ptr<RefreshFeed> cycle_;
 };
@@ -601,6 +604,31 @@ TEST_P(RefreshFeedTest, CompressedAtomFeedInTheHeadersCharsetIsTakenIn)
     EXPECT_EQ(SegmentCount(state_.news.FeedText, "<item>"), 3);
     EXPECT_TRUE(SameColour(pictureColour(QStringLiteral("Да red")), Qt::red));
     EXPECT_TRUE(SameColour(pictureColour(QStringLiteral("Да green")), Qt::green));
+}
+
+// "Link" holds a site's address: the saver's fetcher reads the feed its page
+// announces, and the feed's relative addresses resolve against the feed's
+// own address, not the site's. Later refreshes ask the feed alone.
+TEST_P(RefreshFeedTest, SiteAddressReadsTheAnnouncedFeedRelativeToItself)
+{
+    server_.setRoute("/", Route::ok("<html><head><link rel=\"alternate\" type=\"application/rss+xml\""
+                                    " href=\"/blog/vir.xml\"></head><body></body></html>",
+                                    "text/html"));
+    server_.setRoute("/blog/vir.xml", Route::ok(test::FeedBytes({{"Prva", "rdeca.jpg"}}), "application/rss+xml"));
+    server_.setRoute("/blog/rdeca.jpg", Picture(Qt::red));
+    state_.settings.FeedUrl = server_.url("/");
+    FeedFindingFetcher finding(fetcher_, state_.settings.FeedUrl);
+    feedFetcher_ = &finding;
+    refresh();
+    EXPECT_EQ(storedTitles(), QStringList({"Prva"}));
+    EXPECT_TRUE(SameColour(pictureColour("Prva"), Qt::red));
+    EXPECT_EQ(server_.requestCount("/blog/rdeca.jpg"), 1);
+
+    refresh();
+    EXPECT_EQ(server_.requestCount("/"), 1);
+    EXPECT_EQ(server_.requestCount("/blog/vir.xml"), 2);
+    EXPECT_EQ(storedTitles(), QStringList({"Prva"}));
+    cycle_.reset();  // before the fetcher it uses
 }
 
 INSTANTIATE_TEST_SUITE_P(PictureWorkers, RefreshFeedTest, ::testing::Values(0, 3),

@@ -195,6 +195,10 @@ public:
         while ((end = buffer_.indexOf("\r\n\r\n")) < 0) {
             if (!receiveMore())
                 return false;
+            // A TLS handshake (its record type 22) is no request: closed at
+            // once, as a plain HTTP server does, so an https client fails fast.
+            if (buffer_.startsWith('\x16'))
+                return false;
         }
         const QByteArray head = buffer_.left(end);
         buffer_.remove(0, end + 4);

@@ -18,6 +18,7 @@
 // destructor) wakes every waiting behaviour, closes all sockets and joins all
 // threads; it returns within a fraction of a second.
 // Unknown paths are served from serveDirectory() when set, else answered 404.
+// It speaks plain HTTP only: an https client's handshake is closed at once.
 
 #include <QByteArray>
 #include <QHash>

@@ -1,0 +1,194 @@
+// A feed of one's own given by the address a user has: vitrasolset checks it
+// and keeps the feed a site's page announces, and the saver shows that feed,
+// also when "Link" holds the site's address itself.
+#include "e2e_fixture.h"
+#include "saver_process.h"
+#include "slideshow_fixture.h"
+#include "test_http_server.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+namespace vs::e2e {
+namespace {
+
+using test::Route;
+
+const QColor kTitleOrange(0xFF, 0x80, 0x00);
+const QString kStatusName = QStringLiteral("Stanje lastnega vira");
+
+class OwnFeedE2eTest : public E2eTest {
+protected:
+    void SetUp() override
+    {
+        E2eTest::SetUp();
+        ASSERT_TRUE(server_.start());
+        server_.setRoute("/", Route::ok("<!DOCTYPE html><html><head><title>Portal</title>"
+                                        "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"/novice.xml\">"
+                                        "</head><body><h1>Novice</h1></body></html>",
+                                        "text/html; charset=utf-8"));
+        server_.setRoute("/novice.xml", Route::ok(test::FeedBytes({{"Prva novica"}, {"Druga novica"}, {"Tretja"}},
+                                                                  "Novice s strani"),
+                                                  "application/rss+xml"));
+        server_.setRoute("/prazna/", Route::ok("<html><head><title>Brez virov</title></head><body>x</body></html>",
+                                               "text/html"));
+        writeSettings({{"PoveziSstreznikom", "99"}, {"ZamenjajNovico", "99"}, {"Kanal", "0"}});
+    }
+
+    void TearDown() override
+    {
+        settings_.reset();
+        if (bus_.state() != QProcess::NotRunning) {
+            bus_.terminate();
+            bus_.waitForFinished(3000);
+        }
+        E2eTest::TearDown();
+    }
+
+    QString iniPath() const { return home_.filePath("config/Zelmora.ini"); }
+    QByteArray ini() const
+    {
+        QFile f(iniPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QString link() const
+    {
+        for (const QByteArray& line : ini().split('\n'))
+            if (line.startsWith("Link="))
+                return QString::fromUtf8(line.mid(5));
+        return {};
+    }
+
+    // A session bus of the test's own, so the dialog can be read as a screen reader reads it.
+    bool startBus()
+    {
+        bus_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        if (!bus_.waitForStarted(5000))
+            return false;
+        while (!bus_.canReadLine() && bus_.waitForReadyRead(5000)) {
+        }
+        busAddress_ = QString::fromLocal8Bit(bus_.readLine()).trimmed();
+        return !busAddress_.isEmpty();
+    }
+
+    // vitrasolset on the display, its window found; typed text goes to its focus.
+    quint64 startSettings()
+    {
+        settings_ = std::make_unique<SaverProcess>(
+            VITRASOLSET_PATH, display_.name(), home_.path(),
+            QList<QPair<QString, QString>>{{"DBUS_SESSION_BUS_ADDRESS", busAddress_},
+                                           {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"},
+                                           {"NO_AT_BRIDGE", "0"}});
+        EXPECT_TRUE(settings_->start({}));
+        quint64 dialog = 0;
+        EXPECT_TRUE(waitUntil([&] { return (dialog = viewableWindowTitled("Nastavitve Zelmora")) != 0; }, 15000));
+        return dialog;
+    }
+
+    bool xdotool(const QStringList& arguments) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display_.name());
+        p.setProcessEnvironment(env);
+        p.start("xdotool", arguments);
+        return p.waitForFinished(15000) && p.exitCode() == 0;
+    }
+
+    // Tab from the minutes box to the address box, then the address typed.
+    void typeOwnAddress(quint64 dialog, const QString& address)
+    {
+        QThread::msleep(1000);  // keys sent before the program reads its events are lost
+        ASSERT_TRUE(xdotool({"windowfocus", "--sync", QString::number(dialog)}));
+        ASSERT_TRUE(xdotool({"key", "--delay", "100", "Tab", "Tab", "Tab"}));
+        ASSERT_TRUE(xdotool({"type", "--delay", "30", address}));
+    }
+
+    // What a screen reader reads in the status line, waited for; the tree on failure.
+    ::testing::AssertionResult statusReads(const QString& text)
+    {
+        QProcess view;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress_);
+        env.insert("DISPLAY", display_.name());
+        view.setProcessEnvironment(env);
+        view.setProcessChannelMode(QProcess::MergedChannels);
+        view.start("/usr/bin/python3", {VS_ATSPI_VIEW, "describes",
+                                        QString::number(settings_->process.processId()), kStatusName, text});
+        if (!view.waitForFinished(60000))
+            return ::testing::AssertionFailure() << "the screen reader's view did not end";
+        if (view.exitCode() != 0)
+            return ::testing::AssertionFailure() << view.readAll().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The saver shows a card whose orange title holds still, and what it asked for.
+    bool saverShowsACard()
+    {
+        SaverProcess saver(VITRASOL_PATH, display_.name(), home_.path());
+        EXPECT_TRUE(saver.start({"/s"}));
+        int orange = 0, previous = -1;
+        const bool shown = waitUntil([&] {
+            previous = orange;
+            orange = pixelsNear(grabScreen(display_.name(), home_.path()), kTitleOrange);
+            return orange > 50 && orange == previous;
+        }, 15000);
+        EXPECT_TRUE(shown) << "orange " << orange << "; " << server_.requests().join(' ').toStdString();
+        return shown;
+    }
+
+    test::TestHttpServer server_;
+    QProcess bus_;
+    QString busAddress_;
+    std::unique_ptr<SaverProcess> settings_;
+};
+
+// Typed without a scheme, as a user types a site: https finds no server on
+// 127.0.0.1, http finds the page, and the page names the feed.
+TEST_F(OwnFeedE2eTest, SiteAddressSavesTheAnnouncedFeedShownWithItsTitleAndTheSaverShowsIt)
+{
+    ASSERT_TRUE(startBus());
+    const quint64 dialog = startSettings();
+    ASSERT_NE(dialog, 0u);
+    typeOwnAddress(dialog, QStringLiteral("127.0.0.1:%1/").arg(server_.port()));
+    EXPECT_TRUE(statusReads(QStringLiteral("Vir: «Novice s strani» – 3 novice")));
+    ASSERT_TRUE(xdotool({"key", "Return"}));
+    EXPECT_TRUE(settings_->process.waitForFinished(15000));
+    EXPECT_TRUE(settings_->endedCleanly()) << settings_->process.readAll().toStdString();
+    EXPECT_EQ(link(), server_.url("/novice.xml"));
+
+    const int feedAsked = server_.requestCount("/novice.xml");
+    ASSERT_TRUE(saverShowsACard());
+    EXPECT_GT(server_.requestCount("/novice.xml"), feedAsked);
+}
+
+TEST_F(OwnFeedE2eTest, PageWithoutAFeedSaysWhyAndSavesNothing)
+{
+    const QByteArray before = ini();
+    ASSERT_TRUE(startBus());
+    const quint64 dialog = startSettings();
+    ASSERT_NE(dialog, 0u);
+    typeOwnAddress(dialog, server_.url("/prazna/"));
+    EXPECT_TRUE(statusReads(QStringLiteral("Stran ne navaja nobenega vira novic.")));
+    ASSERT_TRUE(xdotool({"key", "Return"}));
+    EXPECT_FALSE(settings_->process.waitForFinished(1000)) << "Potrdi kept an address without a feed";
+    EXPECT_EQ(ini(), before);
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
+    EXPECT_TRUE(settings_->process.waitForFinished(15000));
+    EXPECT_TRUE(settings_->endedCleanly());
+    EXPECT_EQ(ini(), before);
+}
+
+// Settings written by hand or by an older version: the site's address itself.
+TEST_F(OwnFeedE2eTest, SaverGivenTheSitesAddressShowsItsFeed)
+{
+    writeSettings({{"PoveziSstreznikom", "99"}, {"ZamenjajNovico", "99"}, {"Kanal", "0"},
+                   {"Link", server_.url("/")}});
+    ASSERT_TRUE(saverShowsACard());
+    EXPECT_EQ(server_.requestCount("/"), 1);
+    EXPECT_EQ(server_.requestCount("/novice.xml"), 1);
+}
+
+}  // namespace
+}  // namespace vs::e2e
