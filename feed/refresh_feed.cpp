@@ -156,9 +156,11 @@ void RefreshFeed::read(const QByteArray& bytes, const QByteArray& contentType, c
     const QString last = state_.news.FeedText;
     const bool textGiven = !feedText.isNull();
     const QUrl address(state_.settings.FeedUrl.trimmed());
+    // Where a feed offers a picture in several sizes, the one for the frame.
+    const PictureFrame frame{kShownPictureSize.width(), view_.pictureDevicePixelRatio()};
     jobs();
     reader_->submitReporting(
-        [this, bytes = QByteArray(bytes), contentType, feedText, textGiven, compare, last, address](
+        [this, bytes = QByteArray(bytes), contentType, feedText, textGiven, compare, last, address, frame](
             Fetcher&, const DownloadJobs::Report& report) mutable {
             const QString text = textGiven ? feedText : FeedTextOf(bytes, contentType);
             bytes = QByteArray();  // the text holds it all now
@@ -178,7 +180,7 @@ void RefreshFeed::read(const QByteArray& bytes, const QByteArray& contentType, c
                     sinceReport.restart();
                 }
             };
-            ReadFeedItems(text, address, begin, item, &CancelRequested);
+            ReadFeedItems(text, address, begin, item, &CancelRequested, frame);
             if (!batch->empty())
                 report([this, batch] { itemsRead(*batch); });
         },

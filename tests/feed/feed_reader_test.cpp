@@ -1,3 +1,4 @@
+#include "feed/read/feed_date.h"
 #include "feed/read/feed_reader.h"
 #include "feed/read/news_record.h"
 #include "feed/read/parse_item.h"
@@ -192,7 +193,7 @@ TEST(FeedReader, Iso8601BecomesRfc822)
         {"", ""},
     };
     for (const auto& [iso, rfc] : cases)
-        EXPECT_EQ(Rfc822FromIso8601(QString::fromUtf8(iso)), QString::fromUtf8(rfc)) << iso;
+        EXPECT_EQ(NormalisedDate(QString::fromUtf8(iso)), QString::fromUtf8(rfc)) << iso;
 }
 
 TEST(FeedReader, MarkItemsMarksEveryItemAndLeavesThePortalsTextAlone)

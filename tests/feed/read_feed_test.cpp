@@ -126,7 +126,7 @@ TEST(ReadFeed, StopsWhenCancelled)
     g_itemsBeforeCancel = 0;
     const QByteArray one = test::HostileFeeds().front().build(1024 * 1024);
     const Segments segments(FeedTextOf(one), "<item>");
-    const ItemElements elements = ReadItemElements(segments.at(2), &CancelAfterFirstItems);
+    const ItemElements elements = ReadItemElements(segments.at(2), {}, &CancelAfterFirstItems);
     EXPECT_TRUE(elements.title.isEmpty());
 }
 
