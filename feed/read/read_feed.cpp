@@ -2,6 +2,7 @@
 
 #include "feed/limits.h"
 #include "feed/read/feed_decode.h"
+#include "feed/read/json_feed.h"
 #include "feed/read/parse_item.h"
 #include "feed/read/present_text.h"
 #include "feed/read/text_scan.h"
@@ -118,6 +119,8 @@ QString withoutEmptyItems(const QString& marked)
 
 QString FeedTextOf(const QByteArray& bytes, const QByteArray& contentType)
 {
+    if (const std::optional<QString> json = JsonFeedText(bytes, contentType))
+        return withoutEmptyItems(*json);
     QString text = DecodeFeed(bytes, contentType);
     // The portal writes &nbsp;, which XML does not know, for a plain space.
     text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));

@@ -12,8 +12,9 @@
 
 namespace vs {
 
-// The feed's bytes as the text the saver keeps, compares and cuts: decoded
-// by what the feed says of itself (DecodeFeed), the portal's "&nbsp;" a space, every item
+// The feed's bytes as the text the saver keeps, compares and cuts: a JSON
+// Feed as its RSS 2.0 text (JsonFeedText); else decoded by what the feed
+// says of itself (DecodeFeed), the portal's "&nbsp;" a space, every item
 // marked "<item>" (MarkItems) and nothing after the limits::kMaxItems-th
 // item. An item with neither title nor description to show is left out,
 // mark and all, so what the slideshow counts at "<item>" is what is stored.
