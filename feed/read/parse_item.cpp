@@ -92,11 +92,15 @@ void ParseItem(QStringView segment, NewsRecord& record, const FeedContext& conte
             date = read.date;
         if (isBlank(link) && !isBlank(read.link))
             link = read.link;
+        // The reader's description is among its texts when it may show a picture.
+        QStringList htmls = read.texts;
         if (isBlank(description) && !isBlank(read.description))
             description = read.description;
+        else
+            htmls.prepend(description);
         if (!pictureFound) {
             picture = read.picture;
-            for (const QString& html : QStringList{description} + read.texts)
+            for (const QString& html : htmls)
                 if (isBlank(picture))
                     picture = FirstPictureInHtml(UnescapedXml(html), context.frame);
         }
