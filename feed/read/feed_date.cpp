@@ -16,7 +16,7 @@ const char16_t* const kMonths[] = {u"January", u"February", u"March",     u"Apri
 const char16_t* const kDays[] = {u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat", u"Sun"};
 
 // Zones by name, as feeds write them, in minutes east of UTC. GMT keeps its
-// name: the design's own dates show it.
+// name, as the portal's dates show it.
 const std::pair<const char16_t*, int> kZones[] = {
     {u"UT", 0},       {u"UTC", 0},      {u"Z", 0},        {u"EST", -5 * 60}, {u"EDT", -4 * 60}, {u"CST", -6 * 60},
     {u"CDT", -5 * 60}, {u"MST", -7 * 60}, {u"MDT", -6 * 60}, {u"PST", -8 * 60}, {u"PDT", -7 * 60}, {u"CET", 60},

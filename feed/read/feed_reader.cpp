@@ -193,6 +193,30 @@ bool isMarked(QStringView segment)
     return segment.startsWith(u"item><") && ItemStartAt(segment, 5) == ItemStart::Unmarked;
 }
 
+using Fields = std::array<Text, FieldCount>;
+
+// Each field from the first of its elements that holds something; every
+// description text that may be HTML for the pictures.
+void chooseFields(const Fields& fields, ItemElements& out)
+{
+    for (int f : {Title, DcTitle})
+        if (out.title.isEmpty() && !isBlank(fields[f].value))
+            out.title = fields[f].value;
+    for (int f = PubDate; f <= TermsDate; ++f)
+        if (out.date.isEmpty() && !isBlank(fields[f].value))
+            out.date = fields[f].value;
+    out.link = fields[Link].value;
+    for (int f = Description; f <= MediaDescription; ++f) {
+        const Text& text = fields[f];
+        if (isBlank(text.value))
+            continue;
+        if (out.description.isEmpty())
+            out.description = text.kind == TextKind::AsWritten ? withoutWholeCdata(text.value) : text.value;
+        if (text.kind != TextKind::Literal && text.kind != TextKind::Base64Text)
+            out.texts << text.value;
+    }
+}
+
 }  // namespace
 
 QString MarkItems(const QString& feedText, int maxItems)
@@ -266,7 +290,7 @@ ItemElements ReadItemElements(QStringView segment, const Namespaces& namespaces,
     QXmlStreamReader reader(structureOnly(xml));
     reader.setNamespaceProcessing(false);
     NamespaceScope scope(namespaces);
-    std::array<Text, FieldCount> fields;
+    Fields fields;
     Pictures pictures;
     ItemElements out;
     struct Open {
@@ -345,22 +369,7 @@ ItemElements ReadItemElements(QStringView segment, const Namespaces& namespaces,
         for (const Open& o : open)
             if (o.field >= 0)
                 keep(o, stoppedAt);
-    for (int f : {Title, DcTitle})
-        if (out.title.isEmpty() && !isBlank(fields[f].value))
-            out.title = fields[f].value;
-    for (int f = PubDate; f <= TermsDate; ++f)
-        if (out.date.isEmpty() && !isBlank(fields[f].value))
-            out.date = fields[f].value;
-    out.link = fields[Link].value;
-    for (int f = Description; f <= MediaDescription; ++f) {
-        const Text& text = fields[f];
-        if (isBlank(text.value))
-            continue;
-        if (out.description.isEmpty())
-            out.description = text.kind == TextKind::AsWritten ? withoutWholeCdata(text.value) : text.value;
-        if (text.kind != TextKind::Literal && text.kind != TextKind::Base64Text)
-            out.texts << text.value;
-    }
+    chooseFields(fields, out);
     out.picture = pictures.best();
     return out;
 }

@@ -83,7 +83,7 @@ std::optional<QString> JsonFeedText(const QByteArray& bytes, const QByteArray& c
     // Anything but an object is no JSON Feed, and costs no parse.
     if (first >= json.size() || json[first] != '{')
         return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(json.toByteArray());
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(json.data(), json.size()));
     const QJsonObject feed = document.object();
     if (!document.isObject() || !isJsonFeed(feed, contentType))
         return std::nullopt;

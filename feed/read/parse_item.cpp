@@ -47,18 +47,18 @@ bool markerEnclosureIsPicture(QStringView segment, const QString& address)
     return PictureOfEnclosure(segment.sliced(at, (end < 0 ? segment.size() : end) - at)) == address;
 }
 
-// The design's step 7 takes the first CDATA section; a text that a feed
-// split over several (as it must when the text holds "]]>") is taken whole,
-// as written, which the card reads as one text.
+// The description's first CDATA section, as the portal writes one; a text a
+// feed split over several (as it must when the text holds "]]>") is taken
+// whole, as written, which the card reads as one text.
 QStringView descriptionOf(QStringView described)
 {
-    const QStringView first = between(described, u"<![CDATA[", u"]]>");
-    if (first.isNull() && !described.contains(u"<![CDATA["))
+    const qsizetype open = described.indexOf(u"<![CDATA[");
+    if (open < 0)
         return described;  // without a CDATA section the description is taken as written
-    const qsizetype afterFirst = first.isNull() ? -1 : (first.data() - described.data()) + first.size() + 3;
-    if (afterFirst >= 0 && described.sliced(afterFirst).contains(u"<![CDATA["))
+    const qsizetype close = described.indexOf(u"]]>", open + 1);
+    if (close >= 0 && described.sliced(close + 3).contains(u"<![CDATA["))
         return described;
-    return first;
+    return between(described, u"<![CDATA[", u"]]>");
 }
 
 }  // namespace

@@ -422,6 +422,7 @@ TEST(FeedReader, SplitCdataIsOneText)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"<![CDATA[a]]><![CDATA[b]]>", "ab"},
+        {"<![CDATA[]]><![CDATA[b]]>", "b"},
         {"<![CDATA[x ]]]]><![CDATA[> y]]>", "x ]]> y"},
         {"<![CDATA[<p>a</p>]]> in <![CDATA[<p>b</p>]]>", "a\nin\nb"},
         {"<![CDATA[<p>Ena</p>]]>", "Ena"},
