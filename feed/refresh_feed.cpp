@@ -162,7 +162,7 @@ void RefreshFeed::read(const QByteArray& bytes, const QByteArray& contentType, c
     reader_->submitReporting(
         [this, bytes = QByteArray(bytes), contentType, feedText, textGiven, compare, last, address, frame](
             Fetcher&, const DownloadJobs::Report& report) mutable {
-            const QString text = textGiven ? feedText : FeedTextOf(bytes, contentType);
+            const QString text = textGiven ? feedText : FeedTextOf(bytes, contentType, &CancelRequested);
             bytes = QByteArray();  // the text holds it all now
             if (CancelRequested() || (!textGiven && compare && text == last))
                 return;  // unchanged: the Done alone ends the refresh

@@ -239,7 +239,7 @@ QString NormalisedDate(const QString& date)
     // As written, a date may sit in CDATA or hold a character reference.
     const QString plain = date.contains(u'&') || date.contains(u'<') ? UnescapedXml(date) : date;
     const QString t = plain.simplified();
-    if (t.isEmpty() || t.size() > 100)
+    if (t.isEmpty())
         return date;
     const bool iso = t.size() >= 10 && isDigits(t, 0, 4) && t[4] == u'-';
     const std::optional<Moment> m = iso ? readIso8601(t) : readRfc822(t);

@@ -78,16 +78,16 @@ bool showsTextByItsMarkers(QStringView segment)
 
 // Whether the card would have a title or a description to show. The
 // portal's markers answer for nearly every item; the rest are read.
-bool hasText(QStringView segment, const FeedContext& context)
+bool hasText(QStringView segment, const FeedContext& context, Cancelled cancelled)
 {
     NewsRecord record;
-    ParseItem(segment, record, context);
+    ParseItem(segment, record, context, cancelled);
     return !PresentText(TrimSpaces(record.Title())).isEmpty() || !PresentText(TrimSpaces(record.Description())).isEmpty();
 }
 
 // The marked text without the items that would show nothing; the same text,
 // shared, when every item shows something.
-QString withoutEmptyItems(const QString& marked)
+QString withoutEmptyItems(const QString& marked, Cancelled cancelled)
 {
     const Segments segments(marked, kItemMark);
     std::optional<FeedContext> context;  // read from the header when an item first needs it
@@ -95,11 +95,11 @@ QString withoutEmptyItems(const QString& marked)
     bool dropped = false;
     for (int i = 2; i <= segments.count(); ++i) {
         const QStringView segment = segments.view(i);
-        bool shows = showsTextByItsMarkers(segment);
+        bool shows = showsTextByItsMarkers(segment) || (cancelled && cancelled());
         if (!shows) {
             if (!context)
                 context = ReadFeedHeader(segments.at(1), QUrl());
-            shows = hasText(segment, *context);
+            shows = hasText(segment, *context, cancelled);
         }
         if (shows) {
             if (dropped)
@@ -117,14 +117,14 @@ QString withoutEmptyItems(const QString& marked)
 
 }  // namespace
 
-QString FeedTextOf(const QByteArray& bytes, const QByteArray& contentType)
+QString FeedTextOf(const QByteArray& bytes, const QByteArray& contentType, Cancelled cancelled)
 {
     if (const std::optional<QString> json = JsonFeedText(bytes, contentType))
-        return withoutEmptyItems(*json);
+        return withoutEmptyItems(*json, cancelled);
     QString text = DecodeFeed(bytes, contentType);
     // The portal writes &nbsp;, which XML does not know, for a plain space.
     text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
-    return withoutEmptyItems(MarkItems(text, limits::kMaxItems));
+    return withoutEmptyItems(MarkItems(text, limits::kMaxItems), cancelled);
 }
 
 ReadItem ReadFeedItem(QStringView segment, const FeedContext& context, Cancelled cancelled)

@@ -18,8 +18,9 @@ namespace vs {
 // marked "<item>" (MarkItems) and nothing after the limits::kMaxItems-th
 // item. An item with neither title nor description to show is left out,
 // mark and all, so what the slideshow counts at "<item>" is what is stored.
-// Linear in the bytes.
-QString FeedTextOf(const QByteArray& bytes, const QByteArray& contentType = {});
+// Linear in the bytes. When `cancelled` says so, the items not yet looked
+// at are kept as they are: the text is not wanted any more.
+QString FeedTextOf(const QByteArray& bytes, const QByteArray& contentType = {}, Cancelled cancelled = nullptr);
 
 // One item read, as the window files it.
 struct ReadItem {
