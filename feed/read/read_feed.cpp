@@ -102,8 +102,10 @@ QString withoutEmptyItems(const QString& marked, Cancelled cancelled)
             shows = hasText(segment, *context, cancelled);
         }
         if (shows) {
-            if (dropped)
-                kept += u'<' + segment.toString();
+            if (dropped) {
+                kept += u'<';
+                kept += segment;
+            }
             continue;
         }
         if (!dropped) {
