@@ -3,9 +3,12 @@
 //
 //   slideshow_bench --saver PATH [--items 100] [--latency-ms 0] [--runs 3] [--idle-seconds 60]
 //   slideshow_bench --saver PATH --hostile all|NAME
+//   slideshow_bench --saver PATH --formats [--items 100] [--runs 5]
 //
 // With --hostile, each feed of tests/support/hostile_feeds.h as large as a
 // download may be: the first card and the saver's peak resident memory.
+// With --formats, the same items as RSS 2.0, Atom 0.3 and JSON Feed: the
+// first card of each, runs taking turns so a busy moment spreads over all.
 //
 // "First card" is the saver's own report (VITRASOL_TRACE=1) of the first
 // paint of a filled card, taken against the moment the process was started.
@@ -38,21 +41,63 @@ struct Options {
     int runs = 3;
     int idleSeconds = 0;
     QString hostile;
+    bool formats = false;
 };
+
+// The same items in each format: a title, a link, a date, an HTML
+// description and a picture.
+struct BenchItem {
+    QByteArray n, link, picture, description;
+};
+
+BenchItem ItemAt(const QString& base, int i)
+{
+    const QByteArray n = QByteArray::number(i);
+    return {n, "http://portal.test/" + n, base.toLatin1() + "/p/" + n + ".jpg",
+            "Opis novice " + n + ", dovolj dolg za dve vrstici na kartici."};
+}
 
 QByteArray Feed(const QString& base, int items)
 {
     QByteArray feed = "<?xml version=\"1.0\" encoding=\"iso-8859-2\"?>\n<rss version=\"2.0\"><channel>\n"
                       "<title>Novice</title>\n";
     for (int i = 1; i <= items; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        feed += "<item>\n<title>Novica " + n + "</title>\n<link>http://portal.test/" + n + "</link>\n"
-                "<description><![CDATA[Opis novice " + n + ", dovolj dolg za dve vrstici na kartici.]]>"
+        const BenchItem it = ItemAt(base, i);
+        feed += "<item>\n<title>Novica " + it.n + "</title>\n<link>" + it.link + "</link>\n"
+                "<description><![CDATA[" + it.description + "]]>"
                 "</description>\n<pubDate>Tue, 14 Oct 2008 10:00:00 +0200</pubDate>\n"
-                "<enclosure url=\"" + base.toLatin1() + "/p/" + n + ".jpg\" length=\"1\" type=\"image/jpeg\" />\n"
+                "<enclosure url=\"" + it.picture + "\" length=\"1\" type=\"image/jpeg\" />\n"
                 "</item>\n";
     }
     return feed + "</channel></rss>\n";
+}
+
+QByteArray Atom03Feed(const QString& base, int items)
+{
+    QByteArray feed = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<feed version=\"0.3\" xmlns=\"http://purl.org/atom/ns#\">\n"
+                      "<title>Novice</title>\n";
+    for (int i = 1; i <= items; ++i) {
+        const BenchItem it = ItemAt(base, i);
+        feed += "<entry>\n<title mode=\"escaped\" type=\"text/html\">Novica " + it.n + "</title>\n"
+                "<link rel=\"alternate\" type=\"text/html\" href=\"" + it.link + "\"/>\n"
+                "<issued>2008-10-14T10:00:00+02:00</issued>\n"
+                "<content type=\"text/html\" mode=\"escaped\">" + it.description + "</content>\n"
+                "<link rel=\"enclosure\" type=\"image/jpeg\" href=\"" + it.picture + "\"/>\n"
+                "</entry>\n";
+    }
+    return feed + "</feed>\n";
+}
+
+QByteArray JsonFeed(const QString& base, int items)
+{
+    QByteArray feed = "{\"version\":\"https://jsonfeed.org/version/1.1\",\"title\":\"Novice\",\"items\":[\n";
+    for (int i = 1; i <= items; ++i) {
+        const BenchItem it = ItemAt(base, i);
+        feed += QByteArray(i > 1 ? ",\n" : "") + "{\"id\":\"" + it.n + "\",\"title\":\"Novica " + it.n + "\",\"url\":\"" +
+                it.link + "\",\"date_published\":\"2008-10-14T10:00:00+02:00\",\"content_html\":\"" + it.description +
+                "\",\"image\":\"" + it.picture + "\"}";
+    }
+    return feed + "\n]}\n";
 }
 
 QByteArray StatusLine(qint64 pid, const QByteArray& key)
@@ -128,7 +173,7 @@ private:
 Options Parse(const QStringList& args)
 {
     Options o;
-    for (int i = 1; i + 1 < args.size(); i += 2) {
+    for (int i = 1; i + 1 < args.size(); i += args[i] == QLatin1String("--formats") ? 1 : 2) {
         const QString& k = args[i];
         const QString& v = args[i + 1];
         if (k == "--saver") o.saver = v;
@@ -138,6 +183,7 @@ Options Parse(const QStringList& args)
         else if (k == "--idle-seconds") o.idleSeconds = v.toInt();
         else if (k == "--hostile") o.hostile = v;
     }
+    o.formats = args.contains(QStringLiteral("--formats"));
     return o;
 }
 
@@ -176,6 +222,54 @@ int Hostile(const Options& o)
     return 0;
 }
 
+// The first card of each format, the runs of the three taking turns.
+int Formats(const Options& o, vs::test::TestHttpServer& server)
+{
+    const QString base = server.url("");
+    const std::pair<const char*, std::pair<QByteArray, QByteArray>> formats[] = {
+        {"RSS 2.0", {Feed(base, o.items), "application/rss+xml"}},
+        {"Atom 0.3", {Atom03Feed(base, o.items), "application/atom+xml"}},
+        {"JSON Feed 1.1", {JsonFeed(base, o.items), "application/feed+json"}},
+    };
+    vs::e2e::VirtualDisplay display(QSize(1920, 1080));
+    if (!display.isRunning()) {
+        std::fprintf(stderr, "no virtual display: %s\n", qPrintable(display.startError()));
+        return 1;
+    }
+    QList<QList<qint64>> cards(3);
+    for (int r = 0; r < o.runs; ++r) {
+        for (int f = 0; f < 3; ++f) {
+            const QString path = QStringLiteral("/feed%1").arg(f);
+            server.setRoute(path, vs::test::Route::ok(formats[f].second.first, formats[f].second.second));
+            QTemporaryDir home;
+            WriteSettings(home, server.url(path));
+            Saver saver(o.saver, display.name(), home.path());
+            Run run;
+            if (!saver.start(run) || !saver.waitFor(run, "first-card", 60000)) {
+                std::fprintf(stderr, "%s, run %d: no first card\n", formats[f].first, r + 1);
+                return 1;
+            }
+            cards[f] << run.marks["first-card"] - run.startMs;
+        }
+    }
+    std::printf("%-16s %10s %12s %14s   first card ms of each run\n", "format", "bytes", "median ms", "vs RSS 2.0");
+    qint64 rssMedian = 0;
+    for (int f = 0; f < 3; ++f) {
+        QList<qint64> sorted = cards[f];
+        std::sort(sorted.begin(), sorted.end());
+        const qint64 median = sorted[sorted.size() / 2];
+        if (f == 0)
+            rssMedian = median;
+        QString each;
+        for (const qint64 ms : cards[f])
+            each += QStringLiteral(" %1").arg(ms);
+        std::printf("%-16s %10lld %12lld %13.2fx  %s\n", formats[f].first,
+                    static_cast<long long>(formats[f].second.first.size()), static_cast<long long>(median),
+                    rssMedian > 0 ? double(median) / double(rssMedian) : 0.0, qPrintable(each));
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -184,7 +278,7 @@ int main(int argc, char** argv)
     const Options o = Parse(app.arguments());
     if (o.saver.isEmpty()) {
         std::fprintf(stderr, "usage: %s --saver PATH [--items N] [--latency-ms N] [--runs N] [--idle-seconds N] "
-                     "[--hostile all|NAME]\n", argv[0]);
+                     "[--hostile all|NAME] [--formats]\n", argv[0]);
         return 2;
     }
     if (!o.hostile.isEmpty())
@@ -202,6 +296,11 @@ int main(int argc, char** argv)
         r.delayMs = o.latencyMs;
         bytes += r.body.size();
         server.setRoute(QStringLiteral("/p/%1.jpg").arg(i), r);
+    }
+    if (o.formats) {
+        std::printf("feed: %d items, pictures 1920x1080 JPEG, %.0f kB on average; %d runs of each format\n", o.items,
+                    double(bytes) / o.items / 1024.0, o.runs);
+        return Formats(o, server);
     }
     vs::test::Route feed = vs::test::Route::ok(Feed(server.url(""), o.items), "application/rss+xml");
     feed.delayMs = o.latencyMs;

@@ -19,6 +19,10 @@ inline constexpr int kMaxItems = 10'000;
 // far, and the rest of the item is skipped, so no item costs more than a
 // few milliseconds to read however long it is.
 inline constexpr qsizetype kMaxItemChars = 256 * 1024;
+// Characters of a JSON Feed item's title, address or date. A record keeps
+// 300 of each, so nothing a card shows is lost, and a feed of one item with a
+// title of megabytes costs no more than one with an ordinary one.
+inline constexpr qsizetype kMaxJsonShortChars = 4096;
 // Elements open at once inside one item. Real items nest a media group or an
 // article's HTML a dozen deep; the reader keeps every open element, so a
 // feed of nothing but start tags would otherwise hold memory by its size.

@@ -159,11 +159,13 @@ void RefreshFeed::read(const QByteArray& bytes, const QByteArray& contentType, c
     const QString last = state_.news.FeedText;
     const bool textGiven = !feedText.isNull();
     const QUrl address = feedAddress_.isEmpty() ? QUrl(state_.settings.FeedUrl.trimmed()) : feedAddress_;
+    // Where a feed offers a picture in several sizes, the one for the frame.
+    const PictureFrame frame{kShownPictureSize.width(), view_.pictureDevicePixelRatio()};
     jobs();
     reader_->submitReporting(
-        [this, bytes = QByteArray(bytes), contentType, feedText, textGiven, compare, last, address](
+        [this, bytes = QByteArray(bytes), contentType, feedText, textGiven, compare, last, address, frame](
             Fetcher&, const DownloadJobs::Report& report) mutable {
-            const QString text = textGiven ? feedText : FeedTextOf(bytes, contentType);
+            const QString text = textGiven ? feedText : FeedTextOf(bytes, contentType, &CancelRequested);
             bytes = QByteArray();  // the text holds it all now
             if (CancelRequested() || (!textGiven && compare && text == last))
                 return;  // unchanged: the Done alone ends the refresh
@@ -181,7 +183,7 @@ void RefreshFeed::read(const QByteArray& bytes, const QByteArray& contentType, c
                     sinceReport.restart();
                 }
             };
-            ReadFeedItems(text, address, begin, item, &CancelRequested);
+            ReadFeedItems(text, address, begin, item, &CancelRequested, frame);
             if (!batch->empty())
                 report([this, batch] { itemsRead(*batch); });
         },

@@ -8,13 +8,18 @@ namespace vs {
 // The feed's bytes as text, by what the feed says of itself: a byte-order
 // mark, else the charset of the HTTP Content-Type, else the XML declaration.
 // Labels are read as browsers read them ("iso-8859-1" is windows-1252).
-// Nothing declared: UTF-8 when the bytes are valid UTF-8, else Windows-1250
-// with the four Slovene letters an ISO-8859-2 text gets wrong repaired.
-// Bad byte sequences become U+FFFD; never fails.
+// Labels feeds get wrong are corrected: UTF-16 on bytes that are plainly not
+// (no NUL among the first) counts as no label; UTF-8 under a single-byte
+// label is UTF-8, decided for the whole and, when the whole is not UTF-8,
+// for the header and each item on its own. Nothing declared: UTF-16 by its
+// NULs, UTF-8 when the bytes are valid UTF-8, else Windows-1250 with the
+// four Slovene letters an ISO-8859-2 text gets wrong repaired.
+// Bad byte sequences become U+FFFD; never fails; linear in the bytes.
 QString DecodeFeed(const QByteArray& bytes, const QByteArray& contentType = {});
 
 // The encoding a label names, as the decoder understands it ("windows-1252"
-// for "latin1"); empty for a label it does not know.
+// for "latin1"): every label of the WHATWG Encoding Standard, and any other
+// name the decoder knows; empty for a label it does not know.
 QByteArray EncodingForLabel(const QByteArray& label);
 
 // Windows-1250, then ą ľ ® © to š ž Ž Š: with these an ISO-8859-2 text

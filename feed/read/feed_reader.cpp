@@ -1,8 +1,10 @@
 #include "feed/read/feed_reader.h"
 
 #include "feed/limits.h"
+#include "feed/read/item_start.h"
+#include "feed/read/present_text.h"
+#include "feed/read/start_tag.h"
 
-#include <QDate>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -15,57 +17,22 @@ namespace {
 
 const QString kItemMark = QStringLiteral("<item>");
 
-// The value of one attribute in a start tag as written, either quote.
-QString rawAttribute(QStringView tag, QLatin1StringView name, Qt::CaseSensitivity cs = Qt::CaseSensitive)
+QString attributeOf(QStringView tag, const char* name) { return RawAttribute(tag, QLatin1StringView(name)); }
+
+// Blank as a card would show it: a CDATA section of spaces is no text either.
+bool isBlank(QStringView text)
 {
-    qsizetype from = 0;
-    while ((from = tag.indexOf(name, from, cs)) >= 0) {
-        const qsizetype nameEnd = from + name.size();
-        const bool startsName = from > 0 && tag[from - 1].isSpace();
-        qsizetype i = nameEnd;
-        while (i < tag.size() && tag[i].isSpace())
-            ++i;
-        from = nameEnd;
-        if (!startsName || i >= tag.size() || tag[i] != u'=')
-            continue;
-        ++i;
-        while (i < tag.size() && tag[i].isSpace())
-            ++i;
-        if (i >= tag.size())
-            return {};
-        const QChar quote = tag[i];
-        if (quote != u'"' && quote != u'\'') {
-            qsizetype end = i;
-            while (end < tag.size() && !tag[end].isSpace() && tag[end] != u'>' && tag[end] != u'/')
-                ++end;
-            return tag.sliced(i, end - i).toString();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.sliced(i).startsWith(u"<![CDATA[")) {
+            i += 8;
+        } else if (text.sliced(i).startsWith(u"]]>")) {
+            i += 2;
+        } else if (!text[i].isSpace()) {
+            return false;
         }
-        const qsizetype close = tag.indexOf(quote, i + 1);
-        return close < 0 ? QString() : tag.sliced(i + 1, close - i - 1).toString();
     }
-    return {};
+    return true;
 }
-
-bool isPictureName(const QString& address)
-{
-    static const QRegularExpression picture(QStringLiteral("\\.(jpe?g|png|gif|webp)(?:[?#]|$)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return picture.match(UnescapedXml(address).trimmed()).hasMatch();
-}
-
-// An enclosure or media object: a picture by its type, else by its name;
-// audio and video never.
-bool isPicture(const QString& address, const QString& type, const QString& medium = {})
-{
-    const QString t = type.trimmed().toLower();
-    const QString m = medium.trimmed().toLower();
-    if (address.trimmed().isEmpty() || t.startsWith(u"audio/") || t.startsWith(u"video/") || m == u"audio"
-        || m == u"video")
-        return false;
-    return t.startsWith(u"image/") || m == u"image" || isPictureName(address);
-}
-
-bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
 
 // The reader sees a copy in which no "&" is left, so it expands nothing
 // and stops at no unknown entity; offsets match the text, which gives the
@@ -94,80 +61,117 @@ qsizetype tagStartBefore(QStringView xml, qsizetype before)
     return before > 0 && xml[before - 1] == u'<' ? before - 1 : before;
 }
 
-// What starts at a '<' of the feed: an item already marked ("<item>"), an
-// item or entry whose start tag the saver marks, or neither.
-enum class ItemStart { None, Marked, Unmarked };
-
-ItemStart itemStartAt(QStringView text, qsizetype at)
-{
-    const QStringView rest = text.sliced(at + 1);
-    const auto followedBy = [&rest](qsizetype n, auto accept) { return rest.size() > n && accept(rest[n]); };
-    // XML's white space, as a start tag may put it after its name.
-    const auto space = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v'; };
-    const auto endsName = [space](QChar c) { return space(c) || c == u'>' || c == u'/'; };
-    if (rest.startsWith(u"item")) {
-        if (followedBy(4, [](QChar c) { return c == u'>'; }))
-            return ItemStart::Marked;
-        return followedBy(4, [space](QChar c) { return space(c) || c == u'/'; }) ? ItemStart::Unmarked
-                                                                                  : ItemStart::None;
-    }
-    return rest.startsWith(u"entry") && followedBy(5, endsName) ? ItemStart::Unmarked : ItemStart::None;
-}
-
-// Text elements of an item, by qualified name, in the order of preference.
-enum Field { Title, PubDate, DcDate, Published, Updated, Link, ContentEncoded, Summary, Content, DcDescription,
-             FieldCount };
-const std::array<QLatin1StringView, FieldCount> kFieldNames = {
-    QLatin1StringView("title"),   QLatin1StringView("pubDate"),         QLatin1StringView("dc:date"),
-    QLatin1StringView("published"), QLatin1StringView("updated"),       QLatin1StringView("link"),
-    QLatin1StringView("content:encoded"), QLatin1StringView("summary"), QLatin1StringView("content"),
-    QLatin1StringView("dc:description"),
+// Text elements of an item, in the order of preference of each field.
+enum Field {
+    Title, DcTitle,
+    PubDate, DcDate, Published, Issued, Created, Updated, Modified, TermsIssued, TermsCreated, TermsModified,
+    TermsDate,
+    Link,
+    Description, ContentEncoded, Summary, Content, DcDescription, MediaDescription,
+    FieldCount
 };
 
-int fieldOf(QStringView name)
+struct FieldName {
+    Vocabulary vocabulary;
+    const char16_t* local;
+};
+
+const std::array<FieldName, FieldCount> kFieldNames = {{
+    {Vocabulary::Feed, u"title"},          {Vocabulary::DublinCore, u"title"},
+    {Vocabulary::Feed, u"pubDate"},        {Vocabulary::DublinCore, u"date"},    {Vocabulary::Feed, u"published"},
+    {Vocabulary::Feed, u"issued"},         {Vocabulary::Feed, u"created"},       {Vocabulary::Feed, u"updated"},
+    {Vocabulary::Feed, u"modified"},       {Vocabulary::DcTerms, u"issued"},     {Vocabulary::DcTerms, u"created"},
+    {Vocabulary::DcTerms, u"modified"},    {Vocabulary::DcTerms, u"date"},
+    {Vocabulary::Feed, u"link"},
+    {Vocabulary::Feed, u"description"},    {Vocabulary::Content, u"encoded"},    {Vocabulary::Feed, u"summary"},
+    {Vocabulary::Feed, u"content"},        {Vocabulary::DublinCore, u"description"},
+    {Vocabulary::Media, u"description"},
+}};
+
+int fieldOf(Vocabulary vocabulary, QStringView local)
 {
     for (int f = 0; f < FieldCount; ++f)
-        if (name == kFieldNames[f])
+        if (kFieldNames[f].vocabulary == vocabulary && local == QStringView(kFieldNames[f].local))
             return f;
     return -1;
 }
 
+// How a text element says its text is written (Atom's type, Atom 0.3's mode).
+enum class TextKind {
+    AsWritten,   // escaped HTML, inline XHTML, or plain text as RSS writes it
+    Literal,     // type="text": no markup in it, so no picture either
+    Base64,      // Atom 0.3's mode="base64", of HTML or XHTML
+    Base64Text,  // ... of plain text
+};
+
+TextKind textKindOf(QStringView tag)
+{
+    const QString type = attributeOf(tag, "type").trimmed().toLower();
+    const bool plain = type == u"text" || type == u"text/plain";
+    if (attributeOf(tag, "mode").trimmed().compare(u"base64", Qt::CaseInsensitive) == 0)
+        return plain ? TextKind::Base64Text : TextKind::Base64;
+    return plain ? TextKind::Literal : TextKind::AsWritten;
+}
+
+// Decoded HTML in one CDATA section, which the card reads as it stands (a
+// "]]>" inside is split over two sections); decoded plain text as any plain text.
+QString fromBase64(const QString& asWritten, TextKind kind)
+{
+    const QString decoded = QString::fromUtf8(QByteArray::fromBase64(UnescapedXml(asWritten).toLatin1()));
+    if (kind == TextKind::Base64Text)
+        return PlainTextAsWritten(decoded);
+    return QStringLiteral("<![CDATA[") + QString(decoded).replace(QStringLiteral("]]>"), QStringLiteral("]]]]><![CDATA[>"))
+        + QStringLiteral("]]>");
+}
+
+struct Text {
+    QString value;
+    TextKind kind = TextKind::AsWritten;
+};
+
 struct Pictures {
-    QString enclosure, mediaContent, thumbnail, itunes;
+    QString enclosure, groupDefault, media, thumbnail, itunes;
     int mediaWidth = -1;
 
-    void see(QStringView name, QStringView tag)
+    void see(Vocabulary vocabulary, QStringView local, QStringView tag)
     {
-        if (name == u"enclosure") {
-            const QString url = rawAttribute(tag, QLatin1StringView("url"));
-            if (enclosure.isEmpty() && isPicture(url, rawAttribute(tag, QLatin1StringView("type"))))
+        const auto attr = [tag](const char* name) { return attributeOf(tag, name); };
+        if (vocabulary == Vocabulary::Feed && local == u"enclosure") {
+            const QString url = attr("url");
+            if (enclosure.isEmpty() && IsPicture(url, attr("type"), {}, attr("width"), attr("height")))
                 enclosure = url;
-        } else if (name == u"link" && rawAttribute(tag, QLatin1StringView("rel")) == u"enclosure") {
-            const QString href = rawAttribute(tag, QLatin1StringView("href"));
-            if (enclosure.isEmpty() && isPicture(href, rawAttribute(tag, QLatin1StringView("type"))))
+        } else if (vocabulary == Vocabulary::Feed && local == u"link" && attr("rel") == u"enclosure") {
+            const QString href = attr("href");
+            if (enclosure.isEmpty() && IsPicture(href, attr("type")))
                 enclosure = href;
-        } else if (name == u"media:content") {
-            // Of several sizes, the widest makes the best card.
-            const QString url = rawAttribute(tag, QLatin1StringView("url"));
-            const int width = rawAttribute(tag, QLatin1StringView("width")).toInt();
-            if (isPicture(url, rawAttribute(tag, QLatin1StringView("type")), rawAttribute(tag, QLatin1StringView("medium")))
-                && width > mediaWidth) {
-                mediaContent = url;
-                mediaWidth = width;
+        } else if (vocabulary == Vocabulary::Media && local == u"content") {
+            const QString url = attr("url");
+            const QString width = attr("width");
+            if (!IsPicture(url, attr("type"), attr("medium"), width, attr("height")))
+                return;
+            // A group names the size it means for readers; else the widest makes the best card.
+            if (groupDefault.isEmpty() && attr("isDefault").trimmed().compare(u"true", Qt::CaseInsensitive) == 0)
+                groupDefault = url;
+            if (width.toInt() > mediaWidth) {
+                media = url;
+                mediaWidth = width.toInt();
             }
-        } else if (name == u"media:thumbnail") {
-            if (thumbnail.isEmpty())
-                thumbnail = rawAttribute(tag, QLatin1StringView("url"));
-        } else if (name == u"itunes:image") {
-            if (itunes.isEmpty())
-                itunes = rawAttribute(tag, QLatin1StringView("href"));
+        } else if (vocabulary == Vocabulary::Media && local == u"thumbnail") {
+            const QString url = attr("url");
+            if (thumbnail.isEmpty() && !url.trimmed().isEmpty()
+                && IsPicture(url, QStringLiteral("image/"), {}, attr("width"), attr("height")))
+                thumbnail = url;
+        } else if (vocabulary == Vocabulary::Itunes && local == u"image") {
+            const QString href = attr("href");
+            if (itunes.isEmpty() && !href.trimmed().isEmpty() && !IsCounterOrAdvert(href))
+                itunes = href;
         }
     }
 
     QString best() const
     {
-        for (const QString* p : {&enclosure, &mediaContent, &thumbnail, &itunes})
-            if (!isBlank(*p))
+        for (const QString* p : {&enclosure, &groupDefault, &media, &thumbnail, &itunes})
+            if (!p->trimmed().isEmpty())
                 return *p;
         return {};
     }
@@ -182,8 +186,36 @@ QString withoutWholeCdata(const QString& text)
     return text;
 }
 
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char* const kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+// As cut, a segment is "item>..." (the portal's "<item>"), or "item>"
+// followed by the start tag the mark was written in front of.
+bool isMarked(QStringView segment)
+{
+    return segment.startsWith(u"item><") && ItemStartAt(segment, 5) == ItemStart::Unmarked;
+}
+
+using Fields = std::array<Text, FieldCount>;
+
+// Each field from the first of its elements that holds something; every
+// description text that may be HTML for the pictures.
+void chooseFields(const Fields& fields, ItemElements& out)
+{
+    for (int f : {Title, DcTitle})
+        if (out.title.isEmpty() && !isBlank(fields[f].value))
+            out.title = fields[f].value;
+    for (int f = PubDate; f <= TermsDate; ++f)
+        if (out.date.isEmpty() && !isBlank(fields[f].value))
+            out.date = fields[f].value;
+    out.link = fields[Link].value;
+    for (int f = Description; f <= MediaDescription; ++f) {
+        const Text& text = fields[f];
+        if (isBlank(text.value))
+            continue;
+        if (out.description.isEmpty())
+            out.description = text.kind == TextKind::AsWritten ? withoutWholeCdata(text.value) : text.value;
+        if (text.kind != TextKind::Literal && text.kind != TextKind::Base64Text)
+            out.texts << text.value;
+    }
+}
 
 }  // namespace
 
@@ -196,7 +228,7 @@ QString MarkItems(const QString& feedText, int maxItems)
     int items = 0;
     // One step per '<', never back over text already read.
     for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at + 1)) {
-        const ItemStart start = itemStartAt(text, at);
+        const ItemStart start = ItemStartAt(text, at);
         if (start == ItemStart::None)
             continue;
         if (items == maxItems) {
@@ -214,55 +246,76 @@ QString MarkItems(const QString& feedText, int maxItems)
     return marked;
 }
 
-QUrl FeedBase(const QString& header, const QUrl& feedAddress)
+FeedContext ReadFeedHeader(const QString& header, const QUrl& feedAddress)
 {
-    // Only the root's and the channel's own: anything else in the header
-    // names no base for the items, and reading stops at the channel.
+    // Only the start tags of the elements still open at the header's end
+    // are looked into, once the whole header is read.
     const QString xml = structureOnly(header);
     QXmlStreamReader reader(xml);
     reader.setNamespaceProcessing(false);
-    QUrl url = feedAddress;
-    int depth = 0;
+    QList<QStringView> open;
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
-        if (token == QXmlStreamReader::EndElement && --depth <= 0)
-            break;
-        if (token != QXmlStreamReader::StartElement) {
-            if (reader.hasError())
+        if (token == QXmlStreamReader::StartElement) {
+            if (open.size() >= limits::kMaxItemDepth)
                 break;
-            continue;
-        }
-        ++depth;
-        const QStringView name = reader.qualifiedName();
-        const bool channel = depth == 2 && (name == u"channel" || name.endsWith(u":channel"));
-        if (depth == 1 || channel) {
-            // Taken from the text itself, where the value stands as written.
-            const QString value = rawAttribute(startTag(header, reader.characterOffset()), QLatin1StringView("xml:base"));
-            if (!value.isEmpty())
-                url = url.resolved(QUrl(UnescapedXml(value).trimmed()));
-        }
-        if (depth > 1)
+            open.append(startTag(header, reader.characterOffset()));
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (!open.isEmpty())
+                open.removeLast();
+        } else if (reader.hasError()) {
             break;
+        }
     }
-    return url;
+    FeedContext context;
+    context.base = feedAddress;
+    for (const QStringView tag : open) {
+        const QString base = attributeOf(tag, "xml:base");
+        if (!base.isEmpty())
+            context.base = context.base.resolved(QUrl(UnescapedXml(base).trimmed()));
+        ForEachNamespaceDeclaration(tag, [&context](QStringView prefix, QStringView uri) {
+            context.namespaces.append({prefix.toString(), VocabularyOf(uri)});
+        });
+    }
+    return context;
 }
 
-ItemElements ReadItemElements(QStringView segment, Cancelled cancelled)
+QUrl FeedBase(const QString& header, const QUrl& feedAddress) { return ReadFeedHeader(header, feedAddress).base; }
+
+ItemElements ReadItemElements(QStringView segment, const Namespaces& namespaces, Cancelled cancelled)
 {
-    // As cut, a segment is "item>..." (RSS) or "item><entry ...>..." (marked).
-    const bool marked = segment.startsWith(u"item><entry") || segment.startsWith(u"item><item");
     const bool cut = segment.size() > limits::kMaxItemChars;
     const QStringView kept = segment.first(std::min<qsizetype>(segment.size(), limits::kMaxItemChars));
-    const QString xml = marked ? kept.sliced(5).toString() : QLatin1Char('<') + kept.toString();
+    const QString xml = isMarked(kept) ? kept.sliced(5).toString() : QLatin1Char('<') + kept.toString();
     QXmlStreamReader reader(structureOnly(xml));
     reader.setNamespaceProcessing(false);
-    std::array<QString, FieldCount> fields;
+    NamespaceScope scope(namespaces);
+    Fields fields;
     Pictures pictures;
     ItemElements out;
-    struct Open { int field; qsizetype contentStart; };
+    struct Open {
+        int field;
+        qsizetype contentStart;
+        int scope;  // the declarations before its own
+        TextKind kind;
+        bool group;  // a media:group, whose description counts as the item's
+    };
     QList<Open> open;  // one entry per element open, the item itself first
     qsizetype before = 0;  // the reader's offset before the token just read
     qsizetype stoppedAt = -1;  // where reading stopped short of the item's end, for the fields still open
+    const auto keep = [&](const Open& o, qsizetype end) {
+        Text& field = fields[o.field];
+        if (!isBlank(field.value) || end < o.contentStart)
+            return;
+        const QString raw = xml.mid(o.contentStart, end - o.contentStart);
+        switch (o.kind) {
+        case TextKind::AsWritten: field = {raw, o.kind}; break;
+        // Plain text holds no markup, whatever its characters look like.
+        case TextKind::Literal: field = {PlainTextAsWritten(UnescapedXml(raw)), o.kind}; break;
+        case TextKind::Base64:
+        case TextKind::Base64Text: field = {fromBase64(raw, o.kind), o.kind}; break;
+        }
+    };
     for (int tokens = 1; !reader.atEnd(); ++tokens) {
         const auto token = reader.readNext();
         const qsizetype after = reader.characterOffset();
@@ -272,23 +325,32 @@ ItemElements ReadItemElements(QStringView segment, Cancelled cancelled)
                 break;
             }
             const QStringView tag = startTag(xml, after);
-            const QStringView name = reader.qualifiedName();
+            const int mark = scope.mark();
+            if (tag.contains(u"xmlns"))
+                ForEachNamespaceDeclaration(tag, [&scope](QStringView p, QStringView u) { scope.declare(p, u); });
+            QStringView local;
+            const Vocabulary vocabulary = scope.resolve(reader.qualifiedName(), local);
             if (open.isEmpty())
-                out.base = rawAttribute(tag, QLatin1StringView("xml:base"));
-            pictures.see(name, tag);
-            const int field = open.size() == 1 ? fieldOf(name) : -1;
-            if (field == Link && fields[Link].isEmpty() && reader.attributes().hasAttribute(QStringLiteral("href"))) {
-                const QString rel = rawAttribute(tag, QLatin1StringView("rel"));
-                if (rel.isEmpty() || rel == u"alternate")
-                    fields[Link] = rawAttribute(tag, QLatin1StringView("href"));
+                out.base = attributeOf(tag, "xml:base");
+            pictures.see(vocabulary, local, tag);
+            const bool inGroup = open.size() == 2 && open.last().group;
+            int field = open.size() == 1 || inGroup ? fieldOf(vocabulary, local) : -1;
+            if (inGroup && field != MediaDescription)
+                field = -1;
+            if (field == Link && fields[Link].value.isEmpty()) {
+                const QString href = attributeOf(tag, "href");
+                const QString rel = attributeOf(tag, "rel");
+                if (!href.isEmpty() && (rel.isEmpty() || rel == u"alternate"))
+                    fields[Link].value = href;
             }
-            open.append({field, after});
+            const bool group = vocabulary == Vocabulary::Media && local == u"group";
+            open.append({field, after, mark, field >= 0 ? textKindOf(tag) : TextKind::AsWritten, group});
         } else if (token == QXmlStreamReader::EndElement) {
             const Open done = open.takeLast();
+            scope.undo(done.scope);
             // An element closed in its own start tag ends where it began.
-            const qsizetype endTag = after == before ? done.contentStart : tagStartBefore(xml, before);
-            if (done.field >= 0 && isBlank(fields[done.field]) && endTag >= done.contentStart)
-                fields[done.field] = xml.mid(done.contentStart, endTag - done.contentStart);
+            if (done.field >= 0)
+                keep(done, after == before ? done.contentStart : tagStartBefore(xml, before));
             if (open.isEmpty())
                 break;
         } else if (reader.hasError()) {
@@ -303,85 +365,12 @@ ItemElements ReadItemElements(QStringView segment, Cancelled cancelled)
     }
     // An item too long to read whole, or nested past the bound, keeps what
     // its open fields held up to where reading stopped: a card shows far less.
-    for (const Open& o : open)
-        if (stoppedAt >= o.contentStart && o.field >= 0 && isBlank(fields[o.field]))
-            fields[o.field] = xml.mid(o.contentStart, stoppedAt - o.contentStart);
-    out.title = fields[Title];
-    for (int f : {PubDate, DcDate, Published, Updated})
-        if (out.date.isEmpty() && !isBlank(fields[f]))
-            out.date = fields[f];
-    out.link = fields[Link];
-    for (int f : {ContentEncoded, Summary, Content, DcDescription}) {
-        if (isBlank(fields[f]))
-            continue;
-        if (out.description.isEmpty())
-            out.description = withoutWholeCdata(fields[f]);
-        out.texts << fields[f];
-    }
+    if (stoppedAt >= 0)
+        for (const Open& o : open)
+            if (o.field >= 0)
+                keep(o, stoppedAt);
+    chooseFields(fields, out);
     out.picture = pictures.best();
-    return out;
-}
-
-QString FirstPictureInHtml(const QString& html)
-{
-    const QStringView text(html);
-    // Each tag's end is looked for once, from its start: once no '>' is
-    // left, no later tag can be whole either.
-    for (qsizetype at = text.indexOf(u"<img", 0, Qt::CaseInsensitive); at >= 0;
-         at = text.indexOf(u"<img", at + 1, Qt::CaseInsensitive)) {
-        const qsizetype after = at + 4;
-        const char16_t next = after < text.size() ? text[after].unicode() : u' ';
-        if ((next >= u'a' && next <= u'z') || (next >= u'A' && next <= u'Z') || (next >= u'0' && next <= u'9')
-            || next == u'_')
-            continue;  // another element whose name starts so
-        const qsizetype close = text.indexOf(u'>', after);
-        if (close < 0)
-            return {};
-        const QStringView tag = text.sliced(at, close + 1 - at);
-        at = close;
-        const QString src = rawAttribute(tag, QLatin1StringView("src"), Qt::CaseInsensitive);
-        const auto size = [&](const char* name) {
-            return rawAttribute(tag, QLatin1StringView(name), Qt::CaseInsensitive)
-                .remove(QStringLiteral("px"), Qt::CaseInsensitive)
-                .trimmed();
-        };
-        const auto tiny = [](const QString& v) { return v == u"0" || v == u"1"; };
-        const bool tracking = tiny(size("width")) && tiny(size("height"));
-        if (!isBlank(src) && !tracking && !src.trimmed().startsWith(u"data:", Qt::CaseInsensitive))
-            return src;
-    }
-    return {};
-}
-
-QString Rfc822FromIso8601(const QString& date)
-{
-    // Most dates are RFC 822 already; they need no expression.
-    const QString t = date.trimmed();
-    if (t.size() < 10 || !t[0].isDigit() || t[4] != u'-')
-        return date;
-    static const QRegularExpression iso(QStringLiteral(
-        "^\\s*(\\d{4})-(\\d{2})-(\\d{2})(?:[Tt ](\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,]\\d+)?)?)?\\s*"
-        "(Z|z|[+-]\\d{2}(?::?\\d{2})?)?\\s*$"));
-    const QRegularExpressionMatch m = iso.match(date);
-    if (!m.hasMatch())
-        return date;
-    const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!day.isValid())
-        return date;
-    QString out = QStringLiteral("%1, %2 %3 %4")
-                      .arg(QLatin1StringView(kDays[day.dayOfWeek() - 1]))
-                      .arg(day.day(), 2, 10, QLatin1Char('0'))
-                      .arg(QLatin1StringView(kMonths[day.month() - 1]))
-                      .arg(day.year());
-    if (m.hasCaptured(4)) {
-        out += QStringLiteral(" %1:%2:%3").arg(m.captured(4), m.captured(5),
-                                               m.hasCaptured(6) ? m.captured(6) : QStringLiteral("00"));
-        const QString zone = m.captured(7);
-        if (zone.compare(u"Z", Qt::CaseInsensitive) == 0)
-            out += QStringLiteral(" +0000");
-        else if (!zone.isEmpty())
-            out += QLatin1Char(' ') + QString(zone).remove(u':').leftJustified(5, QLatin1Char('0'));
-    }
     return out;
 }
 
@@ -417,8 +406,10 @@ QString UnescapedXml(const QString& asWritten)
 
 QString PictureOfEnclosure(QStringView tag)
 {
-    const QString url = rawAttribute(tag, QLatin1StringView("url"));
-    return isPicture(url, rawAttribute(tag, QLatin1StringView("type"))) ? url : QString();
+    const QString url = attributeOf(tag, "url");
+    return IsPicture(url, attributeOf(tag, "type"), {}, attributeOf(tag, "width"), attributeOf(tag, "height"))
+               ? url
+               : QString();
 }
 
 QString PictureAddress(const QString& imageUrl) { return UnescapedXml(imageUrl).trimmed(); }

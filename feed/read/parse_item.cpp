@@ -1,7 +1,9 @@
 #include "feed/read/parse_item.h"
 
 #include "feed/limits.h"
+#include "feed/read/feed_date.h"
 #include "feed/read/feed_reader.h"
+#include "feed/read/item_pictures.h"
 
 #include <algorithm>
 #include <utility>
@@ -45,44 +47,62 @@ bool markerEnclosureIsPicture(QStringView segment, const QString& address)
     return PictureOfEnclosure(segment.sliced(at, (end < 0 ? segment.size() : end) - at)) == address;
 }
 
+// The description's first CDATA section, as the portal writes one; a text a
+// feed split over several (as it must when the text holds "]]>") is taken
+// whole, as written, which the card reads as one text.
+QStringView descriptionOf(QStringView described)
+{
+    const qsizetype open = described.indexOf(u"<![CDATA[");
+    if (open < 0)
+        return described;  // without a CDATA section the description is taken as written
+    const qsizetype close = described.indexOf(u"]]>", open + 1);
+    if (close >= 0 && described.sliced(close + 3).contains(u"<![CDATA["))
+        return described;
+    return between(described, u"<![CDATA[", u"]]>");
+}
+
 }  // namespace
 
-void ParseItem(const QString& segment, NewsRecord& record) { ParseItem(segment, record, QUrl()); }
+void ParseItem(const QString& segment, NewsRecord& record) { ParseItem(segment, record, FeedContext()); }
 
 void ParseItem(QStringView segment, NewsRecord& record, const QUrl& feedBase)
 {
-    ParseItem(segment, record, feedBase, nullptr);
+    FeedContext context;
+    context.base = feedBase;
+    ParseItem(segment, record, context);
 }
 
 // The portal's markers first, exactly as ever; the XML reader only fills
 // what they leave empty, so the portal's items come out as they always did.
-void ParseItem(QStringView segment, NewsRecord& record, const QUrl& feedBase, Cancelled cancelled)
+void ParseItem(QStringView segment, NewsRecord& record, const FeedContext& context, Cancelled cancelled)
 {
     QString title = bounded(between(segment, u"<title>", u"</title>"));
     QString date = bounded(between(segment, u"<pubDate>", u"</pubDate>"));
     QString picture = bounded(between(between(segment, u"<enclosure url=", u"type="), u"\"", u"\""));
     QString link = bounded(between(segment, u"<link>", u"</link>"));
-    const QStringView described = between(segment, u"<description>", u"</description>");
-    // Without a CDATA section the description is taken as written.
-    QString description = bounded(described.contains(u"<![CDATA[") ? between(described, u"<![CDATA[", u"]]>")
-                                                                    : described);
+    QString description = bounded(descriptionOf(between(segment, u"<description>", u"</description>")));
 
     const bool pictureFound = markerEnclosureIsPicture(segment, picture);
+    const QUrl& feedBase = context.base;
     if (!pictureFound || isBlank(title) || isBlank(date) || isBlank(link) || isBlank(description)) {
-        const ItemElements read = ReadItemElements(segment, cancelled);
+        const ItemElements read = ReadItemElements(segment, context.namespaces, cancelled);
         if (isBlank(title) && !isBlank(read.title))
             title = read.title;
         if (isBlank(date) && !isBlank(read.date))
             date = read.date;
         if (isBlank(link) && !isBlank(read.link))
             link = read.link;
+        // The reader's description is among its texts when it may show a picture.
+        QStringList htmls = read.texts;
         if (isBlank(description) && !isBlank(read.description))
             description = read.description;
+        else
+            htmls.prepend(description);
         if (!pictureFound) {
             picture = read.picture;
-            for (const QString& html : QStringList{description} + read.texts)
+            for (const QString& html : htmls)
                 if (isBlank(picture))
-                    picture = FirstPictureInHtml(UnescapedXml(html));
+                    picture = FirstPictureInHtml(UnescapedXml(html), context.frame);
         }
         const QUrl base = read.base.isEmpty() ? feedBase : feedBase.resolved(QUrl(UnescapedXml(read.base).trimmed()));
         link = ResolvedAddress(link, base);
@@ -93,7 +113,7 @@ void ParseItem(QStringView segment, NewsRecord& record, const QUrl& feedBase, Ca
     }
 
     record.setTitle(title);
-    record.setPubDate(Rfc822FromIso8601(date));
+    record.setPubDate(NormalisedDate(date));
     for (const auto& [from, to] : kDateNames) {
         QString d = TrimSpaces(record.PubDate());
         record.setPubDate(d.replace(QString::fromUtf16(from), QString::fromUtf16(to)));

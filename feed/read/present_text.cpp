@@ -266,6 +266,34 @@ QString PresentLink(const QString& asWritten)
     return DecodeXmlLayer(asWritten).trimmed();
 }
 
+QString TitleFromDescription(const QString& shown)
+{
+    QString text = shown;
+    text.replace(u'\n', u' ');
+    if (text.size() <= kTitleFromDescriptionChars)
+        return text;
+    // Room for the ellipsis; the cut falls at the last space that leaves a
+    // whole word, and a word longer than the line is cut where the line ends.
+    const qsizetype room = kTitleFromDescriptionChars - 1;
+    qsizetype cut = text[room] == u' ' ? room : text.lastIndexOf(u' ', room - 1);
+    if (cut <= 0)
+        cut = room;
+    QString title = text.left(cut);
+    while (!title.isEmpty() && (title.back() == u' ' || title.back() == u',' || title.back() == u';'
+                                || title.back() == u':'))
+        title.chop(1);
+    return title + QChar(0x2026);
+}
+
+QString PlainTextAsWritten(const QString& text)
+{
+    if (!text.contains(u'&') && !text.contains(u'<') && !text.contains(u'>'))
+        return text;
+    QString escaped = text;
+    escaped.replace(u'&', QStringLiteral("&amp;")).replace(u'<', QStringLiteral("&lt;")).replace(u'>', QStringLiteral("&gt;"));
+    return kCdataOpen + escaped + kCdataClose;
+}
+
 CardText CardTextOf(const NewsRecord& record)
 {
     return {PresentText(TrimSpaces(record.Title())), PresentText(TrimSpaces(record.PubDate())),

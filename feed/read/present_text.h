@@ -24,4 +24,17 @@ QString PresentLink(const QString& asWritten);
 // and description.
 CardText CardTextOf(const NewsRecord& record);
 
+// A title line holds about 37 characters of the card's title font (Arial
+// 15.75 pt bold in Label1's 397 pixels: 37 to 39 of ordinary text measured);
+// a title made from a description keeps to that, "…" included.
+inline constexpr int kTitleFromDescriptionChars = 36;
+
+// The title of an item that has none: the first words of what its card
+// shows as description, cut at a word's end with "…" appended when cut.
+QString TitleFromDescription(const QString& shown);
+
+// A plain text as a field is written so that PresentText shows exactly it:
+// as it is when it holds no markup characters, else HTML-escaped in CDATA.
+QString PlainTextAsWritten(const QString& text);
+
 }  // namespace vs

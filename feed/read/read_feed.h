@@ -12,11 +12,15 @@
 
 namespace vs {
 
-// The feed's bytes as the text the saver keeps, compares and cuts: decoded
-// by what the feed says of itself (DecodeFeed), the portal's "&nbsp;" a
-// space, every item marked "<item>" (MarkItems), and nothing after the
-// limits::kMaxItems-th item. Linear in the bytes.
-QString FeedTextOf(const QByteArray& bytes, const QByteArray& contentType = {});
+// The feed's bytes as the text the saver keeps, compares and cuts: a JSON
+// Feed as its RSS 2.0 text (JsonFeedText); else decoded by what the feed
+// says of itself (DecodeFeed), the portal's "&nbsp;" a space, every item
+// marked "<item>" (MarkItems) and nothing after the limits::kMaxItems-th
+// item. An item with neither title nor description to show is left out,
+// mark and all, so what the slideshow counts at "<item>" is what is stored.
+// Linear in the bytes. When `cancelled` says so, the items not yet looked
+// at are kept as they are: the text is not wanted any more.
+QString FeedTextOf(const QByteArray& bytes, const QByteArray& contentType = {}, Cancelled cancelled = nullptr);
 
 // One item read, as the window files it.
 struct ReadItem {
@@ -26,17 +30,19 @@ struct ReadItem {
     CardText card;
 };
 
-// Reads one item segment (ParseItem) and makes it ready to file and to show.
-// A pure function of its input: any thread may run it. Its cost is linear
-// in the segment and bounded (limits::kMaxItemChars).
-ReadItem ReadFeedItem(QStringView segment, const QUrl& feedBase, Cancelled cancelled = nullptr);
+// Reads one item segment (ParseItem) and makes it ready to file and to show;
+// an item without a title to show gets the first words of its description
+// (TitleFromDescription). A pure function of its input: any thread may run
+// it. Its cost is linear in the segment and bounded (limits::kMaxItemChars).
+ReadItem ReadFeedItem(QStringView segment, const FeedContext& context, Cancelled cancelled = nullptr);
 
 // Reads a whole feed text (FeedTextOf) in feed order: `begin` gets its
 // segment count (SegmentCount at "<item>": the items plus the header), then
-// `item` each item, relative addresses resolved against the feed's base
-// (FeedBase, from the feed's own address). Stops between items, and inside
-// a long one, as soon as `cancelled` says so.
+// `item` each item, read against its header (ReadFeedHeader, from the
+// feed's own address) and the card's picture frame. Stops between items,
+// and inside a long one, as soon as `cancelled` says so.
 void ReadFeedItems(const QString& feedText, const QUrl& feedAddress, const std::function<void(int segments)>& begin,
-                   const std::function<void(ReadItem&& item)>& item, Cancelled cancelled = nullptr);
+                   const std::function<void(ReadItem&& item)>& item, Cancelled cancelled = nullptr,
+                   const PictureFrame& frame = {});
 
 }  // namespace vs

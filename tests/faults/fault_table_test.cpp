@@ -238,15 +238,16 @@ TEST(FaultRecord, TenMegabyteDescriptionIsCutToItsField)
     EXPECT_EQ(record.Description(), QString(3000, 'x'));
 }
 
-// A feed as large as a download may be, of nothing but empty items: stored
-// in full it would take gigabytes. The saver stays small and answers keys.
-TEST(FaultMemory, FeedOfMillionsOfEmptyItemsStaysSmallAndAnswersKeys)
+// A feed as large as a download may be, of nothing but items of one letter
+// (an item with nothing to show is not stored at all): stored in full it
+// would take gigabytes. The saver stays small and answers keys.
+TEST(FaultMemory, FeedOfMillionsOfTinyItemsStaysSmallAndAnswersKeys)
 {
     QTemporaryDir temp;
     test::TestHttpServer server;
     ASSERT_TRUE(server.start());
     const QByteArray head = "<rss><channel><title>Prazno</title>";
-    const QByteArray item = "<item></item>";
+    const QByteArray item = "<item><title>x</title></item>";
     QByteArray feed = head;
     feed.reserve(16 * 1024 * 1024);
     while (feed.size() + item.size() < 16 * 1024 * 1024 - 1024)
@@ -263,7 +264,7 @@ TEST(FaultMemory, FeedOfMillionsOfEmptyItemsStaysSmallAndAnswersKeys)
     EXPECT_TRUE(test::WithinMs("key during the take-in", run.keyHandledAt - run.keyPostedAt, test::kKeyAnswerMs));
     EXPECT_EQ(run.state.news.Items.size(), 10000);
     const qint64 peak = test::PeakResidentBytes();
-    std::printf("fault-memory | %lld empty items | %lld stored | peak resident %lld MB\n",
+    std::printf("fault-memory | %lld tiny items | %lld stored | peak resident %lld MB\n",
                 static_cast<long long>(items), static_cast<long long>(run.state.news.Items.size()),
                 static_cast<long long>(peak / (1024 * 1024)));
     if (peakKnown) {

@@ -63,6 +63,28 @@ const DecodeCase kDecodeCases[] = {
      QString::fromUtf8("<?xml version=\"1.0\" encoding=\"utf-8\"?>a\uFFFD\uFFFDz")},
     {"TruncatedUtf16", QByteArray("\xFF\xFE<\0a", 5), {}, QString::fromUtf8("<\uFFFD")},
     {"Empty", {}, {}, QString()},
+    // Labels feeds get wrong. UTF-16 in the header on bytes without a NUL is
+    // no label: the declaration after it speaks.
+    {"HeaderUtf16OnUtf8Bytes", "<rss>" + kUtf8, "text/xml; charset=utf-16", "<rss>" + kSlovene},
+    {"HeaderUtf16OnBytesOfTheDeclaration", kDeclared2 + kLatin2, "text/xml; charset=UTF-16",
+     QString::fromLatin1(kDeclared2) + kSlovene},
+    // UTF-16 without a mark shows itself by its NULs, labelled or not.
+    {"Utf16BeWithoutMark", QByteArray("\0<\x01\x0D", 4), "text/xml; charset=utf-16", QString::fromUtf8("<č")},
+    {"UndeclaredUtf16LeWithoutMark", QByteArray("<\0\x0D\x01", 4), {}, QString::fromUtf8("<č")},
+    // UTF-8 under a single-byte label, in part or whole.
+    {"Latin1LabelUtf8Whole", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\xE2\x80\x9E" + kUtf8, {},
+     QString::fromUtf8("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>„čšž")},
+    {"Latin1HeaderUtf8Emoji", "x\xF0\x9F\x98\x80", "text/xml; charset=latin1", QString::fromUtf8("x😀")},
+    {"Latin1ChannelUtf8Items", "<channel>\xE9<item>" + kUtf8 + "</item><item>\xE9</item><entry>" + kUtf8,
+     "text/xml; charset=iso-8859-1",
+     QString::fromUtf8("<channel>é<item>čšž</item><item>é</item><entry>čšž")},
+    {"Latin2ChannelUtf8PrefixedEntry", "<t>\xE8</t><atom:entry>\xC5\xA1</atom:entry>", "text/xml; charset=latin2",
+     QString::fromUtf8("<t>č</t><atom:entry>š</atom:entry>")},
+    // Bytes of the label's own encoding that read as valid UTF-8 by chance:
+    // the portal's čšž is a Chinese character in UTF-8, ČŠ a letter nobody
+    // writes; both stay ISO-8859-2.
+    {"Latin2LettersThatAreValidUtf8", kDeclared2 + kLatin2 + "<item>\xC8\xA9", {},
+     QString::fromLatin1(kDeclared2) + QString::fromUtf8("čšž<item>ČŠ")},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecodeFeedTable, ::testing::ValuesIn(kDecodeCases),
@@ -74,10 +96,68 @@ TEST(EncodingForLabel, FollowsTheLabelsBrowsersUse)
         {" Latin1 ", "windows-1252"}, {"ISO-8859-9", "windows-1254"}, {"tis-620", "windows-874"},
         {"gb2312", "GB18030"},        {"shift_jis", "windows-31j"},   {"euc-kr", "windows-949"},
         {"utf8", "UTF-8"},            {"UTF-8", "UTF-8"},             {"x-cp1250", "windows-1250"},
-        {"koi8-r", "koi8-r"},         {"", ""},                       {"no-such-thing", ""},
+        {"koi8-r", "KOI8-R"},         {"koi8-ru", "KOI8-U"},          {"logical", "ISO-8859-8"},
+        {"x-mac-ukrainian", "x-mac-cyrillic"}, {"big5", "Big5-HKSCS"},
+        {"", ""},                     {"no-such-thing", ""},
     };
     for (const auto& [label, encoding] : cases)
         EXPECT_EQ(EncodingForLabel(label), encoding) << label.constData();
+}
+
+// Every encoding of the WHATWG Encoding Standard, declared by one of its
+// labels, gives its own characters: bytes that only it reads so.
+TEST(DecodeFeed, EveryEncodingBrowsersReadDecodes)
+{
+    struct Case {
+        const char* label;
+        QByteArray bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"utf-8", "\xC4\x8D", "č"},
+        {"ibm866", "\x80\xE0", "Ар"},
+        {"iso-8859-2", "\xB9\xE8", "šč"},
+        {"iso-8859-3", "\xA1\xBB", "Ħğ"},
+        {"iso-8859-4", "\xA2\xBD", "ĸŊ"},
+        {"iso-8859-5", "\xB0\xD0", "Аа"},
+        {"iso-8859-6", "\xC7\xE4", "ال"},
+        {"iso-8859-7", "\xC1\xE1", "Αα"},
+        {"iso-8859-8", "\xE0\xFA", "את"},
+        {"iso-8859-8-i", "\xE0", "א"},
+        {"iso-8859-10", "\xA1\xBF", "Ąŋ"},
+        {"iso-8859-13", "\xD0\xF0", "Šš"},
+        {"iso-8859-14", "\xA1\xFF", "Ḃÿ"},
+        {"iso-8859-15", "\xA4\xBC", "€Œ"},
+        {"iso-8859-16", "\xAA\xFE", "Șț"},
+        {"koi8-r", "\xF0\xD2", "Пр"},
+        {"koi8-u", "\xA4\xB6", "єІ"},
+        {"macintosh", "\x80\xA5", "Ä•"},
+        {"windows-874", "\xA1\xE0", "กเ"},
+        {"windows-1250", "\x8A\x9E", "Šž"},
+        {"windows-1251", "\xC4\xE0", "Да"},
+        {"windows-1252", "\x80\x9C", "€œ"},
+        {"windows-1253", "\xC1\xA2", "ΑΆ"},
+        {"iso-8859-9", "\xD0\xFD", "Ğı"},
+        {"windows-1255", "\xE0\xA4", "א₪"},
+        {"windows-1256", "\xC7\x81", "اپ"},
+        {"windows-1257", "\xD0\xF0", "Šš"},
+        {"windows-1258", "\xD0\xFE", "Đ₫"},
+        {"x-mac-cyrillic", "\x80\xE0", "Аа"},
+        {"gbk", "\xC4\xE3\xBA\xC3", "你好"},
+        {"gb18030", "\x81\x30\x81\x30", "\xC2\x80"},
+        {"big5", "\xA4\x40\x87\x40", "一䏰"},
+        {"euc-jp", "\xA4\xA2\xB0\xA1", "あ亜"},
+        {"iso-2022-jp", "\x1B$B$\"\x1B(B", "あ"},
+        {"shift_jis", "\x82\xA0\x87\x40", "あ①"},
+        {"euc-kr", "\xB0\xA1\x81\x41", "가갂"},
+        {"utf-16be", QByteArray("\0<\x01\x0D", 4), "<č"},
+        {"utf-16le", QByteArray("<\0\x0D\x01", 4), "<č"},
+        {"x-user-defined", "a\x80", "a\xEF\x9E\x80"},
+    };
+    for (const Case& c : cases) {
+        const QByteArray type = QByteArray("text/xml; charset=") + c.label;
+        EXPECT_EQ(DecodeFeed(c.bytes, type), QString::fromUtf8(c.text)) << c.label;
+    }
 }
 
 // A feed that declares ISO-8859-2 gives every Slovene and Croatian letter as
@@ -106,9 +186,11 @@ TEST(DecodeFeed, NeverFailsOnAnyByte)
     for (int b = 0; b < 256; ++b)
         all.append(char(b));
     for (const QByteArray& type : {QByteArray(), QByteArray("text/xml; charset=utf-8"),
-                                   QByteArray("text/xml; charset=shift_jis"), QByteArray("text/xml; charset=utf-16be")})
+                                   QByteArray("text/xml; charset=shift_jis"), QByteArray("text/xml; charset=utf-16be"),
+                                   QByteArray("text/xml; charset=iso-8859-1"), QByteArray("text/xml; charset=x-user-defined")})
         EXPECT_FALSE(DecodeFeed(all + all, type).isEmpty()) << type.constData();
-    EXPECT_EQ(DecodeFeed(all).size(), 256) << "undeclared, not UTF-8: one character per byte";
+    EXPECT_EQ(DecodeFeed(all.mid(1)).size(), 255) << "undeclared, not UTF-8: one character per byte";
+    EXPECT_EQ(DecodeFeed(all).size(), 128) << "undeclared and a NUL first: UTF-16";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
+#include "feed/read/feed_date.h"
 #include "feed/read/feed_reader.h"
 #include "feed/read/news_record.h"
 #include "feed/read/parse_item.h"
+#include "feed/read/present_text.h"
 #include "feed/read/text_scan.h"
 
 #include <gtest/gtest.h>
@@ -72,21 +74,64 @@ const PictureCase kPictureCases[] = {
      "http://kanal.si/rss/slike/q.jpg"},
     {"RelativeThumbnailUpwards", R"(<media:thumbnail url="../r.jpg"/>)", "http://kanal.si/r.jpg"},
     {"None", "<description>Brez slike.</description>", ""},
+    // A media group names the size it means for readers; without one the widest.
+    {"GroupDefaultBeatsWidest",
+     R"(<media:group><media:content url="http://x.si/l.jpg" width="900" medium="image"/><media:content url="http://x.si/d.jpg" width="300" medium="image" isDefault="true"/></media:group>)",
+     "http://x.si/d.jpg"},
+    {"DefaultThatIsAudioIsNoPicture",
+     R"(<media:group><media:content url="http://x.si/a.mp3" type="audio/mpeg" isDefault="true"/><media:content url="http://x.si/p.jpg" type="image/jpeg"/></media:group>)",
+     "http://x.si/p.jpg"},
+    // srcset: the largest within the 147-pixel frame, else the narrowest; by
+    // density, the highest within the ratio of 1.
+    {"SrcsetByWidth", R"(<description><![CDATA[<img src="/s.jpg" srcset="/w100.jpg 100w, /w146.jpg 146w, /w148.jpg 148w">]]></description>)",
+     "http://kanal.si/w146.jpg"},
+    {"SrcsetAllTooWide", R"(<description><![CDATA[<img srcset="/w900.jpg 900w,/w300.jpg 300w" src="/s.jpg">]]></description>)",
+     "http://kanal.si/w300.jpg"},
+    {"SrcsetByDensity", R"(<description><![CDATA[<img src="/s.jpg" srcset="/d2.jpg 2x, /d1.jpg 1x, /d15.jpg 1.5x">]]></description>)",
+     "http://kanal.si/d1.jpg"},
+    {"SrcsetCommaInAddress", R"(<description><![CDATA[<img srcset="/c.jpg?w=1,2 100w, /d.jpg 900w">]]></description>)",
+     "http://kanal.si/c.jpg?w=1,2"},
+    {"SrcsetUnreadableFallsToSrc", R"(<description><![CDATA[<img src="/s.jpg" srcset=" , ">]]></description>)",
+     "http://kanal.si/s.jpg"},
+    {"ProtocolRelativeTakesTheFeedsScheme", R"(<enclosure url="//cdn.x.si/a.jpg" type="image/jpeg"/>)",
+     "http://cdn.x.si/a.jpg"},
+    // Counters and advertisements, by size or by where they live.
+    {"CounterEnclosureIsNoPicture", R"(<enclosure url="http://feeds.feedburner.com/~r/k/~4/x.jpg" type="image/jpeg"/>)", ""},
+    {"OnePixelWideIsNoPicture",
+     R"(<description><![CDATA[<img src="/line.gif" width="1"><img src="/prava.jpg">]]></description>)",
+     "http://kanal.si/prava.jpg"},
+    {"ZeroSizeMediaFallsToThumbnail",
+     R"(<media:content url="http://x.si/0.jpg" medium="image" width="0" height="0"/><media:thumbnail url="http://x.si/t.jpg"/>)",
+     "http://x.si/t.jpg"},
+    {"BeaconAndStatsSkipped",
+     R"(<description><![CDATA[<img src="http://a.si/beacon?id=1"><img src="https://stats.wordpress.com/b.gif"><img src="/z.png">]]></description>)",
+     "http://kanal.si/z.png"},
+    {"AdvertInCaps", R"(<description><![CDATA[<img src="HTTP://AD.DOUBLECLICK.NET/x.jpg">]]></description>)", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PictureTable, ::testing::ValuesIn(kPictureCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A picture frame at twice the pixels: 294 device pixels, density 2.
+TEST(FeedReader, SrcsetFollowsTheDevicePixelRatio)
+{
+    const PictureFrame sharp{147, 2.0};
+    EXPECT_EQ(FromSrcset(u"a.jpg 140w, b.jpg 290w, c.jpg 600w", sharp), "b.jpg");
+    EXPECT_EQ(FromSrcset(u"a.jpg 1x, b.jpg 2x, c.jpg 3x", sharp), "b.jpg");
+    EXPECT_EQ(FromSrcset(u"a.jpg 3x, b.jpg 4x", sharp), "a.jpg");
+    EXPECT_EQ(FromSrcset(u"", sharp), "");
+}
 
 // Dumps the fields of every item of a feed as the refresh cycle cuts it.
 QStringList ReadFeed(const QString& feed, const QUrl& address = kFeed)
 {
     const QString marked = MarkItems(feed);
     const Segments segments(marked, "<item>");
-    const QUrl base = FeedBase(segments.at(1), address);
+    const FeedContext context = ReadFeedHeader(segments.at(1), address);
     NewsRecord record;
     QStringList out;
     for (int n = 2; n <= segments.count(); ++n) {
-        ParseItem(segments.at(n), record, base);
+        ParseItem(segments.at(n), record, context);
         out << QStringList{TrimSpaces(record.Title()), TrimSpaces(record.PubDate()), TrimSpaces(record.ItemLink()),
                            TrimSpaces(record.ImageUrl()), TrimSpaces(record.Description())}
                    .join('|');
@@ -179,20 +224,66 @@ TEST(FeedReader, LoadsNoDtdAndExpandsNoEntity)
     EXPECT_EQ(ReadFeed(feed), QStringList({"&c; &ext;||||&c;"}));
 }
 
-TEST(FeedReader, Iso8601BecomesRfc822)
+TEST(FeedReader, DatesAsPublishersWriteThemBecomeRfc822)
 {
     const std::pair<const char*, const char*> cases[] = {
+        // The portal's form, the zone a number or GMT, is left exactly as written.
+        {"Tue, 14 Oct 2008 10:00:00 +0200", "Tue, 14 Oct 2008 10:00:00 +0200"},
+        {"  Mon, 04 Aug 2008 08:00:00 GMT ", "  Mon, 04 Aug 2008 08:00:00 GMT "},
+        {"Wed, 01 Jan 2009 00:00:00 GMT", "Wed, 01 Jan 2009 00:00:00 GMT"},
+        // RFC 822 as written elsewhere: the day is the date's own.
+        {"14 Oct 2008 10:00:00 +0200", "Tue, 14 Oct 2008 10:00:00 +0200"},
+        {"tue, 14 oct 2008 10:00:00 gmt", "Tue, 14 Oct 2008 10:00:00 GMT"},
+        {"Sat, 14 Oct 2008 10:00:00 +0200", "Sat, 14 Oct 2008 10:00:00 +0200"},  // the portal's form: as written
+        {"Sat,  14 Oct 2008 10:00:00 +0200", "Tue, 14 Oct 2008 10:00:00 +0200"},
+        {"Tuesday, 7 October 08 9:05 UT", "Tue, 07 Oct 2008 09:05:00 +0000"},
+        {"Mon, 03 Jan 49 00:00:00 +0000", "Sun, 03 Jan 2049 00:00:00 +0000"},
+        {"Mon, 03 Jan 50 00:00:00 +0000", "Tue, 03 Jan 1950 00:00:00 +0000"},
+        {"Thu, 02 Jan 2025 12:00:00 +05:30 (IST)", "Thu, 02 Jan 2025 12:00:00 +0530"},
+        {"Thu, 02 Jan 2025 12:00:00", "Thu, 02 Jan 2025 12:00:00"},
+        {"Sept. 2, 2025", "Sept. 2, 2025"},
+        // Zones by name.
+        {"Fri, 03 Oct 2008 09:05:00 EST", "Fri, 03 Oct 2008 09:05:00 -0500"},
+        {"Fri, 03 Oct 2008 09:05:00 EDT", "Fri, 03 Oct 2008 09:05:00 -0400"},
+        {"Fri, 03 Oct 2008 09:05:00 CST", "Fri, 03 Oct 2008 09:05:00 -0600"},
+        {"Fri, 03 Oct 2008 09:05:00 CDT", "Fri, 03 Oct 2008 09:05:00 -0500"},
+        {"Fri, 03 Oct 2008 09:05:00 MST", "Fri, 03 Oct 2008 09:05:00 -0700"},
+        {"Fri, 03 Oct 2008 09:05:00 MDT", "Fri, 03 Oct 2008 09:05:00 -0600"},
+        {"Fri, 03 Oct 2008 09:05:00 PST", "Fri, 03 Oct 2008 09:05:00 -0800"},
+        {"Fri, 03 Oct 2008 09:05:00 PDT", "Fri, 03 Oct 2008 09:05:00 -0700"},
+        {"Fri, 03 Oct 2008 09:05:00 CET", "Fri, 03 Oct 2008 09:05:00 +0100"},
+        {"Fri, 03 Oct 2008 09:05:00 cest", "Fri, 03 Oct 2008 09:05:00 +0200"},
+        {"Fri, 03 Oct 2008 09:05:00 UTC", "Fri, 03 Oct 2008 09:05:00 +0000"},
+        {"Fri, 03 Oct 2008 09:05:00 Z", "Fri, 03 Oct 2008 09:05:00 +0000"},
+        {"Fri, 03 Oct 2008 09:05:00 A", "Fri, 03 Oct 2008 09:05:00 +0100"},
+        {"Fri, 03 Oct 2008 09:05:00 M", "Fri, 03 Oct 2008 09:05:00 +1200"},
+        {"Fri, 03 Oct 2008 09:05:00 N", "Fri, 03 Oct 2008 09:05:00 -0100"},
+        {"Fri, 03 Oct 2008 09:05:00 Y", "Fri, 03 Oct 2008 09:05:00 -1200"},
+        {"Fri, 03 Oct 2008 09:05:00 J", "Fri, 03 Oct 2008 09:05:00 J"},
+        {"Fri, 03 Oct 2008 09:05:00 JST", "Fri, 03 Oct 2008 09:05:00 JST"},
+        // ISO 8601 in its common forms.
         {"2008-10-14T10:00:00+02:00", "Tue, 14 Oct 2008 10:00:00 +0200"},
         {" 2017-11-08T23:15:58Z ", "Wed, 08 Nov 2017 23:15:58 +0000"},
         {"2008-08-04T08:00:00.123-0330", "Mon, 04 Aug 2008 08:00:00 -0330"},
-        {"2008-08-04T08:00+01", "Mon, 04 Aug 2008 08:00:00 +0100"},
+        {"2008-08-04t08:00+01", "Mon, 04 Aug 2008 08:00:00 +0100"},
+        {"2008-08-04 08:00:00 +0100", "Mon, 04 Aug 2008 08:00:00 +0100"},
+        {"2008-08-04T08:00", "Mon, 04 Aug 2008 08:00:00"},
         {"2008-08-04", "Mon, 04 Aug 2008"},
-        {"2008-02-30T08:00:00Z", "2008-02-30T08:00:00Z"},  // no such day: left as written
-        {"Tue, 14 Oct 2008 10:00:00 +0200", "Tue, 14 Oct 2008 10:00:00 +0200"},
+        // As written in the feed.
+        {"<![CDATA[2008-08-04]]>", "Mon, 04 Aug 2008"},
+        {"Mon, 04 Aug 2008 08:00:00 &#43;0100", "Mon, 04 Aug 2008 08:00:00 +0100"},
+        // What cannot be a date stays as written.
+        {"2008-02-30T08:00:00Z", "2008-02-30T08:00:00Z"},
+        {"2008-08-04T25:00:00Z", "2008-08-04T25:00:00Z"},
+        {"Mon, 32 Aug 2008 08:00:00 GMT", "Mon, 32 Aug 2008 08:00:00 GMT"},
+        {"Mon, 04 Avg 2008 08:00:00 GMT", "Mon, 04 Avg 2008 08:00:00 GMT"},
+        {"Fri 03 Oct 2008", "Fri 03 Oct 2008"},
+        {"MON, 04 aug 2008 mon, 05 Oct", "MON, 04 aug 2008 mon, 05 Oct"},
+        {"Mon, 04 Aug 2008 08:00:00 GMT trailing", "Mon, 04 Aug 2008 08:00:00 GMT trailing"},
         {"", ""},
     };
-    for (const auto& [iso, rfc] : cases)
-        EXPECT_EQ(Rfc822FromIso8601(QString::fromUtf8(iso)), QString::fromUtf8(rfc)) << iso;
+    for (const auto& [written, rfc] : cases)
+        EXPECT_EQ(NormalisedDate(QString::fromUtf8(written)), QString::fromUtf8(rfc)) << written;
 }
 
 TEST(FeedReader, MarkItemsMarksEveryItemAndLeavesThePortalsTextAlone)
@@ -205,6 +296,146 @@ TEST(FeedReader, MarkItemsMarksEveryItemAndLeavesThePortalsTextAlone)
               "<rss><item>a</item><item><item xmlns:atom=\"x\">b</item></rss>");
     EXPECT_EQ(MarkItems("<rdf:RDF><items/><item rdf:about=\"x\"/><item\nrdf:about=\"y\">"),
               "<rdf:RDF><items/><item><item rdf:about=\"x\"/><item><item\nrdf:about=\"y\">");
+    // Items and entries under any prefix; names that only begin so are none.
+    EXPECT_EQ(MarkItems("<a:feed><atom:entry>1</atom:entry><rss:item>2</rss:item><rdf:item/><x-1.y_z:entry\t>"
+                        "<rdf:items/><atom:entryx/><itemize/><:item/><item:x/>"),
+              "<a:feed><item><atom:entry>1</atom:entry><item><rss:item>2</rss:item><item><rdf:item/>"
+              "<item><x-1.y_z:entry\t><rdf:items/><atom:entryx/><itemize/><:item/><item:x/>");
+    EXPECT_EQ(SegmentCount(MarkItems("<f><e:entry/><e:entry/></f>", 1), "<item>"), 2) << "capped";
+}
+
+struct NamespaceCase {
+    const char* name;
+    const char* feed;  // a whole feed of one item
+    const char* read;  // title|date|link|picture|description
+};
+
+void PrintTo(const NamespaceCase& c, std::ostream* os) { *os << c.name; }
+
+class NamespaceForms : public ::testing::TestWithParam<NamespaceCase> {};
+
+// Elements are known by their namespace, not by how a feed spells its prefix.
+TEST_P(NamespaceForms, ReadByNamespaceAndLocalName)
+{
+    EXPECT_EQ(ReadFeed(QString::fromUtf8(GetParam().feed)), QStringList{QString::fromUtf8(GetParam().read)});
+}
+
+const NamespaceCase kNamespaceCases[] = {
+    {"AtomUnderAPrefixOfItsOwn",
+     R"(<a:feed xmlns:a="http://www.w3.org/2005/Atom"><a:title>K</a:title><a:entry><a:title>T</a:title>
+        <a:link href="http://k.si/1"/><a:updated>2024-01-02T03:04:05Z</a:updated><a:summary>S</a:summary></a:entry></a:feed>)",
+     "T|Torek, 02 Jan 2024 03:04:05 +0000|http://k.si/1||S"},
+    {"RssOneUnderAPrefix",
+     R"(<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#" xmlns:r="http://purl.org/rss/1.0/">
+        <r:item rdf:about="x"><r:title>T</r:title><r:link>http://k.si/2</r:link><r:description>D</r:description></r:item></rdf:RDF>)",
+     "T||http://k.si/2||D"},
+    {"RssNinetyDefaultNamespace",
+     R"(<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#" xmlns="http://my.netscape.com/rdf/simple/0.9/">
+        <item><title xml:lang="en">T</title><link xml:lang="en">http://k.si/3</link></item></rdf:RDF>)",
+     "T||http://k.si/3||"},
+    {"ItemTakesTheDefaultNamespaceAway",
+     R"(<feed xmlns="http://www.w3.org/2005/Atom"><item xmlns=""><title a="1">T</title><pubDate x="1">Tue, 14 Oct 2008 10:00:00 GMT</pubDate></item></feed>)",
+     "T|Torek, 14 Okt 2008 10:00:00 GMT|||"},
+    {"DeclaredOnTheChannel",
+     R"(<rss><channel xmlns:w="http://purl.org/dc/elements/1.1/"><item><title>T</title><w:date>2024-03-05</w:date></item></channel></rss>)",
+     "T|Torek, 05 Mar 2024|||"},
+    {"DeclaredOnTheItem",
+     R"(<rss><channel><item xmlns:q="http://purl.org/rss/1.0/modules/content/"><title>T</title><q:encoded>E</q:encoded></item></channel></rss>)",
+     "T||||E"},
+    {"ADeclarationEndsWithItsElement",
+     R"(<rss><channel><item><title>T</title><x xmlns:m="http://search.yahoo.com/mrss/"/><m:thumbnail url="http://k.si/t.jpg"/></item></channel></rss>)",
+     "T||||"},
+    {"TheItemsDeclarationWinsOverTheRoots",
+     R"(<rss xmlns:dc="http://purl.org/dc/elements/1.1/"><channel><item xmlns:dc="http://k.si/other"><title>T</title><dc:date>2024-03-05</dc:date></item></channel></rss>)",
+     "T||||"},
+    {"ASiblingsDeclarationIsNotInScope",
+     R"(<rdf:RDF xmlns="http://purl.org/rss/1.0/"><channel xmlns:d="http://k.si/d"><title>K</title></channel>
+        <item><title>T</title><d:description>D</d:description></item></rdf:RDF>)",
+     "T||||"},
+    {"ATitleOfAnotherVocabularyIsNoTitle",
+     R"(<rss><channel><item><f:title xmlns:f="http://k.si/f">F</f:title><media:title>M</media:title><description>D</description></item></channel></rss>)",
+     "||||D"},
+    {"UsualPrefixesNobodyDeclared",
+     R"(<rss><channel><item><title>T</title><dc:date>2024-03-05</dc:date><media:thumbnail url="http://k.si/t.jpg"/></item></channel></rss>)",
+     "T|Torek, 05 Mar 2024||http://k.si/t.jpg|"},
+    {"NamespaceNamesAsFeedsMisspellThem",
+     R"(<rss xmlns:m="HTTPS://search.yahoo.com/mrss" xmlns:p="http://www.itunes.com/DTDs/Podcast-1.0.dtd"><channel>
+        <item><title>T</title><p:image href="http://k.si/p.png"/><m:content url="http://k.si/m.jpg" medium="image"/></item></channel></rss>)",
+     "T|||http://k.si/m.jpg|"},
+    {"DublinCoreTitleAndTermsDate",
+     R"(<rdf:RDF xmlns="http://purl.org/rss/1.0/" xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:t="http://purl.org/dc/terms/">
+        <item rdf:about="x"><dc:title>D</dc:title><t:modified>2024-03-05T01:02:03Z</t:modified></item></rdf:RDF>)",
+     "D|Torek, 05 Mar 2024 01:02:03 +0000|||"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, NamespaceForms, ::testing::ValuesIn(kNamespaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ContentCase {
+    const char* name;
+    const char* content;  // an Atom entry's content element
+    const char* shown;    // what the card shows of the description
+    const char* picture;
+};
+
+void PrintTo(const ContentCase& c, std::ostream* os) { *os << c.name; }
+
+class ContentModes : public ::testing::TestWithParam<ContentCase> {};
+
+// Atom 0.3's modes and Atom 1.0's types: each text as its writer meant it.
+TEST_P(ContentModes, ShowWhatTheWriterMeant)
+{
+    const QString feed = QStringLiteral(R"(<feed xmlns="http://purl.org/atom/ns#"><entry><title>T</title>%1</entry></feed>)")
+                             .arg(QString::fromUtf8(GetParam().content));
+    const Segments segments(MarkItems(feed), "<item>");
+    NewsRecord record;
+    ParseItem(segments.at(2), record, kFeed);
+    EXPECT_EQ(PresentText(TrimSpaces(record.Description())), QString::fromUtf8(GetParam().shown));
+    EXPECT_EQ(TrimSpaces(record.ImageUrl()), QString::fromUtf8(GetParam().picture));
+}
+
+const ContentCase kContentCases[] = {
+    {"Escaped", R"(<content type="text/html" mode="escaped">&lt;b&gt;A&lt;/b&gt; &amp;amp; B&lt;img src="/e.jpg"&gt;</content>)",
+     "A & B", "http://kanal.si/e.jpg"},
+    // "<p>Base &amp; <img src="/b.jpg"></p>"
+    {"Base64Html", R"(<content type="text/html" mode="base64">PHA+QmFzZSAmYW1wOyA8aW1nIHNyYz0iL2IuanBnIj48L3A+</content>)",
+     "Base &", "http://kanal.si/b.jpg"},
+    {"Base64OverLinesInCdata", "<content type=\"text/html\" mode=\"base64\"><![CDATA[PHA+QmFzZSAmYW1wOyA8aW1n\n"
+                               "  IHNyYz0iL2IuanBnIj48L3A+]]></content>",
+     "Base &", "http://kanal.si/b.jpg"},
+    // "a <b> ]]> c"
+    {"Base64PlainText", R"(<content type="text/plain" mode="base64">YSA8Yj4gXV0+IGM=</content>)", "a <b> ]]> c", ""},
+    {"Base64ThatIsNone", R"(<content type="text/html" mode="base64">!!!</content>)", "", ""},
+    {"XmlInline", R"(<content type="application/xhtml+xml" mode="xml"><div xmlns="http://www.w3.org/1999/xhtml"><p>X</p><img src="/x.jpg"/></div></content>)",
+     "X", "http://kanal.si/x.jpg"},
+    {"AtomTextIsPlain", R"(<content type="text">a &lt;img src="/no.jpg"&gt; b</content>)", R"(a <img src="/no.jpg"> b)", ""},
+    {"AtomXhtmlHoldsThePicture", R"(<content type="xhtml"><div xmlns="http://www.w3.org/1999/xhtml">Y<img src="/y.jpg"/></div></content>)",
+     "Y", "http://kanal.si/y.jpg"},
+    {"OutOfLineContentIsNoText", R"(<content src="http://k.si/full.html" type="text/html"/>)", "", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ContentModes, ::testing::ValuesIn(kContentCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A text split over CDATA sections (as a text holding "]]>" must be) is one text.
+TEST(FeedReader, SplitCdataIsOneText)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"<![CDATA[a]]><![CDATA[b]]>", "ab"},
+        {"<![CDATA[]]><![CDATA[b]]>", "b"},
+        {"<![CDATA[x ]]]]><![CDATA[> y]]>", "x ]]> y"},
+        {"<![CDATA[<p>a</p>]]> in <![CDATA[<p>b</p>]]>", "a\nin\nb"},
+        {"<![CDATA[<p>Ena</p>]]>", "Ena"},
+        {"<![CDATA[odprto", ""},
+    };
+    for (const auto& [written, shown] : cases) {
+        NewsRecord record;
+        ParseItem(QStringLiteral("item><title>T</title><description>%1</description></item>").arg(QString::fromUtf8(written)),
+                  record);
+        EXPECT_EQ(PresentText(TrimSpaces(record.Description())), QString::fromUtf8(shown)) << written;
+        ParseItem(QStringLiteral("item><title x=\"1\">%1</title></item>").arg(QString::fromUtf8(written)), record);
+        EXPECT_EQ(PresentText(TrimSpaces(record.Title())), QString::fromUtf8(shown)) << "title " << written;
+    }
 }
 
 TEST(FeedReader, PictureAddressIsWhatToFetch)

@@ -1,8 +1,10 @@
 // Feeds published by others, each served on 127.0.0.1 in its publisher's
 // bytes and taken in by the real refresh cycle; what the cards of its first
 // items show (the fields as presented, the picture address fetched) is
-// compared with a dump in golden/. A new feed in the shared
-// folder is a new case; VS_UPDATE_GOLDEN=1 writes the dumps for checking by eye.
+// compared with a dump in golden/. Beside them, one small feed of our own
+// per form a reader meets (forms/, served in its stored bytes, every item
+// dumped) with its dump beside it. A new feed in either folder is a new
+// case; VS_UPDATE_GOLDEN=1 writes the dumps for checking by eye.
 #include "event_wait.h"
 #include "slideshow_fixture.h"
 #include "test_http_server.h"
@@ -24,6 +26,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <mutex>
 
 namespace vs {
@@ -31,6 +34,7 @@ namespace {
 
 const QString kFeedsDir = QStringLiteral(VS_SHARED_TESTDATA_DIR "/feeds");
 const QString kGoldenDir = QStringLiteral(VS_TESTDATA_DIR "/feed/golden");
+const QString kFormsDir = QStringLiteral(VS_TESTDATA_DIR "/feed/forms");
 constexpr int kItemsShown = 3;
 
 QByteArray readBytes(const QString& path)
@@ -95,6 +99,36 @@ std::vector<std::string> feedNames()
     return names;
 }
 
+// The forms' files with their extension: .xml or .json.
+std::vector<std::string> formNames()
+{
+    std::vector<std::string> names;
+    for (const QString& file : QDir(kFormsDir).entryList({"*.xml", "*.json"}, QDir::Files, QDir::Name))
+        names.push_back(file.toStdString());
+    return names;
+}
+
+std::string testName(const std::string& param)
+{
+    std::string name = param;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+void compareWithDump(const QString& dump, const QString& expectedPath)
+{
+    if (qEnvironmentVariableIsSet("VS_UPDATE_GOLDEN")) {
+        QFile out(expectedPath);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(dump.toUtf8());
+    }
+    const QByteArray expected = readBytes(expectedPath);
+    ASSERT_FALSE(expected.isEmpty()) << "missing " << expectedPath.toStdString();
+    EXPECT_EQ(dump.toStdString(), expected.toStdString());
+}
+
 class GoldenFeeds : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override
@@ -107,10 +141,11 @@ protected:
         RecordingFetcher::asked.clear();
     }
 
-    // Takes the feed in and dumps what the cards of its first items show.
-    QString takeInAndDump(const QByteArray& bytes)
+    // Takes the feed in and dumps what the cards of its first `shown` items show.
+    QString takeInAndDump(const QByteArray& bytes, const QByteArray& contentType = "application/xml",
+                          int shown = kItemsShown)
     {
-        server_.setRoute("/feeds/feed.xml", test::Route::ok(bytes, "application/xml"));
+        server_.setRoute("/feeds/feed.xml", test::Route::ok(bytes, contentType));
         RefreshFeed cycle(state_, view_, clock_, random_, fetcher_);
         cycle.setWorkers({[] { return std::make_unique<RecordingFetcher>(); }, 1});
         cycle.start();
@@ -127,7 +162,7 @@ protected:
             const QString picture = PictureAddress(record.ImageUrl());
             if (!picture.isEmpty())
                 pictures << picture;
-            if (i >= kItemsShown)
+            if (i >= shown)
                 continue;
             out += QStringLiteral("item %1\n").arg(i + 1);
             out += field("Title", PresentText(record.Title()));
@@ -157,26 +192,30 @@ TEST_P(GoldenFeeds, CardsShowWhatTheFeedSays)
     const QByteArray stored = readBytes(kFeedsDir + "/" + name + ".xml");
     ASSERT_FALSE(stored.isEmpty());
     const QByteArray bytes = publishersBytes(stored);
-    const QString dump = takeInAndDump(bytes);
-    const QString expectedPath = kGoldenDir + "/" + dumpName(name, bytes) + ".expected";
-    if (qEnvironmentVariableIsSet("VS_UPDATE_GOLDEN")) {
-        QFile out(expectedPath);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(dump.toUtf8());
-    }
-    const QByteArray expected = readBytes(expectedPath);
-    ASSERT_FALSE(expected.isEmpty()) << "missing " << expectedPath.toStdString();
-    EXPECT_EQ(dump.toStdString(), expected.toStdString());
+    compareWithDump(takeInAndDump(bytes), kGoldenDir + "/" + dumpName(name, bytes) + ".expected");
 }
 
-INSTANTIATE_TEST_SUITE_P(SharedFeeds, GoldenFeeds, ::testing::ValuesIn(feedNames()), [](const auto& info) {
-    std::string name = info.param;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(SharedFeeds, GoldenFeeds, ::testing::ValuesIn(feedNames()),
+                         [](const auto& info) { return testName(info.param); });
+
+class GoldenForms : public GoldenFeeds {};
+
+// A JSON Feed is served as plain JSON: its version alone says what it is.
+TEST_P(GoldenForms, CardsShowWhatTheFeedSays)
+{
+    const QString file = QString::fromStdString(GetParam());
+    const QByteArray bytes = readBytes(kFormsDir + "/" + file);
+    ASSERT_FALSE(bytes.isEmpty());
+    const QByteArray type = file.endsWith(".json") ? "application/json" : "application/xml";
+    compareWithDump(takeInAndDump(bytes, type, std::numeric_limits<int>::max()),
+                    kFormsDir + "/" + file.left(file.lastIndexOf(u'.')) + ".expected");
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, GoldenForms, ::testing::ValuesIn(formNames()),
+                         [](const auto& info) { return testName(info.param); });
+
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GoldenFeeds);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GoldenForms);
 
 }  // namespace
 }  // namespace vs

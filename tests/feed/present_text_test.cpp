@@ -113,3 +113,41 @@ TEST(PresentText, UnclosedAndDeepMarkup)
 
 }  // namespace
 }  // namespace vs
+
+namespace vs {
+namespace {
+
+// A title made of a description fits the card's title line: cut at a
+// word's end, "…" counted in, and a text that fits stays whole.
+TEST(TitleFromDescription, FirstWordsThatFitTheTitleLine)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Kratek opis.", "Kratek opis."},
+        {"Prva vrstica\nDruga vrstica", "Prva vrstica Druga vrstica"},
+        {"Na Primorskem so v četrtek zjutraj zabeležili močan potres", "Na Primorskem so v četrtek zjutraj…"},
+        // The 35th character ends a word: cut right there.
+        {"aaaaaaaaa bbbbbbbbb ccccccccc ddddd eeee", "aaaaaaaaa bbbbbbbbb ccccccccc ddddd…"},
+        {"Davek, prispevki: in kaj še vse tega leta", "Davek, prispevki: in kaj še vse…"},
+        {"Predsednik, vlada, parlament, sodišče, mediji", "Predsednik, vlada, parlament…"},
+        {"Dežnikipresegajočadolgabesedabrezpresledkovkinikoli", "Dežnikipresegajočadolgabesedabrezpr…"},
+    };
+    for (const auto& [shown, title] : cases) {
+        const QString made = TitleFromDescription(QString::fromUtf8(shown));
+        EXPECT_EQ(made, QString::fromUtf8(title)) << shown;
+        EXPECT_LE(made.size(), kTitleFromDescriptionChars) << shown;
+    }
+}
+
+// However the text looks, the card shows it back as it is.
+TEST(PlainTextAsWritten, PresentsAsTheTextItself)
+{
+    for (const char* text : {"Navadno besedilo", "a <b> c", "AT&amp;T", "5 < 6 & 7 > 3", "]]> in <![CDATA[x]]>",
+                             "&lt;p&gt;", "<script>x</script>"}) {
+        const QString t = QString::fromUtf8(text);
+        EXPECT_EQ(PresentText(PlainTextAsWritten(t)), t) << text;
+    }
+    EXPECT_EQ(PlainTextAsWritten("Brez znakov"), "Brez znakov") << "a plain text is written as it is";
+}
+
+}  // namespace
+}  // namespace vs

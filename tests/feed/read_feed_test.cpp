@@ -5,6 +5,7 @@
 
 #include "feed/limits.h"
 #include "feed/read/feed_reader.h"
+#include "feed/read/present_text.h"
 #include "feed/read/read_feed.h"
 #include "feed/read/text_scan.h"
 
@@ -126,8 +127,142 @@ TEST(ReadFeed, StopsWhenCancelled)
     g_itemsBeforeCancel = 0;
     const QByteArray one = test::HostileFeeds().front().build(1024 * 1024);
     const Segments segments(FeedTextOf(one), "<item>");
-    const ItemElements elements = ReadItemElements(segments.at(2), &CancelAfterFirstItems);
+    const ItemElements elements = ReadItemElements(segments.at(2), {}, &CancelAfterFirstItems);
     EXPECT_TRUE(elements.title.isEmpty());
+}
+
+}  // namespace
+}  // namespace vs
+
+namespace vs {
+namespace {
+
+// title|date|link|picture|description as the card shows them, per item read.
+QStringList CardsOf(const QByteArray& bytes, const QByteArray& contentType = {})
+{
+    QStringList out;
+    ReadFeedItems(FeedTextOf(bytes, contentType), kAddress, [](int) {}, [&out](ReadItem&& item) {
+        const NewsRecord record = RecordOf(item);
+        out << QStringList{item.card.title, item.card.date, PresentLink(record.ItemLink()), item.pictureAddress,
+                           item.card.description}
+                   .join('|');
+    });
+    return out;
+}
+
+struct JsonCase {
+    const char* name;
+    QByteArray json;
+    QByteArray contentType;
+    QStringList cards;  // empty: no JSON Feed, read as today
+};
+
+void PrintTo(const JsonCase& c, std::ostream* os) { *os << c.name; }
+
+class JsonFeedFields : public ::testing::TestWithParam<JsonCase> {};
+
+TEST_P(JsonFeedFields, ReadAsItsRssText)
+{
+    EXPECT_EQ(CardsOf(GetParam().json, GetParam().contentType), GetParam().cards);
+}
+
+const QByteArray kV11 = R"("version":"https://jsonfeed.org/version/1.1")";
+
+const JsonCase kJsonCases[] = {
+    {"AllFields",
+     "{" + kV11 + R"(,"title":"K","items":[{"id":"1","title":"T","url":"https://j.si/1?a=1&b=2",
+        "date_published":"2024-03-05T06:07:08+01:00","image":"https://j.si/i.jpg","content_html":"<p>H &amp; <b>b</b></p>"}]})",
+     {}, {"T|Torek, 05 Mar 2024 06:07:08 +0100|https://j.si/1?a=1&b=2|https://j.si/i.jpg|H & b"}},
+    {"HtmlBeatsTextBeatsSummary",
+     "{" + kV11 + R"(,"items":[{"title":"A","content_html":"<i>h</i>","content_text":"t","summary":"s"},
+        {"title":"B","content_text":"<i>t</i> & u","summary":"s"},{"title":"C","summary":"s <x>"}]})",
+     {}, {"A||||h", "B||||<i>t</i> & u", "C||||s <x>"}},
+    {"BannerWhenNoImageAndPictureFromHtml",
+     "{" + kV11 + R"(,"items":[{"title":"A","banner_image":"/b.png"},{"title":"B","content_html":"<img src='/c.jpg'>x"}]})",
+     {}, {"A|||http://portal.test/b.png|", "B|||http://portal.test/c.jpg|x"}},
+    {"ModifiedWhenNotPublished", "{" + kV11 + R"(,"items":[{"title":"A","date_modified":"2024-03-05"}]})", {},
+     {"A|Torek, 05 Mar 2024|||"}},
+    {"TextsThatLookLikeMarkupStayText",
+     "{" + kV11 + R"(,"items":[{"title":"<item> & </item>]]>","url":"https://j.si/\"q\""}]})", {},
+     {"<item> & </item>]]>||https://j.si/\"q\"||"}},
+    {"NoTitleTakesTheDescriptionsWords",
+     "{" + kV11 + R"(,"items":[{"content_text":"Kratek opis"},{"image":"https://j.si/only.jpg"},{"title":" "}]})", {},
+     {"Kratek opis||||Kratek opis"}},
+    {"VersionOne", R"({"version":"https://jsonfeed.org/version/1","items":[{"title":"A"}]})", {}, {"A||||"}},
+    {"ServedAsJsonFeedWithoutVersion", R"({"items":[{"title":"A"}]})", "application/feed+json; charset=utf-8",
+     {"A||||"}},
+    {"ByteOrderMarkAndSpaces", "\xEF\xBB\xBF \n{" + kV11 + R"(,"items":[{"title":"A"}]})", {}, {"A||||"}},
+    {"ItemsThatAreNoObjectsAreSkipped", "{" + kV11 + R"(,"items":[1,"x",null,{"title":"A"}]})", {}, {"A||||"}},
+    {"OtherVersionIsNoJsonFeed", R"({"version":"https://example.test/version/1","items":[{"title":"A"}]})", {}, {}},
+    {"NoItemsIsNoJsonFeed", "{" + kV11 + R"(,"items":{"title":"A"}})", "application/feed+json", {}},
+    {"AnArrayIsNoJsonFeed", R"([{"version":"https://jsonfeed.org/version/1.1","items":[]}])", {}, {}},
+    {"BrokenJsonIsNoJsonFeed", "{" + kV11 + R"(,"items":[{"title":"A"})", {}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, JsonFeedFields, ::testing::ValuesIn(kJsonCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadFeed, JsonFeedIsBoundedLikeAnyFeed)
+{
+    QByteArray json = "{" + kV11 + ",\"items\":[";
+    const QByteArray longTitle(limits::kMaxJsonShortChars * 4, 'x');
+    for (int i = 0; i < limits::kMaxItems + 3; ++i)
+        json += (i ? ",{\"title\":\"" : "{\"title\":\"") + (i ? QByteArray::number(i) : longTitle) + "\"}";
+    json += "]}";
+    const QString text = FeedTextOf(json);
+    EXPECT_EQ(SegmentCount(text, "<item>"), limits::kMaxItems + 1);
+    const Segments segments(text, "<item>");
+    EXPECT_EQ(segments.view(2).count(u'x'), limits::kMaxJsonShortChars) << "the long title is cut";
+    EXPECT_EQ(ReadFeedItem(segments.view(2), {}).key, QString(NewsRecord::kTitle, 'x'));
+}
+
+// An item with nothing to show is not in the feed text at all: the slideshow
+// counts what is stored, and nothing of the items around it is lost.
+TEST(ReadFeed, ItemsWithNothingToShowAreLeftOutAndTheCountHolds)
+{
+    const QByteArray feed = "<rss xmlns:a=\"http://www.w3.org/2005/Atom\"><channel><title>K</title>"
+                            "<item><link>http://k.si/0</link></item>"
+                            "<item><title>Prva</title></item>"
+                            "<item><title> </title><description><![CDATA[<img src=\"x.jpg\">]]></description></item>"
+                            "<item><description>&lt;p&gt;Opis&lt;/p&gt;</description></item>"
+                            "<a:entry><a:title>Atom</a:title></a:entry>"
+                            "<a:entry><a:title type=\"html\">&lt;b&gt;&lt;/b&gt;</a:title></a:entry>"
+                            "<item><title>Zadnja</title></item></channel></rss>";
+    const QString text = FeedTextOf(feed);
+    EXPECT_EQ(text, "<rss xmlns:a=\"http://www.w3.org/2005/Atom\"><channel><title>K</title>"
+                    "<item><title>Prva</title></item>"
+                    "<item><description>&lt;p&gt;Opis&lt;/p&gt;</description></item>"
+                    "<item><a:entry><a:title>Atom</a:title></a:entry>"
+                    "<item><title>Zadnja</title></item></channel></rss>");
+    const Read read = ReadAll(feed);
+    ASSERT_EQ(read.segments, 5);
+    ASSERT_EQ(read.items.size(), 4u);
+    QStringList titles;
+    for (const ReadItem& item : read.items)
+        titles << item.card.title;
+    EXPECT_EQ(titles, QStringList({"Prva", "Opis", "Atom", "Zadnja"}));
+
+    // A feed whose items all show something is taken in as it is.
+    const QByteArray whole = "<rss><channel><item><title>a</title></item><item><description>b</description></item>";
+    EXPECT_EQ(FeedTextOf(whole), QString::fromLatin1(whole));
+    // One of nothing but empty items keeps its header alone.
+    EXPECT_EQ(FeedTextOf("<rss><channel><title>K</title><item></item><item/>"), "<rss><channel><title>K</title>");
+}
+
+// Its key, the title the picture is filed under, is the title the card shows.
+TEST(ReadFeed, AnItemWithoutATitleIsTitledByItsDescription)
+{
+    const QByteArray feed = "<rss><channel><item><description>&lt;p&gt;Na Primorskem so v &amp;scaron;oli "
+                            "zabele&#382;ili mo&#269;an potres &amp;amp; veter&lt;/p&gt;</description>"
+                            "<enclosure url=\"http://k.si/p.jpg\" type=\"image/jpeg\"/></item>"
+                            "<item><description>a &amp;lt;b&amp;gt; c</description></item></channel></rss>";
+    const Read read = ReadAll(feed);
+    ASSERT_EQ(read.items.size(), 2u);
+    EXPECT_EQ(read.items[0].card.title, QString::fromUtf8("Na Primorskem so v šoli zabeležili…"));
+    EXPECT_EQ(read.items[0].card, CardTextOf(RecordOf(read.items[0]))) << "the stored record shows the same";
+    EXPECT_EQ(read.items[0].key, TrimSpaces(RecordOf(read.items[0]).Title()));
+    EXPECT_EQ(read.items[1].card.title, "a <b> c");
+    EXPECT_EQ(CardTextOf(RecordOf(read.items[1])).title, "a <b> c");
 }
 
 }  // namespace

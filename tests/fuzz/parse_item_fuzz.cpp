@@ -1,9 +1,12 @@
 // A feed as the refresh cycle sees it: bytes decoded, cut at "<item>", each
 // item parsed into the record and packed. Whatever the feed holds, the record
 // keeps its layout, every character and whole surrogate pairs, and the packed
-// form survives a round trip.
+// form survives a round trip. Every fourth input also goes the whole way of
+// the refresh's reader (decoding by label, JSON Feed, marks, items left out):
+// one item read for each segment the slideshow counts.
 #include "feed/read/news_record.h"
 #include "feed/read/parse_item.h"
+#include "feed/read/read_feed.h"
 #include "feed/read/text_scan.h"
 #include "feed/read/win1250.h"
 #include "fuzz_check.h"
@@ -58,12 +61,29 @@ void checkPacking(const QString& segment, vs::NewsRecord& record)
     FUZZ_CHECK(vs::PackRecord(fresh) == partial.left(used) + packed.mid(used));
 }
 
+void checkTakeIn(const QByteArray& bytes)
+{
+    int segments = -1;
+    int items = 0;
+    vs::ReadFeedItems(
+        vs::FeedTextOf(bytes), QUrl(QStringLiteral("http://portal.test/feed.xml")), [&](int n) { segments = n; },
+        [&](vs::ReadItem&& item) {
+            FUZZ_CHECK(item.packed.size() == vs::NewsRecord::kPacked);
+            ++items;
+        });
+    FUZZ_CHECK(segments < 2 ? items == 0 : items == segments - 1);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    if (size > 0 && (data[0] & 3) == 2) {
+        checkTakeIn(bytes);
+        return 0;
+    }
     // An odd first byte reads the input as UTF-8, to put characters outside
     // the code page, and pairs, in the record; packing must keep them all.
     const bool utf8 = size > 0 && (data[0] & 1);

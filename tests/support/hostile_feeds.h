@@ -73,6 +73,21 @@ inline const QList<HostileFeed>& HostileFeeds()
              const QByteArray tag = "<media:content url=\"" + QByteArray(100000, 'a') + "\" medium=\"image\"/>";
              return FeedAround({}, Item(Repeated(tag, n)));
          }},
+        // Each element declares a prefix, and its end takes it away again.
+        {"NamespaceDeclarations", "Prva", "Opis",
+         [](qsizetype n) {
+             return FeedAround({}, Item("<description>Opis</description>" + Repeated("<b xmlns:p=\"http://p.test/\"/>", n)));
+         }},
+        {"NestedPrefixedElements", "Prva", "",
+         [](qsizetype n) { return FeedAround({}, Item(Repeated("<p:b xmlns:p=\"http://p.test/\">", n))); }},
+        // Atom 0.3's base64 content, decoded for as much as an item is read.
+        {"Base64Content", "Prva", "ABCABC",
+         [](qsizetype n) { return FeedAround({}, Item("<content mode=\"base64\">" + Repeated("QUJD", n) + "</content>")); }},
+        {"JsonFeedLongText", "Prva", "xxxx",
+         [](qsizetype n) {
+             return "{\"version\":\"https://jsonfeed.org/version/1.1\",\"items\":[{\"title\":\"Prva\",\"url\":\"clanek.html\","
+                    "\"content_text\":\"" + Repeated("x", n) + "\"}]}";
+         }},
     };
     return feeds;
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace vs {
+
+// A JSON Feed 1.0 or 1.1 (served as application/feed+json, or a JSON
+// object whose version starts with https://jsonfeed.org/version/1, with
+// items) as the RSS 2.0 text the rest of the saver reads unchanged:
+//
+//   <rss version="2.0"><channel><title>feed's title</title>
+//   <item><title>..</title><link>url</link><pubDate>date_published</pubDate>
+//   <enclosure url="image or banner_image" type="image/*"/><description>..</description></item>
+//   ...</channel></rss>
+//
+// The description is content_html as escaped HTML, else content_text or
+// summary; a plain text (a title, content_text, summary) is written so the
+// card shows it as it is (PlainTextAsWritten). An item with neither picture
+// field gets the first picture of its content_html, as any RSS item does.
+// Bounded as the XML reader is: the first limits::kMaxItems items, each
+// text cut at limits::kMaxItemChars (a title, an address or a date at
+// limits::kMaxJsonShortChars). Nothing when the bytes are no JSON Feed.
+std::optional<QString> JsonFeedText(const QByteArray& bytes, const QByteArray& contentType = {});
+
+}  // namespace vs
