@@ -28,7 +28,7 @@ TEST(FeedOverview, TellsAFeedByItsRootAndReadsItsOwnTitleAndItems)
         {"Atom 0.3", "<feed xmlns=\"http://purl.org/atom/ns#\"><title>Star</title></feed>", true, "Star", 0},
         {"a feed without items or title", "<rss><channel></channel></rss>", true, "", 0},
         {"an entity the reader does not know stops nothing",
-         "<rss><channel><title>A&eacute;B &nbsp;</title><item/></channel></rss>", true, "AéB", 1},
+         "<rss><channel><title>A&eacute;B &nbsp;</title><item><title>A</title></item></channel></rss>", true, "AéB", 1},
         {"feed outside Atom's namespace", "<feed xmlns=\"http://example.org/\"><title>X</title></feed>", false, "", 0},
         {"RDF without its namespace", "<RDF><channel><title>X</title></channel></RDF>", false, "", 0},
         {"an HTML page", "<!DOCTYPE html><html><head><title>Stran</title></head><body><item>x</item></body></html>",

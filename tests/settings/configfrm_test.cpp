@@ -404,7 +404,7 @@ TEST_F(ConfigfrmTest, StatusLineFitsBelowTheBoxAndShortensALongTitle)
 {
     const QString longTitle = QString("Zelo dolg naslov vira ").repeated(6);
     web_->serve("https://long.example/rss",
-                {"<rss><channel><title>" + longTitle.toUtf8() + "</title><item/></channel></rss>"});
+                {"<rss><channel><title>" + longTitle.toUtf8() + "</title><item><title>A</title></item></channel></rss>"});
     putFile("[Nastavitve]\nKanal=4\n");
     openWithStoredLink();
     typeOwn("https://long.example/rss");
