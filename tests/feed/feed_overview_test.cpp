@@ -24,7 +24,11 @@ TEST(FeedOverview, TellsAFeedByItsRootAndReadsItsOwnTitleAndItems)
          "<entry><title>Ne naslov vira</title></entry><entry><title>B</title></entry></feed>",
          true, "Atom vir", 2},
         {"Atom with a prefixed root",
-         "<a:feed xmlns:a=\"http://www.w3.org/2005/Atom\"><a:title>Predpona</a:title></a:feed>", true, "Predpona", 0},
+         "<a:feed xmlns:a=\"http://www.w3.org/2005/Atom\"><a:title>Predpona</a:title>"
+         "<a:entry><a:title>A</a:title></a:entry></a:feed>", true, "Predpona", 1},
+        {"JSON Feed", "{\"version\": \"https://jsonfeed.org/version/1.1\", \"title\": \"Json &amp; vir\","
+         " \"items\": [{\"id\": \"1\", \"title\": \"A\"}, {\"id\": \"2\", \"content_text\": \"B\"}]}",
+         true, "Json &amp; vir", 2},
         {"Atom 0.3", "<feed xmlns=\"http://purl.org/atom/ns#\"><title>Star</title></feed>", true, "Star", 0},
         {"a feed without items or title", "<rss><channel></channel></rss>", true, "", 0},
         {"an entity the reader does not know stops nothing",
