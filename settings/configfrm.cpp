@@ -276,8 +276,9 @@ void Configfrm::load()
     const double channel = std::nearbyint(double(values_.ChannelIndex));
     const bool named = channel >= 0 && channel < double(kChannels.size());
     const int index = named ? int(channel) : 0;
-    if (IsWebFeedAddress(storedLink) && !IsChannelFeed(storedLink)) {
-        // A feed of the user's own stays chosen; "Kanal" keeps the last channel.
+    if (!FeedAddressForms(storedLink).isEmpty() && !IsChannelFeed(storedLink)) {
+        // A feed of the user's own stays chosen, also one written by hand as a
+        // site's bare address; "Kanal" keeps the last channel.
         values_.ChannelIndex = float(index);
         Text2->setText(TrimSpaces(storedLink));
         Option2->setChecked(true);  // runs the option step

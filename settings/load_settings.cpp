@@ -24,14 +24,6 @@ QString ReadFeedUrl(const SettingsStore& store)
     return store.read(kKeyLink, DefaultFeedUrl());
 }
 
-bool IsWebFeedAddress(const QString& address)
-{
-    const QUrl url(TrimSpaces(address), QUrl::TolerantMode);
-    const QString scheme = url.scheme();  // QUrl keeps schemes in lower case
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
-
 bool IsChannelFeed(const QString& address)
 {
     const QString trimmed = TrimSpaces(address);

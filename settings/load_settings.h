@@ -38,9 +38,6 @@ void ReadNumberSettings(const SettingsStore& store, SettingsValues& values);
 // The link as stored, else the first channel's feed.
 QString ReadFeedUrl(const SettingsStore& store);
 
-// A feed address of the user's own: http or https with a host, spaces
-// around it aside. Anything else is refused before it is stored.
-bool IsWebFeedAddress(const QString& address);
 // Whether the address, spaces around it aside, is one of the channels' feeds.
 bool IsChannelFeed(const QString& address);
 

@@ -338,6 +338,34 @@ TEST_F(ConfigfrmTest, PotrdiWaitsForTheCheckAndSavesTheFeedASiteLeadsTo)
     EXPECT_TRUE(checkFolders().isEmpty());
 }
 
+// A "Link" written by hand or by an older version as a site's bare address
+// opens as the feed of one's own, is checked, and a confirmation keeps the
+// feed it leads to; a channel's address and nothing at all open as channels.
+TEST_F(ConfigfrmTest, AStoredSiteAddressOpensAsTheOwnFeedAndSavesTheFeedItLeadsTo)
+{
+    web_->serve("https://www.primer.si", {"<html><head><link rel=\"alternate\" type=\"application/rss+xml\""
+                                          " href=\"/novice.xml\"></head><body></body></html>", "text/html"});
+    web_->serve("https://www.primer.si/novice.xml", {kFeed});
+    for (const char* link : {"www.primer.si", " feed://www.primer.si "}) {
+        SCOPED_TRACE(link);
+        putFile(QByteArray("[Nastavitve]\nKanal=4\nLink=") + link + "\n");
+        openWithStoredLink();
+        EXPECT_TRUE(ownOption()->isChecked());
+        EXPECT_EQ(ownBox()->text(), QString::fromLatin1(link).trimmed());
+        click(command(0));
+        EXPECT_EQ(closedWithin(5000), QDialog::Accepted);
+        EXPECT_EQ(stored("Link"), "https://www.primer.si/novice.xml");
+        EXPECT_EQ(stored("Kanal"), "4");
+    }
+    for (const QByteArray& link : {feed(4).toUtf8(), QByteArray()}) {
+        SCOPED_TRACE(link.constData());
+        putFile("[Nastavitve]\nKanal=4\nLink=" + link + "\n");
+        openWithStoredLink();
+        EXPECT_FALSE(ownOption()->isChecked());
+        EXPECT_TRUE(option(4)->isChecked());
+    }
+}
+
 TEST_F(ConfigfrmTest, StatusLineTellsTheFeedsTitleAndItemsOrWhyItCannotBeRead)
 {
     const QString page = "<html><head><title>Stran</title></head><body>Brez virov</body></html>";
