@@ -109,7 +109,9 @@ QList<OwnFolder::File> OwnFolder::files() const
 bool OwnFolder::read(const QString& name, qint64 maxBytes, QByteArray& out, qint64 touchAt) const
 {
     out.clear();
-    const int fd = ::openat(fd_, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // O_NONBLOCK: a pipe under the name must not hold the reader; only a
+    // regular file is read, and reading one never blocks on it.
+    const int fd = ::openat(fd_, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st {};

@@ -122,6 +122,9 @@ TEST_F(DiskCacheTest, DamagedEntriesAreIgnoredAndRemoved)
         EXPECT_FALSE(QFileInfo::exists(file(key))) << "left in the folder";
     }
     EXPECT_EQ(cache.read(other, clock_.wallSeconds()), entry("<rss>ostane</rss>"));
+    // A pipe is not waited for: no writer will ever come.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file(key)).constData(), 0600), 0);
+    EXPECT_FALSE(cache.read(key, clock_.wallSeconds()));
 }
 
 // A folder that cannot be trusted only means that nothing is kept.
