@@ -81,7 +81,7 @@ inline constexpr int kMaxPictureDownloadsPerRefresh = 100;
 // --- Cache between runs ---
 
 // The user's cache folder holds at most this many bytes of entries. A
-// picture is kept as decoded for its frame, about 25 KB (100 KB on a 2x
+// picture is kept as decoded for its frame, about 25 KB (90 KB on a 2x
 // display), so this holds the pictures of twenty channels of a hundred
 // items and their feeds, while staying a small part of any home folder.
 inline constexpr qint64 kCacheMaxBytes = 50LL * 1024 * 1024;
