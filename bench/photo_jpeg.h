@@ -10,7 +10,7 @@ namespace {
 
 // A photo-like 1920 x 1080 JPEG: gradients, shapes and fine noise, so that
 // its size and decoding cost are those of a real news photo.
-QByteArray PhotoJpeg(int seed)
+QByteArray PhotoJpeg(int seed, int quality = 85)
 {
     QImage image(1920, 1080, QImage::Format_RGB32);
     QRandomGenerator rng(seed);
@@ -36,7 +36,7 @@ QByteArray PhotoJpeg(int seed)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
+    image.save(&buffer, "JPEG", quality);
     return bytes;
 }
 

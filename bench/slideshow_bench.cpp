@@ -2,8 +2,13 @@
 // fed from a loopback server. Prints figures; not a test.
 //
 //   slideshow_bench --saver PATH [--items 100] [--latency-ms 0] [--runs 3] [--idle-seconds 60]
+//                   [--quality 85] [--second-start 1]
 //   slideshow_bench --saver PATH --hostile all|NAME
 //   slideshow_bench --saver PATH --formats [--items 100] [--runs 5]
+//
+// With --second-start 1, each run starts the saver twice on one home: the
+// second start finds the first one's cache (pictures fresh for an hour) and
+// prints its first card, requests and body bytes beside the first's.
 //
 // With --hostile, each feed of tests/support/hostile_feeds.h as large as a
 // download may be: the first card and the saver's peak resident memory.
@@ -40,6 +45,8 @@ struct Options {
     int latencyMs = 0;
     int runs = 3;
     int idleSeconds = 0;
+    int quality = 85;
+    bool secondStart = false;
     QString hostile;
     bool formats = false;
 };
@@ -182,6 +189,8 @@ Options Parse(const QStringList& args)
         else if (k == "--runs") o.runs = v.toInt();
         else if (k == "--idle-seconds") o.idleSeconds = v.toInt();
         else if (k == "--hostile") o.hostile = v;
+        else if (k == "--quality") o.quality = v.toInt();
+        else if (k == "--second-start") o.secondStart = v.toInt() != 0;
     }
     o.formats = args.contains(QStringLiteral("--formats"));
     return o;
@@ -194,6 +203,61 @@ QString WriteSettings(const QTemporaryDir& home, const QString& feed)
     ini.open(QIODevice::WriteOnly);
     ini.write("[Nastavitve]\nPoveziSstreznikom=99\nZamenjajNovico=20\nKanal=0\nLink=" + feed.toLatin1() + "\n");
     return ini.fileName();
+}
+
+// Requests since `from` and the bodies their 200 answers carried.
+QPair<int, qint64> Traffic(const vs::test::TestHttpServer& server, size_t from, const QHash<QString, qint64>& bodyBytes)
+{
+    const std::vector<vs::test::ReceivedRequest> got = server.received();
+    qint64 bytes = 0;
+    for (size_t i = from; i < got.size(); ++i)
+        bytes += got[i].answered == 200 ? bodyBytes.value(got[i].path) : 0;
+    return {int(got.size() - from), bytes};
+}
+
+int SecondStarts(const Options& o, vs::test::TestHttpServer& server, const QHash<QString, qint64>& bodyBytes)
+{
+    vs::e2e::VirtualDisplay display(QSize(1920, 1080));
+    if (!display.isRunning()) {
+        std::fprintf(stderr, "no virtual display: %s\n", qPrintable(display.startError()));
+        return 1;
+    }
+    QList<double> ratios;
+    for (int r = 0; r < o.runs; ++r) {
+        QTemporaryDir home;
+        WriteSettings(home, server.url("/feed.xml"));
+        const QDir cache(home.path() + "/cache/vitrasol");
+        qint64 card[2] = {0, 0};
+        for (int start = 0; start < 2; ++start) {
+            const size_t before = server.received().size();
+            Saver saver(o.saver, display.name(), home.path());
+            Run run;
+            if (!saver.start(run) || !saver.waitFor(run, "first-card", 60000)) {
+                std::fprintf(stderr, "run %d, start %d: no first card\n", r + 1, start + 1);
+                return 1;
+            }
+            card[start] = run.marks["first-card"] - run.startMs;
+            const QPair<int, qint64> traffic = Traffic(server, before, bodyBytes);
+            const qint64 refreshAt = run.marks["refresh-start"];
+            std::printf("run %d, %s start: first card %lld ms (refresh starts %lld ms, takes %lld ms, card %lld ms "
+                        "after its start); %d requests, %lld body bytes\n", r + 1, start == 0 ? "first" : "second",
+                        static_cast<long long>(card[start]), static_cast<long long>(refreshAt - run.startMs),
+                        static_cast<long long>(run.marks["refresh-end"] - refreshAt),
+                        static_cast<long long>(run.marks["first-card"] - refreshAt), traffic.first,
+                        static_cast<long long>(traffic.second));
+            std::fflush(stdout);
+            // The first run shows news for a while: its writes to the cache are done.
+            const qint64 end = QDateTime::currentMSecsSinceEpoch() + 30000;
+            while (start == 0 && cache.entryList({"*.entry"}, QDir::Files).size() < o.items + 1
+                   && QDateTime::currentMSecsSinceEpoch() < end)
+                QThread::msleep(20);
+        }
+        ratios << double(card[0]) / double(qMax<qint64>(1, card[1]));
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("first card of the second start sooner by, median of %d: %.1fx\n", int(ratios.size()),
+                ratios[ratios.size() / 2]);
+    return 0;
 }
 
 int Hostile(const Options& o)
@@ -289,12 +353,17 @@ int main(int argc, char** argv)
         return 1;
     QList<QByteArray> photos;
     for (int k = 0; k < 8; ++k)
-        photos << PhotoJpeg(k + 1);
+        photos << PhotoJpeg(k + 1, o.quality);
     qint64 bytes = 0;
+    QHash<QString, qint64> bodyBytes;
+    // As a portal's static files: validators, and fresh for an hour.
     for (int i = 1; i <= o.items; ++i) {
         vs::test::Route r = vs::test::Route::ok(photos[i % photos.size()], "image/jpeg");
         r.delayMs = o.latencyMs;
+        r.etag = "\"p" + QByteArray::number(i) + "\"";
+        r.headers.push_back({"Cache-Control", "max-age=3600"});
         bytes += r.body.size();
+        bodyBytes.insert(QStringLiteral("/p/%1.jpg").arg(i), r.body.size());
         server.setRoute(QStringLiteral("/p/%1.jpg").arg(i), r);
     }
     if (o.formats) {
@@ -304,7 +373,11 @@ int main(int argc, char** argv)
     }
     vs::test::Route feed = vs::test::Route::ok(Feed(server.url(""), o.items), "application/rss+xml");
     feed.delayMs = o.latencyMs;
+    feed.etag = "\"feed\"";
+    bodyBytes.insert("/feed.xml", feed.body.size());
     server.setRoute("/feed.xml", feed);
+    if (o.secondStart)
+        return SecondStarts(o, server, bodyBytes);
     std::printf("feed: %d items, pictures 1920x1080 JPEG, %.0f kB on average; added latency %d ms per request\n",
                 o.items, double(bytes) / o.items / 1024.0, o.latencyMs);
 

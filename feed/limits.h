@@ -97,4 +97,26 @@ inline constexpr int kMaxAnnouncedFeeds = 4;
 // and says the server did not answer; a working site answers in a second.
 inline constexpr qint64 kFeedCheckDeadlineMs = 45'000;
 
+// --- Cache between runs ---
+
+// The user's cache folder holds at most this many bytes of entries. A
+// picture is kept as decoded for its frame, about 25 KB (90 KB on a 2x
+// display), so this holds the pictures of twenty channels of a hundred
+// items and their feeds, while staying a small part of any home folder.
+inline constexpr qint64 kCacheMaxBytes = 50LL * 1024 * 1024;
+// An entry not used for this long goes: a channel's items change within a
+// day or two, so a picture nobody has shown for a week belongs to news that
+// is gone, and a saver that is seldom started keeps little on the disk.
+inline constexpr qint64 kCacheMaxUnusedSeconds = 7LL * 24 * 60 * 60;
+// A cache file larger than this is not read: the largest entry is a feed
+// at the download's size cap (16 MiB) with its header.
+inline constexpr qint64 kCacheEntryMaxBytes = 17LL * 1024 * 1024;
+// A write goes through a private name for the milliseconds it takes; one of
+// those names this old belongs to a run that died in the middle of a write.
+inline constexpr qint64 kCachePartStaleSeconds = 10 * 60;
+// How long a start waits for the kept feed before it asks for the feed
+// without it. Reading one small file takes a millisecond; a disk that takes
+// longer (asleep, on a dead network share) must not hold the news.
+inline constexpr qint64 kCacheReadWaitMs = 1000;
+
 }  // namespace vs::limits

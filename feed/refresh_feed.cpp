@@ -51,6 +51,8 @@ RefreshFeed::RefreshFeed(SaverState& state, RefreshView& view, const Clock& cloc
     connect(&passTimer_, &QTimer::timeout, this, &RefreshFeed::runPass);
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, &RefreshFeed::deadlinePassed);
+    cacheWait_.setSingleShot(true);
+    connect(&cacheWait_, &QTimer::timeout, this, [this] { keptFeedRead(feedAsk_, {}); });
 }
 
 RefreshFeed::~RefreshFeed() = default;
@@ -69,6 +71,12 @@ void RefreshFeed::setFetchOnlyWhatChanged(bool on)
     cache_.clear();
 }
 
+void RefreshFeed::setLimits(const RefreshLimits& limits)
+{
+    limits_ = limits;
+    disk_.reset();
+}
+
 DownloadJobs& RefreshFeed::jobs()
 {
     if (!jobs_)
@@ -80,6 +88,25 @@ DownloadJobs& RefreshFeed::jobs()
     return *jobs_;
 }
 
+// One worker, so writes land in the order given and the cleaning after them.
+DownloadJobs& RefreshFeed::keeper()
+{
+    jobs();
+    if (!keeper_)
+        keeper_ = std::make_unique<DownloadJobs>(*noFetcher_, DownloadWorkers{});
+    return *keeper_;
+}
+
+// Null when nothing is kept between runs.
+DiskCache* RefreshFeed::diskCache()
+{
+    if (!onlyWhatChanged_ || state_.CacheDir.isEmpty())
+        return nullptr;
+    if (!disk_ || disk_->folder() != state_.CacheDir)
+        disk_ = std::make_shared<DiskCache>(state_.CacheDir, limits_.cache);
+    return disk_.get();
+}
+
 void RefreshFeed::start()
 {
     if (isRunning())
@@ -88,9 +115,44 @@ void RefreshFeed::start()
     step_ = Step::FetchingFeed;
     pastDeadline_ = false;
     deadline_.start(int(std::clamp<qint64>(limits_.deadlineMs, 0, std::numeric_limits<int>::max())));
+    // Without a feed of this run's to ask about (the first refresh, or the
+    // first after the offline item), the last run's is asked about.
+    if (validators_.isEmpty() && diskCache())
+        askKeptFeed();
+    else
+        fetchFeed(onlyWhatChanged_ ? validators_ : FetchValidators{}, nullptr);
+}
+
+void RefreshFeed::askKeptFeed()
+{
+    const quint64 ask = ++feedAsk_;
+    const std::shared_ptr<DiskCache> disk = disk_;
+    const QString key = DiskCache::FeedKey(state_.settings.FeedUrl);
+    const qint64 now = clock_.wallSeconds();
+    auto kept = std::make_shared<std::optional<DiskEntry>>();
+    keeper().submit([disk, key, now, kept](Fetcher&) { *kept = disk->read(key, now); },
+                    [this, ask, kept] { keptFeedRead(ask, kept); });
+    cacheWait_.start(int(limits::kCacheReadWaitMs));
+}
+
+// The kept feed's read, or the end of the wait for it: the first goes on.
+void RefreshFeed::keptFeedRead(quint64 ask, std::shared_ptr<std::optional<DiskEntry>> kept)
+{
+    if (ask != feedAsk_ || step_ != Step::FetchingFeed)
+        return;
+    ++feedAsk_;
+    cacheWait_.stop();
+    if (!kept || !*kept || (*kept)->validators.isEmpty())
+        kept = nullptr;
+    const FetchValidators send = kept ? (*kept)->validators : FetchValidators{};
+    fetchFeed(send, std::move(kept));
+}
+
+// kept: the entry the validators came from, taken in when they still hold.
+void RefreshFeed::fetchFeed(const FetchValidators& send, std::shared_ptr<std::optional<DiskEntry>> kept)
+{
     const QString file = TempFileName(state_.TempDir, QStringLiteral(".tmp"), clock_, random_);
     const QString address = state_.settings.FeedUrl;
-    const FetchValidators send = onlyWhatChanged_ ? validators_ : FetchValidators{};
     Fetcher& feedFetcher = fetcher_;  // one feed at a time, so never used by two threads at once
     // Read and deleted on the worker, so no file outlives its job.
     auto result = std::make_shared<FetchResult>();
@@ -103,7 +165,7 @@ void RefreshFeed::start()
             if (result->outcome == FetchOutcome::Stored && !readWholeFile(feedFile.path(), *bytes))
                 result->validators = {};
         },
-        [this, result, bytes] { feedArrived(*result, *bytes); });
+        [this, result, bytes, kept] { feedArrived(*result, *bytes, kept ? *kept : std::nullopt); });
 }
 
 void RefreshFeed::cancel()
@@ -114,6 +176,8 @@ void RefreshFeed::cancel()
         reader_->cancelAll();
     passTimer_.stop();
     deadline_.stop();
+    cacheWait_.stop();
+    ++feedAsk_;
     incomplete_ = incomplete_ || step_ == Step::TakingIn;
     pending_.clear();
     inFlight_.clear();
@@ -122,15 +186,24 @@ void RefreshFeed::cancel()
     step_ = Step::Idle;
 }
 
-void RefreshFeed::feedArrived(const FetchResult& result, const QByteArray& bytes)
+void RefreshFeed::feedArrived(const FetchResult& result, const QByteArray& bytes,
+                              const std::optional<DiskEntry>& kept)
 {
     switch (result.outcome) {
     case FetchOutcome::Failed:
+        // The kept feed is not shown offline: the offline item is.
         validators_ = {};
         storeOfflineItem();
         finish();
         return;
     case FetchOutcome::NotModified:
+        // The last run's feed is this one's, and the stores still lack it.
+        if (kept) {
+            validators_ = result.validators;
+            feedAddress_ = feedSource(result);
+            read(kept->payload, kept->contentType, {});
+            return;
+        }
         // What the last take-in left for later is fetched now.
         if (incomplete_)
             read({}, {}, state_.news.FeedText);
@@ -141,10 +214,64 @@ void RefreshFeed::feedArrived(const FetchResult& result, const QByteArray& bytes
         break;
     }
     validators_ = result.validators;
-    // Its relative addresses resolve against where it came from: after
-    // redirects, or where a site's page led.
-    feedAddress_ = QUrl(result.finalAddress.isEmpty() ? state_.settings.FeedUrl.trimmed() : result.finalAddress);
+    feedAddress_ = feedSource(result);
+    keepFeed(result, bytes);
     read(bytes, result.contentType, {});
+}
+
+// Relative addresses of the feed resolve against where it came from: after
+// redirects, or where a site's page led.
+QUrl RefreshFeed::feedSource(const FetchResult& result) const
+{
+    return QUrl(result.finalAddress.isEmpty() ? state_.settings.FeedUrl.trimmed() : result.finalAddress);
+}
+
+// Only a feed that can be asked about is worth keeping.
+void RefreshFeed::keepFeed(const FetchResult& result, const QByteArray& bytes)
+{
+    if (!diskCache())
+        return;
+    const QString key = DiskCache::FeedKey(state_.settings.FeedUrl);
+    if (result.cache.noStore || result.validators.isEmpty()) {
+        keepInCache([key](DiskCache& disk) { disk.remove(key); });
+        return;
+    }
+    const DiskEntry entry{result.validators, result.contentType, 0, bytes};
+    const qint64 now = clock_.wallSeconds();
+    keepInCache([key, entry, now](DiskCache& disk) { disk.write(key, entry, now); });
+}
+
+// A picture that arrived or was asked about again, with its new freshness.
+void RefreshFeed::keepPicture(const QString& address, const KeptPicture& kept, const CacheRule& rule)
+{
+    if (!diskCache())
+        return;
+    const QString key = pictureKey(address);
+    if (rule.noStore) {
+        keepInCache([key](DiskCache& disk) { disk.remove(key); });
+        return;
+    }
+    const qint64 now = clock_.wallSeconds();
+    const qint64 fresh = qMin<qint64>(rule.freshSeconds(), qint64(1) << 40);
+    const qint64 until = fresh > 0 ? now + fresh : 0;
+    keepInCache([key, kept, until, now](DiskCache& disk) {
+        const QByteArray png = EncodeKeptPicture(kept.picture);
+        if (!png.isEmpty())
+            disk.write(key, {kept.validators, {}, until, png}, now);
+    });
+}
+
+// On the keeper's worker; nothing of the refresh waits for it.
+void RefreshFeed::keepInCache(std::function<void(DiskCache&)> work)
+{
+    ++keeping_;
+    const std::shared_ptr<DiskCache> disk = disk_;
+    keeper().submit([disk, work = std::move(work)](Fetcher&) { work(*disk); }, [this] { --keeping_; });
+}
+
+QString RefreshFeed::pictureKey(const QString& address) const
+{
+    return DiskCache::PictureKey(address, (QSizeF(kShownPictureSize) * pictureRatio_).toSize());
 }
 
 // On the reader's worker: the text from the bytes (unless it is given), the
@@ -317,6 +444,8 @@ std::optional<QImage> RefreshFeed::findPicture(PendingPicture* pending, const QS
     }
     if (picturesHeld_ >= maxPicturesHeld_)
         return QImage();  // past the memory budget: the empty frame
+    // Not held: perhaps kept on the disk, found out by the same job that
+    // would download it, and counted as a download until it is known.
     std::optional<KeptPicture> kept = cache_.takePrevious(address);
     if (!kept && (pastDeadline_ || downloads_ >= limits_.maxPictureDownloads)) {
         incomplete_ = true;  // left for the next refresh
@@ -338,43 +467,78 @@ std::optional<QImage> RefreshFeed::findPicture(PendingPicture* pending, const QS
     return std::nullopt;
 }
 
-// A kept picture is asked for with its validators, a new one without.
+// A kept picture is asked for with its validators, a new one with those
+// of the cache's copy, if any; a copy still fresh is used without asking.
 void RefreshFeed::requestPicture(PendingPicture* pending, const QString& address, KeptPicture kept)
 {
     const QString file = TempFileName(state_.TempDir, QStringLiteral(".jpg"), clock_, random_);
     const qreal ratio = pictureRatio_;
-    const FetchValidators send = kept.validators;
-    auto result = std::make_shared<FetchResult>();
-    auto picture = std::make_shared<QImage>();
+    const FetchValidators held = kept.validators;
+    const std::shared_ptr<DiskCache> disk = kept.picture.isNull() && diskCache() ? disk_ : nullptr;
+    const QString key = pictureKey(address);
+    const qint64 now = clock_.wallSeconds();
+    auto answer = std::make_shared<PictureAnswer>();
     inFlight_.insert(address, {{pending}, std::move(kept), pending->item});
     jobs().submit(
-        [file, address, ratio, send, result, picture](Fetcher& fetcher) {
+        [file, address, ratio, held, disk, key, now, answer](Fetcher& fetcher) {
+            std::optional<DiskEntry> entry = disk ? disk->read(key, now) : std::nullopt;
+            if (entry) {
+                // Outside input like any download: walked and bounded alike.
+                answer->picture = LoadPictureBytes(entry->payload, kShownPictureSize, ratio);
+                if (answer->picture.isNull()) {
+                    disk->remove(key);
+                    entry.reset();
+                }
+                answer->cached = !answer->picture.isNull();
+                answer->cachedValidators = entry ? entry->validators : FetchValidators{};
+                answer->cachedFreshUntil = entry ? entry->freshUntil : 0;
+            }
+            if (entry && entry->freshUntil > now) {
+                answer->asked = false;
+                answer->result.outcome = FetchOutcome::NotModified;
+                return;
+            }
             ScopedTempFile pictureFile(file);
-            *result = fetcher.fetch(address, pictureFile.path(), send);
-            if (result->outcome == FetchOutcome::Stored)
-                *picture = LoadPicture(pictureFile.path(), kShownPictureSize, ratio);
+            answer->result = fetcher.fetch(address, pictureFile.path(), entry ? entry->validators : held);
+            if (answer->result.outcome == FetchOutcome::Stored) {
+                answer->picture = LoadPicture(pictureFile.path(), kShownPictureSize, ratio);
+                answer->cached = false;
+            }
         },
-        [this, address, result, picture] { pictureArrived(address, *result, *picture); });
+        [this, address, answer] { pictureArrived(address, *answer); });
 }
 
-void RefreshFeed::pictureArrived(const QString& address, const FetchResult& result, const QImage& decoded)
+void RefreshFeed::pictureArrived(const QString& address, const PictureAnswer& answer)
 {
     PictureRequest request = inFlight_.take(address);
     KeptPicture kept = std::move(request.kept);
+    const FetchResult& result = answer.result;
+    if (answer.cached) {
+        // No download after all: the cache had it.
+        --downloads_;
+        const qint64 left = qBound<qint64>(0, answer.cachedFreshUntil - clock_.wallSeconds(), qint64(1) << 40);
+        kept = {answer.picture, answer.cachedValidators, clock_.monotonicMs() + left * 1000};
+    }
     bool noStore = false;
+    bool keepOnDisk = answer.asked;
     switch (result.outcome) {
     case FetchOutcome::Stored:  // a new picture, or one changed under its address
-        kept = {decoded, result.validators, freshUntil(result.cache)};
+        kept = {answer.picture, result.validators, freshUntil(result.cache)};
         noStore = result.cache.noStore;
         break;
     case FetchOutcome::NotModified:
+        if (!answer.asked)
+            break;  // fresh in the cache: nothing new to keep
         kept.validators = result.validators;
         kept.freshUntilMs = freshUntil(result.cache);
         noStore = result.cache.noStore;
         break;
     case FetchOutcome::Failed:  // a kept one still shows, and is asked about again next time
+        keepOnDisk = false;
         break;
     }
+    if (keepOnDisk && !kept.picture.isNull())
+        keepPicture(address, kept, result.cache);
     // A failed or non-picture download is not kept: the next refresh tries again.
     if (kept.picture.isNull())
         --picturesHeld_;
@@ -391,7 +555,7 @@ void RefreshFeed::pictureArrived(const QString& address, const FetchResult& resu
 qint64 RefreshFeed::freshUntil(const CacheRule& rule) const
 {
     const qint64 now = clock_.monotonicMs();
-    return rule.maxAgeSeconds > 0 ? now + qMin<qint64>(rule.maxAgeSeconds, qint64(1) << 40) * 1000 : now;
+    return now + qMin<qint64>(rule.freshSeconds(), qint64(1) << 40) * 1000;
 }
 
 // What has arrived is shown; the downloads still running are cut short, the
@@ -400,7 +564,7 @@ void RefreshFeed::deadlinePassed()
 {
     if (step_ == Step::FetchingFeed) {
         jobs().cancelAll();
-        feedArrived({}, {});  // as a feed that could not be downloaded
+        feedArrived({}, {}, std::nullopt);  // as a feed that could not be downloaded
         return;
     }
     pastDeadline_ = true;  // the items still to come get no new downloads
@@ -476,6 +640,13 @@ void RefreshFeed::finish()
     ready_.clear();
     // Only the addresses of the feed taken in stay, so the cache is bounded by it.
     cache_.endRefresh();
+    cacheWait_.stop();
+    ++feedAsk_;
+    // After this refresh's writes: the cache within its limits again.
+    if (diskCache()) {
+        const qint64 now = clock_.wallSeconds();
+        keepInCache([now](DiskCache& disk) { disk.trim(now); });
+    }
     step_ = Step::Idle;
     emit finished();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "feed/fetch/disk_cache.h"
 #include "feed/fetch/download_jobs.h"
 #include "feed/limits.h"
 #include "feed/fetch/picture_cache.h"
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -41,6 +43,7 @@ struct RefreshLimits {
     int maxPictureDownloads = limits::kMaxPictureDownloadsPerRefresh;
     int maxPicturesHeld = limits::kMaxPicturesHeld;
     qint64 maxPictureBytes = limits::kMaxPictureBytes;
+    DiskCacheLimits cache;
 };
 
 // A refresh costs what changed: the feed is asked for with the validators of
@@ -49,6 +52,13 @@ struct RefreshLimits {
 // item is taken in again its picture is asked about (or not at all while its
 // Cache-Control says it is fresh): a 304 keeps it, a new one replaces it.
 // The stores come out as if every picture had been fetched again.
+//
+// Between runs the same, through the user's cache (SaverState::CacheDir):
+// a start asks for the feed with the validators the last run kept and
+// takes the kept feed in on a 304; a picture not held in memory is looked
+// for there, used as it is while fresh and asked about when stale. What
+// arrives or is asked about again is written back. The cache is read and
+// written on workers, and a refresh never waits for a write.
 //
 // A refresh is bounded: past its deadline or its number of downloads the
 // items come without the pictures still missing, and the next refresh takes
@@ -67,11 +77,13 @@ public:
     // Off: every refresh fetches the whole feed and every picture again.
     void setFetchOnlyWhatChanged(bool on);
     // Takes effect at the next start.
-    void setLimits(const RefreshLimits& limits) { limits_ = limits; }
+    void setLimits(const RefreshLimits& limits);
 
     // Starts a cycle; does nothing while one runs.
     void start();
     bool isRunning() const { return step_ != Step::Idle; }
+    // Writes to the cache still under way; they outlive the refresh.
+    bool isKeeping() const { return keeping_ > 0; }
     // Cuts every download short and drops the rest of the cycle; the files
     // it made are gone once the workers have let go of them.
     void cancel();
@@ -99,9 +111,27 @@ private:
         KeptPicture kept;  // what the last refresh kept of it: asked about, and shown if the answer fails
         int position = 0;  // the item that asked first
     };
+    // What a picture's job brought: the answer, and what the cache held.
+    struct PictureAnswer {
+        FetchResult result;
+        QImage picture;     // downloaded, or the cache's when it was current
+        bool cached = false;  // the picture is the cache's
+        bool asked = true;    // false: it was fresh, and nobody was asked
+        FetchValidators cachedValidators;
+        qint64 cachedFreshUntil = 0;
+    };
 
     DownloadJobs& jobs();
-    void feedArrived(const FetchResult& result, const QByteArray& bytes);
+    DownloadJobs& keeper();
+    DiskCache* diskCache();
+    void askKeptFeed();
+    void keptFeedRead(quint64 ask, std::shared_ptr<std::optional<DiskEntry>> kept);
+    void fetchFeed(const FetchValidators& send, std::shared_ptr<std::optional<DiskEntry>> kept);
+    void feedArrived(const FetchResult& result, const QByteArray& bytes, const std::optional<DiskEntry>& kept);
+    void keepFeed(const FetchResult& result, const QByteArray& bytes);
+    void keepPicture(const QString& address, const KeptPicture& kept, const CacheRule& rule);
+    void keepInCache(std::function<void(DiskCache&)> work);
+    QUrl feedSource(const FetchResult& result) const;
     void storeOfflineItem();
     void read(const QByteArray& bytes, const QByteArray& contentType, const QString& feedText);
     void takeIn(const QString& feedText, int total);
@@ -113,8 +143,9 @@ private:
     void storeItem();
     std::optional<QImage> findPicture(PendingPicture* pending, const QString& address);
     void requestPicture(PendingPicture* pending, const QString& address, KeptPicture kept);
-    void pictureArrived(const QString& address, const FetchResult& result, const QImage& decoded);
+    void pictureArrived(const QString& address, const PictureAnswer& answer);
     qint64 freshUntil(const CacheRule& rule) const;
+    QString pictureKey(const QString& address) const;
     void deadlinePassed();
     void fileFront();
     void fileReadyPictures();
@@ -131,6 +162,12 @@ private:
     std::unique_ptr<DownloadJobs> jobs_;
     std::unique_ptr<Fetcher> noFetcher_;  // the reader's worker downloads nothing
     std::unique_ptr<DownloadJobs> reader_;
+    // Shared with its jobs, so that a worker left behind at the end still has it.
+    std::shared_ptr<DiskCache> disk_;
+    std::unique_ptr<DownloadJobs> keeper_;  // the cache's writes, its cleaning, the kept feed's read
+    int keeping_ = 0;                       // writes handed to the keeper and not yet done
+    quint64 feedAsk_ = 0;                   // the kept feed's read or its wait, whichever is first
+    QTimer cacheWait_;
     bool onlyWhatChanged_ = true;
     FetchValidators validators_;  // of the last feed taken in
     QUrl feedAddress_;            // where the last feed read came from

@@ -16,6 +16,7 @@ enum class RunMode { Configure, FullScreen, Preview };
 struct SaverState {
     SettingsValues settings;
     QString TempDir;           // ends with the path separator
+    QString CacheDir;          // the user's cache between runs; empty: nothing is kept
     NewsStore news;            // Items, Pictures, FeedText, CurrentIndex, the shared Record
     LocalSeconds LastConnect = kZeroTime;
     LocalSeconds LastChange = kZeroTime;

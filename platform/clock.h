@@ -29,6 +29,9 @@ public:
     virtual qint64 monotonicMs() const = 0;
 
     LocalSeconds now() const { return toLocalSeconds(localNow()); }
+    // Seconds since 1970-01-01 00:00 UTC: what lasts from one run to the
+    // next (an expiry, a last use), where the monotonic clock starts again.
+    qint64 wallSeconds() const { return localNow().toSecsSinceEpoch(); }
     // Seconds since local midnight, fractions included (seed for the generator).
     double timeOfDay() const;
 };

@@ -19,7 +19,18 @@ struct FetchValidators {
 struct CacheRule {
     bool noStore = false;       // keep no copy past its use
     qint64 maxAgeSeconds = -1;  // fresh this long from the answer, its Age deducted; -1: not said
+    // Expires less the answer's Date (the time of its arrival without one),
+    // its Age deducted: the older rule, for an answer without a max-age.
+    // 0 for a date in the past or one that cannot be read; -1: no Expires.
+    qint64 expiresSeconds = -1;
     bool operator==(const CacheRule&) const = default;
+
+    // How long a copy is fresh from the answer, max-age first; 0 when
+    // neither rule says (it is then asked about each time).
+    qint64 freshSeconds() const
+    {
+        return maxAgeSeconds >= 0 ? maxAgeSeconds : qMax<qint64>(0, expiresSeconds);
+    }
 };
 
 enum class FetchOutcome {

@@ -35,7 +35,8 @@ port="$(cat "$work/port")"
 
 mkdir -p "$work/config" "$work/tmp"
 printf '[Nastavitve]\nLink=http://127.0.0.1:%s/feeds/00.xml\n' "$port" >"$work/config/Zelmora.ini"
-export XDG_CONFIG_HOME="$work/config" TEMP="$work/tmp"
+# The sample feed's pictures stay out of your own cache.
+export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" TEMP="$work/tmp"
 
 if [[ -n "${DISPLAY:-}" && -z "$shot" ]]; then
   "$saver" /s

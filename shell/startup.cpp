@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "display/main_frm.h"
+#include "feed/fetch/disk_cache.h"
 #include "feed/fetch/download.h"
 #include "feed/saver_state.h"
 #include "feed/fetch/temp_names.h"
@@ -88,6 +89,9 @@ Startup Main(const QStringList& arguments, SaverState& state, const Platform& pl
     }
     if (result.session) {
         useRunTempFolder(state.TempDir);
+        // The user's cache outlives the run; it is made, checked and used
+        // on the refresh's workers, and only when something is kept.
+        state.CacheDir = DiskCache::UserFolder();
         SaverSession* session = result.session.get();
         new TerminationSignals([session] { session->end(); }, &AbortDownloads, session);
     }

@@ -2,6 +2,7 @@
 
 #include "feed/fetch/temp_registry.h"
 
+#include <QDateTime>
 #include <QFile>
 
 #include <curl/curl.h>
@@ -119,6 +120,8 @@ struct AnswerHeaders {
     FetchValidators validators;
     QByteArray cacheControl;  // every Cache-Control line, joined by commas
     qint64 ageSeconds = 0;
+    QByteArray expires;
+    QByteArray date;
 };
 
 // Every answer of a redirect chain starts with its status line, so only the
@@ -140,6 +143,10 @@ size_t readHeader(char* data, size_t size, size_t count, void* userdata)
         answer->cacheControl += (answer->cacheControl.isEmpty() ? "" : ",") + value;
     else if (colon > 0 && name == "age")
         answer->ageSeconds = qMax(0LL, value.toLongLong());
+    else if (colon > 0 && name == "expires")
+        answer->expires = value;
+    else if (colon > 0 && name == "date")
+        answer->date = value;
     return size * count;
 }
 
@@ -191,7 +198,9 @@ FetchResult fetchInto(CURL* curl, const QString& address, const DownloadLimits& 
     describeAnswer(curl, code, status, sink, result);
     if (code != CURLE_OK)
         return result;
-    const CacheRule cache = ParseCacheControl(received.cacheControl, received.ageSeconds);
+    CacheRule cache = ParseCacheControl(received.cacheControl, received.ageSeconds);
+    cache.expiresSeconds =
+        ExpiresLifetime(received.expires, received.date, received.ageSeconds, QDateTime::currentSecsSinceEpoch());
     if (status >= 200 && status <= 299) {
         const char* type = nullptr;
         curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type);
@@ -272,6 +281,20 @@ CacheRule ParseCacheControl(const QByteArray& cacheControl, qint64 ageSeconds)
     if (rule.maxAgeSeconds > 0)
         rule.maxAgeSeconds = qMax(0LL, rule.maxAgeSeconds - ageSeconds);
     return rule;
+}
+
+qint64 ExpiresLifetime(const QByteArray& expires, const QByteArray& date, qint64 ageSeconds, qint64 receivedAt)
+{
+    if (expires.isEmpty())
+        return -1;
+    // curl reads every form of date HTTP has known; -1 is one it cannot read.
+    const time_t until = curl_getdate(expires.constData(), nullptr);
+    const time_t sent = date.isEmpty() ? time_t(-1) : curl_getdate(date.constData(), nullptr);
+    if (until == time_t(-1))
+        return 0;
+    // Against the server's own Date, so that its clock and ours never meet.
+    const qint64 from = sent == time_t(-1) ? receivedAt : qint64(sent);
+    return qMax<qint64>(0, qint64(until) - from - ageSeconds);
 }
 
 QByteArray FetchableAddress(const QString& address)

@@ -72,6 +72,12 @@ private:
 // caches or say nothing to a client that asks again anyway.
 CacheRule ParseCacheControl(const QByteArray& cacheControl, qint64 ageSeconds = 0);
 
+// How long an Expires header keeps an answer fresh: its date less the
+// answer's Date (without a readable one, less receivedAt, the moment it
+// arrived, seconds since 1970 UTC), less the Age. -1 without Expires; 0 for
+// a date gone by or one that cannot be read ("0" among them).
+qint64 ExpiresLifetime(const QByteArray& expires, const QByteArray& date, qint64 ageSeconds, qint64 receivedAt);
+
 // The address as a browser sends it. Tabs and line breaks (a link wrapped in
 // the feed) are dropped and the ends trimmed; after the host, what curl or a
 // server refuses (controls, space, " < > \ ^ ` { | }, a % that starts no

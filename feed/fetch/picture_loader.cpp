@@ -3,6 +3,7 @@
 #include "feed/fetch/download.h"
 #include "feed/fetch/picture_walk.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 
@@ -56,16 +57,8 @@ private:
     qint64 size_ = 0;
 };
 
-}  // namespace
-
-QImage LoadPicture(const QString& file, QSize shownSize, qreal devicePixelRatio)
+QImage loadFrom(QIODevice& f, QSize target, qreal devicePixelRatio)
 {
-    const QSize target = (QSizeF(shownSize) * devicePixelRatio).toSize();
-    if (target.isEmpty() || CancelRequested())
-        return {};
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return {};
     walk::FileWindow window(f);
     walk::Walked walked = walk::WalkPicture(window);
     if (walked.pieces.isEmpty())
@@ -88,6 +81,31 @@ QImage LoadPicture(const QString& file, QSize shownSize, qreal devicePixelRatio)
     QImage shown = decoded.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     shown.setDevicePixelRatio(devicePixelRatio);
     return shown;
+}
+
+}  // namespace
+
+QImage LoadPicture(const QString& file, QSize shownSize, qreal devicePixelRatio)
+{
+    const QSize target = (QSizeF(shownSize) * devicePixelRatio).toSize();
+    if (target.isEmpty() || CancelRequested())
+        return {};
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    return loadFrom(f, target, devicePixelRatio);
+}
+
+QImage LoadPictureBytes(const QByteArray& bytes, QSize shownSize, qreal devicePixelRatio)
+{
+    const QSize target = (QSizeF(shownSize) * devicePixelRatio).toSize();
+    if (target.isEmpty() || CancelRequested())
+        return {};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    return loadFrom(buffer, target, devicePixelRatio);
 }
 
 }  // namespace vs

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -16,5 +17,8 @@ inline constexpr QSize kShownPictureSize{147, 111};
 // does not show (text, colour profiles, EXIF, frames after the first) never
 // reaches the decoder.
 QImage LoadPicture(const QString& file, QSize shownSize = kShownPictureSize, qreal devicePixelRatio = 1.0);
+// The same for a picture held in memory (one read back from the cache),
+// walked and bounded as a file is.
+QImage LoadPictureBytes(const QByteArray& bytes, QSize shownSize = kShownPictureSize, qreal devicePixelRatio = 1.0);
 
 }  // namespace vs

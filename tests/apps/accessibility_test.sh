@@ -25,7 +25,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 start_xvfb || { echo "FAIL: no virtual display"; exit 1; }
 mkdir -p "$work/run" "$work/cfg" "$work/tmp"
 chmod 700 "$work/run"
-export DISPLAY=$display XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/cfg TEMP=$work/tmp
+export DISPLAY=$display XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/cfg XDG_CACHE_HOME=$work/cache TEMP=$work/tmp
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
 bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) ||
     { echo "FAIL: no D-Bus session"; exit 1; }

@@ -482,6 +482,9 @@ QProcessEnvironment privateEnvironment(const QString& displayName, const QString
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("XDG_CONFIG_HOME", home + "/config");
     env.insert("XDG_RUNTIME_DIR", home + "/run");
+    // The saver's cache between runs: the test's own, never the developer's
+    // nor another test's. Left for the saver to make.
+    env.insert("XDG_CACHE_HOME", home + "/cache");
     env.insert("TEMP", home + "/tmp");
     env.insert("no_proxy", "127.0.0.1,localhost");
     env.insert("NO_PROXY", "127.0.0.1,localhost");

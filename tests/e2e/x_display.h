@@ -132,8 +132,8 @@ private:
 };
 
 // The environment of a program run with a private home: its config, runtime
-// and temporary folders are made under home; no host window is inherited and
-// loopback traffic takes no proxy.
+// and temporary folders are made under home, its cache is home/cache; no
+// host window is inherited and loopback traffic takes no proxy.
 QProcessEnvironment privateEnvironment(const QString& displayName, const QString& home);
 
 // User plus system CPU time of a process, in seconds; -1 when unreadable.

@@ -456,6 +456,37 @@ TEST(CacheControl, RuleOfTheValue)
     }
 }
 
+// Expires counts from the answer's own Date, so that a server whose clock is
+// off by hours still gives the lifetime it meant; every form of HTTP date.
+TEST(CacheControl, ExpiresAgainstTheAnswersDate)
+{
+    const qint64 received = 1'700'000'000;  // 2023-11-14 22:13:20 UTC
+    const struct { const char* expires; const char* date; qint64 age; qint64 lifetime; } cases[] = {
+        {"Wed, 01 Jan 2020 11:00:00 GMT", "Wed, 01 Jan 2020 10:00:00 GMT", 0, 3600},
+        {"Wednesday, 01-Jan-20 11:00:00 GMT", "Wed Jan  1 10:00:00 2020", 0, 3600},  // RFC 850, asctime
+        {"Wed, 01 Jan 2020 11:00:00 GMT", "Wed, 01 Jan 2020 10:00:00 GMT", 600, 3000},
+        {"Wed, 01 Jan 2020 09:00:00 GMT", "Wed, 01 Jan 2020 10:00:00 GMT", 0, 0},  // before its Date
+        {"Tue, 14 Nov 2023 23:13:20 GMT", "", 0, 3600},               // no Date: from its arrival
+        {"Tue, 14 Nov 2023 23:13:20 GMT", "yesterday", 0, 3600},
+        {"0", "Wed, 01 Jan 2020 10:00:00 GMT", 0, 0},                  // unreadable: already stale
+        {"", "Wed, 01 Jan 2020 10:00:00 GMT", 0, -1},                  // none
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExpiresLifetime(c.expires, c.date, c.age, received), c.lifetime) << c.expires << " / " << c.date;
+
+    // max-age wins over Expires, no-cache over both.
+    const auto rule = [](qint64 maxAge, qint64 expires) {
+        CacheRule r;
+        r.maxAgeSeconds = maxAge;
+        r.expiresSeconds = expires;
+        return r;
+    };
+    EXPECT_EQ(rule(60, 3600).freshSeconds(), 60);
+    EXPECT_EQ(rule(-1, 3600).freshSeconds(), 3600);
+    EXPECT_EQ(rule(0, 3600).freshSeconds(), 0);
+    EXPECT_EQ(rule(-1, -1).freshSeconds(), 0);
+}
+
 // The rule comes with a stored answer and with a 304 alike, from the last
 // answer of a redirect chain, and its lines are read together.
 TEST_F(Download, FetchReportsTheAnswersCacheControl)
@@ -474,6 +505,12 @@ TEST_F(Download, FetchReportsTheAnswersCacheControl)
     const FetchResult stored = fetcher.fetch(server_.url("/moved.jpg"), target(), {});
     ASSERT_EQ(stored.outcome, FetchOutcome::Stored);
     EXPECT_EQ(stored.cache, (CacheRule{false, 240}));
+    QFile::remove(target());
+    Route dated = picture;
+    dated.headers = {{"Date", "Tue, 15 Dec 2026 10:00:00 GMT"}, {"Expires", "Tue, 15 Dec 2026 10:30:00 GMT"}};
+    server_.setRoute("/dated.jpg", dated);
+    const FetchResult expiring = fetcher.fetch(server_.url("/dated.jpg"), target(), {});
+    EXPECT_EQ(expiring.cache, (CacheRule{false, -1, 1800}));
     QFile::remove(target());
     const FetchResult same = fetcher.fetch(server_.url("/pic.jpg"), target(), stored.validators);
     ASSERT_EQ(same.outcome, FetchOutcome::NotModified);

@@ -23,6 +23,7 @@ protected:
         // The instance lock and the settings stay inside the test's own folder.
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir_.path()));
         qputenv("TEMP", QFile::encodeName(dir_.path()));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir_.path()));
     }
 
     void TearDown() override
@@ -65,6 +66,7 @@ TEST_F(StartupTest, FullScreenCoversThePrimaryScreenOnTopWithTheCursorHiddenOnce
     EXPECT_EQ(state_.Mode, RunMode::FullScreen);
     EXPECT_EQ(state_.settings.ChangeSeconds, 35.0f) << "settings are read first";
     EXPECT_TRUE(state_.TempDir.endsWith('/'));
+    EXPECT_EQ(state_.CacheDir, dir_.filePath("vitrasol")) << "the user's cache, by the XDG rule";
 
     const MainFrm& w = session_->mainFrm();
     EXPECT_TRUE(w.isVisible());

@@ -1,0 +1,108 @@
+// Two starts of the whole saver, one user, one cache: the second asks only
+// what the freshness rules leave open, and its first card needs no picture
+// downloaded. What a run downloads for itself still leaves with it.
+#include "e2e_fixture.h"
+#include "saver_process.h"
+#include "slideshow_fixture.h"
+#include "test_http_server.h"
+
+#include <QFileInfo>
+#include <csignal>
+#include <sys/stat.h>
+
+namespace vs::e2e {
+namespace {
+
+using test::Route;
+
+const QList<QColor> kColours = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+// The card's picture frame is 147 x 111 pixels; most of it must show.
+constexpr int kPicturePixels = 8000;
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+class CacheE2eTest : public E2eTest {
+protected:
+    void SetUp() override
+    {
+        E2eTest::SetUp();
+        ASSERT_TRUE(server_.start());
+        QList<test::FeedItem> items;
+        for (int k = 0; k < kColours.size(); ++k) {
+            const QString path = QStringLiteral("/p/%1.jpg").arg(k);
+            Route picture = Route::ok(test::JpegBytes(kColours[k]), "image/jpeg");
+            picture.etag = "\"p" + QByteArray::number(k) + "\"";
+            picture.headers.push_back({"Cache-Control", "max-age=3600"});
+            server_.setRoute(path, picture);
+            items.append({"Novica " + QByteArray::number(k + 1), server_.url(path).toLatin1()});
+        }
+        Route feed = Route::ok(test::FeedBytes(items), "application/rss+xml");
+        feed.etag = "\"feed-1\"";
+        server_.setRoute("/feed.xml", feed);
+        writeSettings({{"PoveziSstreznikom", "99"}, {"ZamenjajNovico", "99"}, {"Link", server_.url("/feed.xml")}});
+    }
+
+    QString cacheDir() const { return home_.filePath("cache/vitrasol"); }
+    QStringList cacheFiles() const { return filesIn(cacheDir()); }
+
+    // Some item's picture fills most of its frame.
+    bool cardShowsAPicture()
+    {
+        const QImage shot = grabScreen(display_.name(), home_.path());
+        for (const QColor& c : kColours) {
+            if (!shot.isNull() && pixelsNear(shot, c, 30) >= kPicturePixels)
+                return true;
+        }
+        return false;
+    }
+
+    void endByTerm(SaverProcess& saver)
+    {
+        ASSERT_EQ(::kill(pid_t(saver.process.processId()), SIGTERM), 0);
+        ASSERT_TRUE(saver.process.waitForFinished(8000));
+        EXPECT_TRUE(saver.endedCleanly());
+    }
+
+    test::TestHttpServer server_;
+};
+
+TEST_F(CacheE2eTest, SecondStartAsksOnlyForTheFeedAndShowsKeptPictures)
+{
+    {
+        SaverProcess first(VITRASOL_PATH, display_.name(), home_.path());
+        ASSERT_TRUE(first.start({"/s"}));
+        ASSERT_TRUE(waitUntil([&] { return cardShowsAPicture(); }, 20000)) << server_.requests().join(' ').toStdString();
+        // The writes outlive the refresh by a little.
+        ASSERT_TRUE(waitUntil([&] { return cacheFiles().size() == 1 + kColours.size(); }, 10000))
+            << cacheFiles().join(' ').toStdString();
+        endByTerm(first);
+    }
+    const int firstRequests = int(server_.requests().size());
+    EXPECT_EQ(firstRequests, 1 + kColours.size()) << server_.requests().join(' ').toStdString();
+    EXPECT_EQ(modeOf(home_.filePath("cache")), 0700u);
+    EXPECT_EQ(modeOf(cacheDir()), 0700u);
+    for (const QString& name : cacheFiles()) {
+        EXPECT_TRUE(name.endsWith(".entry")) << name.toStdString();
+        EXPECT_EQ(modeOf(cacheDir() + '/' + name), 0600u) << name.toStdString();
+    }
+
+    SaverProcess second(VITRASOL_PATH, display_.name(), home_.path());
+    ASSERT_TRUE(second.start({"/s"}));
+    ASSERT_TRUE(waitUntil([&] { return cardShowsAPicture(); }, 20000)) << server_.requests().join(' ').toStdString();
+    const std::vector<test::ReceivedRequest> got = server_.received();
+    ASSERT_EQ(int(got.size()), firstRequests + 1) << server_.requests().join(' ').toStdString();
+    EXPECT_EQ(got.back().path, "/feed.xml");
+    EXPECT_EQ(got.back().headers.value("if-none-match"), "\"feed-1\"");
+    EXPECT_EQ(got.back().answered, 304);
+    endByTerm(second);
+
+    EXPECT_EQ(test::LeftTemporaries(home_.path()), QStringList()) << "the run's own files leave with it";
+    EXPECT_EQ(cacheFiles().size(), 1 + kColours.size()) << "the user's cache stays";
+}
+
+}  // namespace
+}  // namespace vs::e2e
