@@ -123,7 +123,7 @@ void Scheduler::refreshEnded()
 {
     if (Tracing())
         Trace("refresh-end");
-    if (tickFellDue_) {
+    if (tickFellDue_ || tickAfterRefresh_) {
         tickFellDue_ = false;
         QTimer::singleShot(0, this, &Scheduler::tick);
     }
@@ -198,6 +198,11 @@ Scheduler* AttachScheduler(MainFrm& main, SaverState& state, const Platform& pla
     if (platform.makeFetcher)
         scheduler->setDownloadWorkers({platform.makeFetcher, kDownloadWorkers});
     QObject::connect(&main, &MainFrm::engineTick, scheduler, &Scheduler::tick);
+    // A refresh that the cache between runs answers ends well inside an
+    // interval: the first card need not wait for the timer, at the start
+    // nor after the refresh.
+    scheduler->setTickAfterRefresh(true);
+    QTimer::singleShot(0, scheduler, &Scheduler::tick);
     return scheduler;
 }
 

@@ -38,6 +38,10 @@ public:
     // would change from a half-filled store. When ticks fell due meanwhile,
     // one follows as soon as the refresh has ended.
     void tick();
+    // On: a tick follows the end of every refresh, whether or not one fell
+    // due meanwhile, so the change it makes due comes without waiting for
+    // the timer. Off (by default): only a tick that fell due meanwhile does.
+    void setTickAfterRefresh(bool on) { tickAfterRefresh_ = on; }
     bool refreshing() const { return refresh_.isRunning(); }
     // Cuts a running refresh short, for the end of the program.
     void stop();
@@ -61,6 +65,7 @@ private:
     DualMonFrm* secondary_[2] = {nullptr, nullptr};
     RefreshFeed refresh_;
     bool tickFellDue_ = false;
+    bool tickAfterRefresh_ = false;
     bool firstCardTraced_ = false;
 };
 

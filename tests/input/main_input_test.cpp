@@ -1,6 +1,7 @@
 #include "controls.h"
 #include "display/loading_panel.h"
 #include "display/news_card.h"
+#include "event_wait.h"
 #include "saver_run.h"
 
 #include "display/fill_card.h"
@@ -207,6 +208,17 @@ TEST(MainResize, AFullScreenWindowStaysOnTopAPreviewKeepsItsFlags)
 INSTANTIATE_TEST_SUITE_P(Modes, MainKeys, kModes, modeName);
 INSTANTIATE_TEST_SUITE_P(Modes, MainMouse, kModes, modeName);
 INSTANTIATE_TEST_SUITE_P(Modes, MainResize, kModes, modeName);
+
+// The saver's first card waits for no timer: the refresh starts as soon as
+// the window's events run, and the first change follows its end.
+TEST(Engine, TheFirstCardNeedsNoTickOfTheTimer)
+{
+    SaverRun run;
+    test::Child<QTimer>(run.main(), "Timer1").stop();
+    const auto& card = test::Child<NewsCard>(run.main(), "Picture1");
+    ASSERT_TRUE(test::RunEventsUntil([&] { return card.isVisible(); }, 5000));
+    EXPECT_EQ(test::Child<DesignLabel>(card, "Label1").text(), QStringLiteral("Ni povezave z internetom"));
+}
 
 }  // namespace
 }  // namespace vs

@@ -169,8 +169,13 @@ TEST(SpaceKey, AMoveOverASecondaryWindowEndsTheWaitEarly)
     duringTheWait(50, [&] {
         run.session->secondaryWindows()->probe(0);
         ASSERT_TRUE(left->isVisible());
-        movePointer(*left, QPoint(300, 300));
-        movePointer(*left, QPoint(303, 301));  // 4 px in x + y: 60 twips
+        // Beside the window's card, which may show by now: moves over it do not count.
+        const QWidget* card = left->findChild<NewsCard*>();
+        QPoint at(300, 300);
+        if (card && card->isVisible() && card->geometry().adjusted(-10, -10, 10, 10).contains(at))
+            at = card->geometry().top() > 20 ? QPoint(300, 5) : QPoint(300, left->height() - 10);
+        movePointer(*left, at);
+        movePointer(*left, at + QPoint(3, 1));  // 4 px in x + y: 60 twips
     });
     releaseKey(run.main(), Qt::Key_Space);
     run.runUntilEnded();

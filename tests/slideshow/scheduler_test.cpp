@@ -386,5 +386,23 @@ TEST_F(SchedulerTest, RefreshWithoutTicksMeanwhileIsFollowedByNone)
     EXPECT_EQ(test::Child<DesignLabel>(card(), "Label1").text(), kSentinel);
 }
 
+// The program's engine: the change a refresh makes due follows its end at
+// once, without waiting for the timer's next tick.
+TEST_F(SchedulerTest, WithATickAfterEveryRefreshTheCardFollowsTheRefreshAtOnce)
+{
+    scheduler_->setTickAfterRefresh(true);
+    test::Child<DesignLabel>(card(), "Label1").setText(kSentinel);
+    scheduler_->tick();
+    ASSERT_TRUE(test::RunEventsUntil([&] { return test::Child<DesignLabel>(card(), "Label1").text() != kSentinel; }, 5000));
+    EXPECT_EQ(feedFetches(), 1);
+    EXPECT_FALSE(card().isHidden());
+    EXPECT_EQ(state_.LastChange, clock_.now());
+    // ... and only that one.
+    test::Child<DesignLabel>(card(), "Label1").setText(kSentinel);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(test::Child<DesignLabel>(card(), "Label1").text(), kSentinel);
+    EXPECT_EQ(feedFetches(), 1);
+}
+
 }  // namespace
 }  // namespace vs
