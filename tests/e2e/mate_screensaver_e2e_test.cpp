@@ -3,6 +3,7 @@
 // cards; deactivated, it ends vitrasol.
 #include "e2e_fixture.h"
 #include "saver_process.h"
+#include "session_bus.h"
 #include "slideshow_fixture.h"
 #include "test_http_server.h"
 
@@ -131,13 +132,7 @@ protected:
     // A session bus of the test's own; it starts dconf's service when asked.
     bool startBus()
     {
-        bus_.setProcessEnvironment(environment());
-        bus_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        if (!bus_.waitForStarted(5000))
-            return false;
-        while (!bus_.canReadLine() && bus_.waitForReadyRead(5000)) {
-        }
-        busAddress_ = QString::fromLocal8Bit(bus_.readLine()).trimmed();
+        busAddress_ = test::StartSessionBus(bus_, environment());
         return !busAddress_.isEmpty();
     }
 

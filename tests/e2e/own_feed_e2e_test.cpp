@@ -3,6 +3,7 @@
 // also when "Link" holds the site's address itself.
 #include "e2e_fixture.h"
 #include "saver_process.h"
+#include "session_bus.h"
 #include "slideshow_fixture.h"
 #include "test_http_server.h"
 
@@ -63,12 +64,7 @@ protected:
     // A session bus of the test's own, so the dialog can be read as a screen reader reads it.
     bool startBus()
     {
-        bus_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        if (!bus_.waitForStarted(5000))
-            return false;
-        while (!bus_.canReadLine() && bus_.waitForReadyRead(5000)) {
-        }
-        busAddress_ = QString::fromLocal8Bit(bus_.readLine()).trimmed();
+        busAddress_ = test::StartSessionBus(bus_);
         return !busAddress_.isEmpty();
     }
 
