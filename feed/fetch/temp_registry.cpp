@@ -3,8 +3,12 @@
 #include "platform/files.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 namespace vs {
 
@@ -30,6 +34,52 @@ Slot g_slots[kMaxTrackedTempFiles];
 
 char g_folder[kMaxTrackedPathBytes] = {};
 std::atomic<bool> g_folderSet{false};
+
+// The names of the scopes alive now. Claims are never made from a signal
+// handler, so a lock is fine here.
+std::mutex g_claimMutex;
+QSet<QString>& claimedNames()
+{
+    static QSet<QString> names;
+    return names;
+}
+
+// Far more than the downloads that run at once; bounds the walk when
+// every name is taken.
+constexpr int kMaxNameSteps = 64;
+
+int base36(QChar c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c.unicode() - u'0';
+    if (c >= u'A' && c <= u'Z')
+        return c.unicode() - u'A' + 10;
+    return -1;
+}
+
+QChar base36Digit(int v) { return QLatin1Char(char(v < 10 ? '0' + v : 'A' + v - 10)); }
+
+// The first free name from `path` on, claimed; the path itself when none is.
+bool claimName(QString& path)
+{
+    const std::lock_guard lock(g_claimMutex);
+    QString candidate = path;
+    for (int step = 0; step < kMaxNameSteps && !candidate.isEmpty(); ++step) {
+        if (!claimedNames().contains(candidate) && !pathEntryExists(candidate)) {
+            claimedNames().insert(candidate);
+            path = candidate;
+            return true;
+        }
+        candidate = NextTempName(candidate);
+    }
+    return false;
+}
+
+void releaseName(const QString& path)
+{
+    const std::lock_guard lock(g_claimMutex);
+    claimedNames().remove(path);
+}
 
 }  // namespace
 
@@ -109,7 +159,7 @@ void RemoveTrackedTemporaries() noexcept
 
 ScopedTempFile::ScopedTempFile(QString path) : path_(std::move(path))
 {
-    foreign_ = pathEntryExists(path_);
+    foreign_ = !claimName(path_);
     if (!foreign_)
         slot_ = TrackTempFile(path_);
 }
@@ -125,6 +175,26 @@ void ScopedTempFile::remove()
         return;
     deleteFile(path_);
     UntrackTempFile(slot_);
+    releaseName(path_);
+}
+
+QString NextTempName(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const qsizetype stemEnd = dot > 0 ? dot : name.size();
+    const qsizetype nameStart = path.size() - name.size();
+    QString next = path;
+    for (qsizetype i = nameStart + stemEnd - 1; i >= nameStart; --i) {
+        const int digit = base36(next[i]);
+        if (digit < 0)
+            return i == nameStart + stemEnd - 1 ? QString() : next;  // carried past the last digit: wrapped
+        next[i] = base36Digit((digit + 1) % 36);
+        if (digit < 35)
+            return next;
+    }
+    return next;
 }
 
 }  // namespace vs

@@ -36,9 +36,16 @@ void RemoveTrackedTempFolder() noexcept;
 void RemoveTrackedTemporaries() noexcept;
 
 // A temporary file's life within one scope: tracked on creation, deleted and
-// untracked when the scope ends, on every path out of it. A name that is
-// already taken (another instance's file, a planted link) is neither tracked
-// nor deleted: the file is not this process's, and creating it fails.
+// untracked when the scope ends, on every path out of it.
+//
+// Its name is claimed for the scope: two downloads that drew the same name
+// (the draws are the clock's and the generator's, and workers run side by
+// side) would otherwise write into one file, and one of the two would fail
+// or read the other's. A name that is claimed in this process, or whose
+// entry exists already (another instance's file, a planted link), gives way
+// to the next name of the same form (NextTempName); path() is the one
+// claimed. When none of those is free the first is kept, untracked and never
+// deleted: it is not this process's, and creating it fails.
 class ScopedTempFile {
 public:
     explicit ScopedTempFile(QString path);
@@ -47,6 +54,8 @@ public:
     ScopedTempFile& operator=(const ScopedTempFile&) = delete;
 
     const QString& path() const { return path_; }
+    // Whether the scope holds a name of its own (see above).
+    bool claimed() const { return !foreign_; }
     // Deletes the file now (a missing file is no failure) and stops tracking it.
     void remove();
 
@@ -56,5 +65,11 @@ private:
     bool removed_ = false;
     bool foreign_ = false;
 };
+
+// The name after `path` in a walk through the names of TempFileName's form:
+// the random characters at the end of the file name's stem counted up in
+// base 36 (0-9, then A-Z), the rest kept, so the form and its sweep hold.
+// Empty for a path whose stem does not end in such a character.
+QString NextTempName(const QString& path);
 
 }  // namespace vs

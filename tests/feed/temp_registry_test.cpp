@@ -1,5 +1,7 @@
 #include "feed/fetch/temp_registry.h"
 
+#include "feed/fetch/temp_names.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -124,6 +126,54 @@ TEST(TempRegistry, NameTakenBeforeTheScopeIsNeverDeleted)
         EXPECT_TRUE(QFileInfo(path).isSymLink() || QFile::exists(path)) << c.name;
         EXPECT_TRUE(QFile::exists(target)) << c.name;
     }
+}
+
+
+// Two downloads that drew one name each get a file of their own, and a name
+// taken on the disk gives way too: neither is lost, nothing is left behind,
+// and the names keep the form the stale-file sweep knows.
+TEST(TempRegistry, OneNameDrawnTwiceGivesTwoFilesOfTheSameForm)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString drawn = dir.filePath("~TZA04Q1530ABCDEFGHZ.jpg");
+    const QString planted = dir.filePath("~TZA04Q1530ABCDEFGI0.jpg");  // the next one, someone else's
+    ASSERT_TRUE(touch(planted));
+    {
+        ScopedTempFile first(drawn);
+        ScopedTempFile second(drawn);
+        ScopedTempFile third(drawn);
+        EXPECT_TRUE(first.claimed() && second.claimed() && third.claimed());
+        EXPECT_EQ(first.path(), drawn);
+        EXPECT_EQ(second.path(), dir.filePath("~TZA04Q1530ABCDEFGI1.jpg"));
+        EXPECT_EQ(third.path(), dir.filePath("~TZA04Q1530ABCDEFGI2.jpg"));
+        for (const ScopedTempFile* f : {&first, &second, &third}) {
+            EXPECT_TRUE(IsTempFileName(QFileInfo(f->path()).fileName())) << f->path().toStdString();
+            EXPECT_TRUE(touch(f->path()));
+        }
+        EXPECT_EQ(TrackedTempFileCount(), 3);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"~TZA04Q1530ABCDEFGI0.jpg"});
+    EXPECT_EQ(TrackedTempFileCount(), 0);
+    ScopedTempFile again(drawn);
+    EXPECT_EQ(again.path(), drawn) << "a name let go of is free again";
+}
+
+TEST(TempRegistry, NextTempNameCountsTheRandomTailInBase36)
+{
+    const struct {
+        const char* path;
+        const char* next;
+    } cases[] = {
+        {"/t/~TZA04Q1530000000000.tmp", "/t/~TZA04Q1530000000001.tmp"},
+        {"/t/~TZA04Q15300000000009.jpg", "/t/~TZA04Q1530000000000A.jpg"},
+        {"/t/~TZA04Q153000000000Z.jpg", "/t/~TZA04Q1530000000010.jpg"},
+        {"/t/~AB.ZZ/~X9.jpg", "/t/~AB.ZZ/~XA.jpg"},  // the folder's name is not counted
+        {"/t/~ZZ.jpg", "/t/~00.jpg"},                // wraps within the stem's own digits
+        {"/t/~abc.jpg", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NextTempName(c.path), QString::fromLatin1(c.next)) << c.path;
 }
 
 }  // namespace

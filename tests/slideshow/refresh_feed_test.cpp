@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace vs {
 namespace {
@@ -691,6 +692,42 @@ TEST(RefreshFeedRecord, PicturesAreFiledUnderTheirOwnItemsTitleWhateverDisplaysR
         EXPECT_TRUE(SameColour(p.pixelColor(p.width() / 2, p.height() / 2), colours[i])) << i;
     }
     EXPECT_EQ(test::FilesIn(temp.path()), QStringList());
+}
+
+// Downloads side by side on more workers than the machine has cores, every
+// temporary name drawn alike (a held clock, a generator that repeats
+// itself): each picture still gets a file of its own. Two jobs once wrote
+// into one name and one picture was lost, on a two-core machine by chance.
+TEST(RefreshFeedRecord, PictureLostWhenTwoDownloadsDrewOneTempName)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    test::TestHttpServer server;
+    ASSERT_TRUE(server.start());
+    const int workers = int(std::max(2u, std::thread::hardware_concurrency())) + 2;
+    QList<test::FeedItem> items;
+    for (int i = 0; i < workers * 2; ++i) {
+        const QString path = QStringLiteral("/p%1.jpg").arg(i);
+        Route picture = Route::ok(test::JpegBytes(QColor::fromHsv(i * 20 % 360, 255, 255)), "image/jpeg");
+        picture.delayMs = 100;  // so that every worker's download overlaps the others'
+        server.setRoute(path, picture);
+        items.push_back({"Novica " + QByteArray::number(i), server.url(path).toLatin1()});
+    }
+    server.setRoute("/feed.xml", Route::ok(test::FeedBytes(items), "application/rss+xml"));
+    SaverState state = StateIn(temp);
+    state.settings.FeedUrl = server.url("/feed.xml");
+    test::RecordingView view;
+    FakeClock clock;
+    ScriptedRandom random{{0.5}};
+    CurlFetcher fetcher;
+    RefreshFeed cycle(state, view, clock, random, fetcher);
+    cycle.setWorkers({[] { return std::make_unique<CurlFetcher>(); }, workers});
+    cycle.start();
+    ASSERT_TRUE(test::RunEventsUntil([&] { return !cycle.isRunning(); })) << "the cycle never ended";
+    EXPECT_EQ(state.news.Items.size(), items.size());
+    EXPECT_EQ(state.news.Pictures.count(), items.size());
+    EXPECT_EQ(test::FilesIn(temp.path()), QStringList());
+    EXPECT_EQ(TrackedTempFileCount(), 0);
 }
 
 // Far more items than any real feed: the rest of the text is left out, so
