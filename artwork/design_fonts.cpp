@@ -33,7 +33,7 @@ QFont make(const char* family, double points, bool bold)
 
 }  // namespace
 
-QFont designFont(DesignFont which)
+QFont DesignedFont(DesignFont which)
 {
     switch (which) {
     case DesignFont::Title: return make("Arial", 15.75, true);

@@ -15,6 +15,6 @@ enum class DesignFont {
     Wait,         // Arial 9.75 pt bold: loading panel message
 };
 
-QFont designFont(DesignFont which);
+QFont DesignedFont(DesignFont which);
 
 }  // namespace vs

@@ -15,7 +15,7 @@
 #include "process_memory.h"
 #include "test_platform.h"
 
-#include "feed/read/read_feed.h"
+#include "feed/read/feed_items.h"
 #include "feed/read/parse_item.h"
 #include "feed/refresh_feed.h"
 #include "feed/refresh_view.h"
@@ -109,7 +109,7 @@ void ReadFeedItemsAll(const QByteArray& feed, int& items)
 {
     items = 0;
     vs::ReadFeedItems(vs::FeedTextOf(feed), QUrl(QStringLiteral("http://portal.test/feed.xml")), [](int) {},
-                      [&items](vs::ReadItem&&) { ++items; });
+                      [&items](vs::PreparedItem&&) { ++items; });
 }
 
 struct Figures {

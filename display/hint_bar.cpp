@@ -32,7 +32,7 @@ HintBar::HintBar(QWidget* parent, TwipScale s) : QWidget(parent)
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_NoMousePropagation);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFont(designFont(DesignFont::Default));
+    setFont(DesignedFont(DesignFont::Default));
     emblem_ = new PicturePanel(this);
     emblem_->setObjectName(QStringLiteral("Picture6"));
     emblem_->setGeometry(s.rect(45, 30, 420, 390));

@@ -61,7 +61,7 @@ LoadingPanel::LoadingPanel(QWidget* parent, TwipScale s)
 
     waitMessage_ = new DesignLabel(QString(), true, this);
     waitMessage_->setObjectName(QStringLiteral("Label7"));
-    waitMessage_->setFont(designFont(DesignFont::Wait));
+    waitMessage_->setFont(DesignedFont(DesignFont::Wait));
     waitMessage_->setTextColor(kOrange);
     waitMessage_->setGeometry(s.rect(240, 600, 5970, 240));
     waitMessage_->setText(
@@ -69,7 +69,7 @@ LoadingPanel::LoadingPanel(QWidget* parent, TwipScale s)
 
     feedLabel_ = new DesignLabel(QString(), true, this);
     feedLabel_->setObjectName(QStringLiteral("Label6"));
-    feedLabel_->setFont(designFont(DesignFont::Default));
+    feedLabel_->setFont(DesignedFont(DesignFont::Default));
     feedLabel_->setTextColor(kFooterBlue);
     feedLabel_->setGeometry(s.rect(240, 840, 135, 195));
     feedLabel_->setText(QStringLiteral("..."));

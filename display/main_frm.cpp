@@ -29,7 +29,7 @@ MainFrm::MainFrm(SaverState& state, const Platform& platform, QWidget* parent)
     setObjectName(QStringLiteral("MainFrm"));
     setWindowTitle(QStringLiteral("Prva novica na Korvana"));
     setWindowIcon(QIcon(QString::fromLatin1(kComputerIcon)));
-    setFont(designFont(DesignFont::Default));
+    setFont(DesignedFont(DesignFont::Default));
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);

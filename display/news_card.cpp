@@ -19,7 +19,7 @@ DesignLabel* makeLabel(const char* name, bool autoSize, QRect place, DesignFont 
 {
     auto* label = new DesignLabel(QString(), autoSize, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setFont(designFont(font));
+    label->setFont(DesignedFont(font));
     label->setTextColor(color);
     label->setGeometry(place);
     label->setText(text);
@@ -55,7 +55,7 @@ NewsCard::NewsCard(CardStacking stacking, QWidget* parent, TwipScale s)
 
     footer_ = new TagLabel(QString(), true, this);
     footer_->setObjectName(QStringLiteral("Label3"));
-    footer_->setFont(designFont(DesignFont::Default));
+    footer_->setFont(DesignedFont(DesignFont::Default));
     footer_->setTextColor(kFooterBlue);
     footer_->setAlignment(Qt::AlignRight | Qt::AlignTop);
     footer_->setGeometry(s.rect(3705, 2400, 3210, 195));

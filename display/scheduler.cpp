@@ -99,14 +99,14 @@ void Scheduler::tick()
     random_.reseed(clock_.timeOfDay());
     const LocalSeconds now = clock_.now();
     const SettingsValues& settings = state_.settings;
-    if (double(minutesBetween(state_.LastConnect, now)) > double(settings.RefreshMinutes)) {
+    if (double(MinutesBetween(state_.LastConnect, now)) > double(settings.RefreshMinutes)) {
         if (Tracing())
             Trace("refresh-start");
         tickFellDue_ = false;
         refresh_.start();
         return;
     }
-    const double s = double(secondsBetween(state_.LastChange, now));
+    const double s = double(SecondsBetween(state_.LastChange, now));
     const double change = settings.ChangeSeconds;
     if (s > change) {
         changeItem();

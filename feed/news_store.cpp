@@ -31,7 +31,7 @@ void NewsStore::StoreRecord()
     Cards.append(CardTextOf(Record));
 }
 
-void NewsStore::StoreRead(ReadItem&& item)
+void NewsStore::StoreRead(PreparedItem&& item)
 {
     Items.append(std::move(item.packed));
     Cards.append(std::move(item.card));

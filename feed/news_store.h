@@ -1,7 +1,7 @@
 #pragma once
 
 #include "feed/read/news_record.h"
-#include "feed/read/read_feed.h"
+#include "feed/read/feed_items.h"
 
 #include <QHash>
 #include <QImage>
@@ -36,7 +36,7 @@ struct NewsStore {
     NewsRecord Record;
 
     void StoreRecord();               // appends PackRecord(Record) and what the card shows of it
-    void StoreRead(ReadItem&& item);  // appends an item read off the window's thread
+    void StoreRead(PreparedItem&& item);  // appends an item read off the window's thread
     void LoadRecord(double position); // leaves Record alone when there is no entry
     // What the card shows of the item at that position; of Record when none is stored there.
     CardText CardAt(double position) const;

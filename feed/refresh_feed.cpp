@@ -4,8 +4,8 @@
 #include "feed/fetch/picture_loader.h"
 #include "feed/fetch/temp_names.h"
 #include "feed/fetch/temp_registry.h"
-#include "feed/read/feed_reader.h"
-#include "feed/read/read_feed.h"
+#include "feed/read/item_xml.h"
+#include "feed/read/feed_items.h"
 #include "feed/read/text_scan.h"
 #include "feed/refresh_view.h"
 #include "feed/saver_state.h"
@@ -162,7 +162,7 @@ void RefreshFeed::fetchFeed(const FetchValidators& send, std::shared_ptr<std::op
             ScopedTempFile feedFile(file);
             *result = feedFetcher.fetch(address, feedFile.path(), send);
             // What could be read, possibly nothing; validators only for a whole read.
-            if (result->outcome == FetchOutcome::Stored && !readWholeFile(feedFile.path(), *bytes))
+            if (result->outcome == FetchOutcome::Stored && !ReadWholeFile(feedFile.path(), *bytes))
                 result->validators = {};
         },
         [this, result, bytes, kept] { feedArrived(*result, *bytes, kept ? *kept : std::nullopt); });
@@ -296,17 +296,17 @@ void RefreshFeed::read(const QByteArray& bytes, const QByteArray& contentType, c
             bytes = QByteArray();  // the text holds it all now
             if (CancelRequested() || (!textGiven && compare && text == last))
                 return;  // unchanged: the Done alone ends the refresh
-            auto batch = std::make_shared<std::vector<ReadItem>>();
+            auto batch = std::make_shared<std::vector<PreparedItem>>();
             QElapsedTimer sinceReport;
             sinceReport.start();
             const auto begin = [&](int total) { report([this, text, total] { takeIn(text, total); }); };
             bool reported = false;
-            const auto item = [&](ReadItem&& read) {
+            const auto item = [&](PreparedItem&& read) {
                 batch->push_back(std::move(read));
                 if (!reported || sinceReport.elapsed() >= kReportEveryMs) {
                     reported = true;
                     report([this, batch] { itemsRead(*batch); });
-                    batch = std::make_shared<std::vector<ReadItem>>();
+                    batch = std::make_shared<std::vector<PreparedItem>>();
                     sinceReport.restart();
                 }
             };
@@ -365,11 +365,11 @@ void RefreshFeed::takeIn(const QString& feedText, int total)
     }
 }
 
-void RefreshFeed::itemsRead(std::vector<ReadItem>& items)
+void RefreshFeed::itemsRead(std::vector<PreparedItem>& items)
 {
     if (step_ != Step::TakingIn)
         return;
-    for (ReadItem& item : items)
+    for (PreparedItem& item : items)
         ready_.push_back(std::move(item));
     schedulePass();
 }
@@ -414,7 +414,7 @@ void RefreshFeed::runPass()
 // One item: its record stored, its picture found or asked for.
 void RefreshFeed::storeItem()
 {
-    ReadItem item = std::move(ready_.front());
+    PreparedItem item = std::move(ready_.front());
     ready_.pop_front();
     auto pending = std::make_unique<PendingPicture>();
     pending->item = nextItem_++;

@@ -4,7 +4,7 @@
 #include "feed/fetch/download_jobs.h"
 #include "feed/limits.h"
 #include "feed/fetch/picture_cache.h"
-#include "feed/read/read_feed.h"
+#include "feed/read/feed_items.h"
 #include "platform/fetcher.h"
 
 #include <QImage>
@@ -135,7 +135,7 @@ private:
     void storeOfflineItem();
     void read(const QByteArray& bytes, const QByteArray& contentType, const QString& feedText);
     void takeIn(const QString& feedText, int total);
-    void itemsRead(std::vector<ReadItem>& items);
+    void itemsRead(std::vector<PreparedItem>& items);
     void readingEnded();
     void schedulePass();
     void runPass();
@@ -178,7 +178,7 @@ private:
     bool incomplete_ = false;
 
     Step step_ = Step::Idle;
-    std::deque<ReadItem> ready_;  // read, in feed order, waiting for their pass
+    std::deque<PreparedItem> ready_;  // read, in feed order, waiting for their pass
     bool readingEnded_ = false;
     int total_ = 0;
     int nextItem_ = 2;       // the segment of the next pass

@@ -12,7 +12,7 @@ qint64 floorDiv(qint64 a, qint64 b)
 }
 }  // namespace
 
-LocalSeconds toLocalSeconds(const QDateTime& t)
+LocalSeconds ToLocalSeconds(const QDateTime& t)
 {
     // Wall-clock reading as if it were UTC, so a DST change moves it like a clock face.
     const QDateTime local = t.toLocalTime();
@@ -20,8 +20,8 @@ LocalSeconds toLocalSeconds(const QDateTime& t)
     return asUtc.toSecsSinceEpoch();
 }
 
-qint64 minutesBetween(LocalSeconds a, LocalSeconds b) { return floorDiv(b, 60) - floorDiv(a, 60); }
-qint64 secondsBetween(LocalSeconds a, LocalSeconds b) { return b - a; }
+qint64 MinutesBetween(LocalSeconds a, LocalSeconds b) { return floorDiv(b, 60) - floorDiv(a, 60); }
+qint64 SecondsBetween(LocalSeconds a, LocalSeconds b) { return b - a; }
 
 double Clock::timeOfDay() const
 {

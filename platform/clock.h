@@ -14,11 +14,11 @@ using LocalSeconds = qint64;
 // so the first engine tick refreshes and the second changes the item.
 inline constexpr LocalSeconds kZeroTime = -2209161600LL;
 
-LocalSeconds toLocalSeconds(const QDateTime& t);
+LocalSeconds ToLocalSeconds(const QDateTime& t);
 
 // Whole clock minutes / seconds passed from a to b; negative when b lies before a.
-qint64 minutesBetween(LocalSeconds a, LocalSeconds b);
-qint64 secondsBetween(LocalSeconds a, LocalSeconds b);
+qint64 MinutesBetween(LocalSeconds a, LocalSeconds b);
+qint64 SecondsBetween(LocalSeconds a, LocalSeconds b);
 
 class Clock {
 public:
@@ -28,7 +28,7 @@ public:
     // Milliseconds on a clock that never jumps; only differences mean anything.
     virtual qint64 monotonicMs() const = 0;
 
-    LocalSeconds now() const { return toLocalSeconds(localNow()); }
+    LocalSeconds now() const { return ToLocalSeconds(localNow()); }
     // Seconds since 1970-01-01 00:00 UTC: what lasts from one run to the
     // next (an expiry, a last use), where the monotonic clock starts again.
     qint64 wallSeconds() const { return localNow().toSecsSinceEpoch(); }

@@ -14,7 +14,7 @@
 
 namespace vs {
 
-bool readWholeFile(const QString& path, QByteArray& out)
+bool ReadWholeFile(const QString& path, QByteArray& out)
 {
     out.clear();
     QFile f(path);
@@ -24,15 +24,15 @@ bool readWholeFile(const QString& path, QByteArray& out)
     return f.error() == QFileDevice::NoError;
 }
 
-bool deleteFile(const QString& path) { return !path.isEmpty() && QFile::remove(path); }
+bool DeleteFile(const QString& path) { return !path.isEmpty() && QFile::remove(path); }
 
-bool pathEntryExists(const QString& path)
+bool PathEntryExists(const QString& path)
 {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-int removeOwnOldFiles(const QString& dir, const std::function<bool(const QString&)>& nameMatches,
+int RemoveOwnOldFiles(const QString& dir, const std::function<bool(const QString&)>& nameMatches,
                       qint64 ageSeconds)
 {
     const QDir folder(dir);
@@ -52,11 +52,11 @@ int removeOwnOldFiles(const QString& dir, const std::function<bool(const QString
     return removed;
 }
 
-bool unlinkPath(const char* path) noexcept { return ::unlink(path) == 0; }
+bool UnlinkPath(const char* path) noexcept { return ::unlink(path) == 0; }
 
-bool removeEmptyFolder(const char* path) noexcept { return ::rmdir(path) == 0; }
+bool RemoveEmptyFolder(const char* path) noexcept { return ::rmdir(path) == 0; }
 
-QString makeLockedOwnFolder(const QString& prefix)
+QString MakeLockedOwnFolder(const QString& prefix)
 {
     QByteArray path = QFile::encodeName(prefix) + "XXXXXX";
     if (!::mkdtemp(path.data()))
@@ -90,7 +90,7 @@ bool removeFolderAt(int baseFd, const char* name, int fd)
 
 }  // namespace
 
-int removeUnlockedOwnFolders(const QString& dir, const std::function<bool(const QString&)>& nameMatches,
+int RemoveUnlockedOwnFolders(const QString& dir, const std::function<bool(const QString&)>& nameMatches,
                              qint64 graceSeconds)
 {
     const int baseFd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

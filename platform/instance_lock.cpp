@@ -28,7 +28,7 @@ QByteArray lockPath(const QString& name)
 
 }  // namespace
 
-bool acquireInstanceLock(const QString& name)
+bool AcquireInstanceLock(const QString& name)
 {
     const QByteArray path = lockPath(name);
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -50,7 +50,7 @@ bool acquireInstanceLock(const QString& name)
     return true;
 }
 
-void releaseInstanceLock()
+void ReleaseInstanceLock()
 {
     if (g_lockFd < 0)
         return;

@@ -155,7 +155,7 @@ void addNetWmState(Display* dpy, Window w, const char* stateName)
 
 }  // namespace
 
-std::optional<QSize> clientSize(qint64 windowId)
+std::optional<QSize> ClientSize(qint64 windowId)
 {
     Display* dpy = display();
     const Window w = asWindow(windowId);
@@ -168,11 +168,11 @@ std::optional<QSize> clientSize(qint64 windowId)
     return QSize(attrs.width, attrs.height);
 }
 
-bool windowExists(qint64 windowId) { return clientSize(windowId).has_value(); }
+bool WindowExists(qint64 windowId) { return ClientSize(windowId).has_value(); }
 
-bool embedInto(QWidget* w, qint64 parentId, QSize size)
+bool EmbedInto(QWidget* w, qint64 parentId, QSize size)
 {
-    if (!w || !windowExists(parentId))
+    if (!w || !WindowExists(parentId))
         return false;
     w->setAttribute(Qt::WA_ShowWithoutActivating);
     w->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
@@ -186,7 +186,7 @@ bool embedInto(QWidget* w, qint64 parentId, QSize size)
     return true;
 }
 
-bool findTopLevelByTitle(const QString& title)
+bool FindTopLevelByTitle(const QString& title)
 {
     Display* dpy = display();
     if (!dpy)
@@ -206,7 +206,7 @@ bool findTopLevelByTitle(const QString& title)
     return found;
 }
 
-void setTopmost(QWidget* w)
+void SetTopmost(QWidget* w)
 {
     if (!w)
         return;
@@ -218,7 +218,7 @@ void setTopmost(QWidget* w)
     w->raise();
 }
 
-void setSkipTaskbar(QWidget* w)
+void SetSkipTaskbar(QWidget* w)
 {
     Display* dpy = display();
     if (!w || !dpy || w->isVisible())

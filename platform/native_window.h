@@ -18,25 +18,25 @@ void ChooseX11Platform();
 namespace native {
 
 // Client size of a foreign window, or nullopt when the number names no window.
-std::optional<QSize> clientSize(qint64 windowId);
-bool windowExists(qint64 windowId);
+std::optional<QSize> ClientSize(qint64 windowId);
+bool WindowExists(qint64 windowId);
 // Makes w a child of the foreign window at 0,0 with the given size, shown, not activated.
-bool embedInto(QWidget* w, qint64 parentId, QSize size);
+bool EmbedInto(QWidget* w, qint64 parentId, QSize size);
 // Whether a top-level window with this title (WM_NAME or _NET_WM_NAME) is
 // on show: a closed or unmapped one does not count.
-bool findTopLevelByTitle(const QString& title);
+bool FindTopLevelByTitle(const QString& title);
 // Keeps w above other windows.
-void setTopmost(QWidget* w);
+void SetTopmost(QWidget* w);
 // Keeps w out of the task bar and pager; call before the widget is first shown.
-void setSkipTaskbar(QWidget* w);
+void SetSkipTaskbar(QWidget* w);
 
 }  // namespace native
 
-// Per-user lock held until releaseInstanceLock or the end of the process:
+// Per-user lock held until ReleaseInstanceLock or the end of the process:
 // false when an earlier instance of the program holds it.
-bool acquireInstanceLock(const QString& name);
+bool AcquireInstanceLock(const QString& name);
 // A run that has ended lets go of it, so a new start while it still winds
 // down is an earlier instance's no more.
-void releaseInstanceLock();
+void ReleaseInstanceLock();
 
 }  // namespace vs

@@ -71,7 +71,7 @@ void DesktopScreens::onChanged(QObject* context, std::function<void()> f)
     QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, settle, qOverload<>(&QTimer::start));
 }
 
-QRect maximizedGeometry(const QList<QRect>& monitors, const QRect& normal)
+QRect MaximizedGeometry(const QList<QRect>& monitors, const QRect& normal)
 {
     QRect best = monitors.value(0);
     qint64 bestArea = 0;

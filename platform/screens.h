@@ -48,6 +48,6 @@ public:
 // Where a maximized window lands: the monitor holding the largest part of its
 // normal rectangle, else (it overlaps none) the primary monitor. On a tie the
 // earlier monitor wins, the primary first. Desktop pixels.
-QRect maximizedGeometry(const QList<QRect>& monitors, const QRect& normal);
+QRect MaximizedGeometry(const QList<QRect>& monitors, const QRect& normal);
 
 }  // namespace vs

@@ -87,7 +87,7 @@ Configfrm::Configfrm(SettingsStore& store, SettingsValues& values, const Screens
 {
     setObjectName(QStringLiteral("Configfrm"));
     setWindowTitle(QStringLiteral("Nastavitve Zelmora"));
-    setFont(designFont(DesignFont::Default));
+    setFont(DesignedFont(DesignFont::Default));
     paintWhite(this);
     setFixedSize(scale_.size(kClientWidth, kClientHeight));
 
@@ -123,7 +123,7 @@ void Configfrm::buildFrame1()
         QLabel* caption = rowLabel(i, row.caption, 240, row.top);
         Text1[i] = new QLineEdit(QLatin1String(designText[i]), Frame1);
         Text1[i]->setObjectName(indexed("Text1", i));
-        Text1[i]->setFont(designFont(DesignFont::DefaultBold));
+        Text1[i]->setFont(DesignedFont(DesignFont::DefaultBold));
         Text1[i]->setGeometry(scale_.rect(3720, row.top, 735, 285));
         paintWhite(Text1[i]);
         QLabel* unit = rowLabel(i + 2, row.unit, 4560, row.top);
@@ -136,7 +136,7 @@ QLabel* Configfrm::rowLabel(int index, const char* text, int left, int top)
 {
     auto* label = new QLabel(QString::fromUtf8(text), Frame1);
     label->setObjectName(indexed("Label1", index));
-    label->setFont(designFont(DesignFont::DefaultBold));
+    label->setFont(DesignedFont(DesignFont::DefaultBold));
     label->move(scale_.point(left, top));
     label->adjustSize();
     return label;
@@ -152,7 +152,7 @@ void Configfrm::buildFrame2()
     auto* question =
         new QLabel(QStringLiteral("Katere novice želiš prikazovati v ohranjevalniku zaslona?"), Frame2);
     question->setObjectName(QStringLiteral("Label1(4)"));
-    question->setFont(designFont(DesignFont::DefaultBold));
+    question->setFont(DesignedFont(DesignFont::DefaultBold));
     question->move(scale_.point(240, 360));
     question->adjustSize();
 
@@ -161,7 +161,7 @@ void Configfrm::buildFrame2()
         const Channel& c = kChannels[i];
         Option1[i] = new QRadioButton(QString::fromUtf8(c.caption), Frame2);
         Option1[i]->setObjectName(indexed("Option1", i));
-        Option1[i]->setFont(designFont(DesignFont::Default));  // a styled frame does not pass its font on
+        Option1[i]->setFont(DesignedFont(DesignFont::Default));  // a styled frame does not pass its font on
         Option1[i]->setGeometry(scale_.rect(c.left, c.top, c.width, kOptionHeight));
         Option1[i]->installEventFilter(this);
         paintWhite(Option1[i]);
@@ -190,14 +190,14 @@ void Configfrm::buildOwnFeedRow()
 {
     Option2 = new QRadioButton(QStringLiteral("Lastni vir:"), Frame2);
     Option2->setObjectName(QStringLiteral("Option2"));
-    Option2->setFont(designFont(DesignFont::Default));
+    Option2->setFont(DesignedFont(DesignFont::Default));
     Option2->setGeometry(scale_.rect(240, kOwnFeedTop + 15, 1275, kOptionHeight));
     paintWhite(Option2);
     options_->addButton(Option2, kOwnFeed);
 
     Text2 = new QLineEdit(Frame2);
     Text2->setObjectName(QStringLiteral("Text2"));
-    Text2->setFont(designFont(DesignFont::DefaultBold));
+    Text2->setFont(DesignedFont(DesignFont::DefaultBold));
     Text2->setGeometry(scale_.rect(1560, kOwnFeedTop, 4095, 285));
     Text2->setPlaceholderText(QStringLiteral("https://www.primer.si/novice.xml"));
     paintWhite(Text2);
@@ -211,7 +211,7 @@ void Configfrm::buildOwnFeedRow()
 
     Label2 = new QLabel(Frame2);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFont(designFont(DesignFont::Default));
+    Label2->setFont(DesignedFont(DesignFont::Default));
     Label2->setGeometry(scale_.rect(1560, kStatusTop, 4095, kStatusHeight));
     // Typed, pasted or shown at the start: checked after a pause.
     connect(Text2, &QLineEdit::textChanged, check_, [this](const QString& text) {

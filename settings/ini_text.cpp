@@ -70,7 +70,7 @@ bool needsQuotes(const QString& v)
 
 }  // namespace
 
-Lines split(const QByteArray& text)
+Lines Split(const QByteArray& text)
 {
     Lines l;
     if (text.isEmpty())
@@ -84,7 +84,7 @@ Lines split(const QByteArray& text)
     return l;
 }
 
-QByteArray join(const Lines& l)
+QByteArray Join(const Lines& l)
 {
     QByteArray out;
     for (qsizetype i = 0; i < l.lines.size(); ++i) {
@@ -95,19 +95,19 @@ QByteArray join(const Lines& l)
     return out;
 }
 
-std::optional<QString> value(const Lines& l, const QByteArray& section, const QByteArray& key)
+std::optional<QString> Value(const Lines& l, const QByteArray& section, const QByteArray& key)
 {
     const qsizetype i = find(l, section, key);
     if (i < 0)
         return std::nullopt;
     const QByteArray t = trimmed(l.lines[i]);
-    return decodeValue(trimmed(t.mid(t.indexOf('=') + 1)));
+    return DecodeValue(trimmed(t.mid(t.indexOf('=') + 1)));
 }
 
-void setValue(Lines& l, const QByteArray& section, const QByteArray& key, const QString& v)
+void SetValue(Lines& l, const QByteArray& section, const QByteArray& key, const QString& v)
 {
     // The line break goes on separately, so "\r\n" files keep their "\r".
-    QByteArray line = key + '=' + encodeValue(v);
+    QByteArray line = key + '=' + EncodeValue(v);
     if (l.eol == "\r\n")
         line += '\r';
     const qsizetype at = find(l, section, key);
@@ -140,7 +140,7 @@ void setValue(Lines& l, const QByteArray& section, const QByteArray& key, const 
     l.finalEol = true;
 }
 
-QByteArray encodeValue(const QString& v)
+QByteArray EncodeValue(const QString& v)
 {
     if (!needsQuotes(v))
         return v.toUtf8();
@@ -158,7 +158,7 @@ QByteArray encodeValue(const QString& v)
     return out + '"';
 }
 
-QString decodeValue(const QByteArray& raw)
+QString DecodeValue(const QByteArray& raw)
 {
     if (!raw.startsWith('"') || raw.size() < 2)
         return QString::fromUtf8(raw);

@@ -15,14 +15,14 @@ struct Lines {
     bool finalEol = true;
 };
 
-Lines split(const QByteArray& text);
-QByteArray join(const Lines& lines);
+Lines Split(const QByteArray& text);
+QByteArray Join(const Lines& lines);
 
-std::optional<QString> value(const Lines& lines, const QByteArray& section, const QByteArray& key);
-void setValue(Lines& lines, const QByteArray& section, const QByteArray& key, const QString& value);
+std::optional<QString> Value(const Lines& lines, const QByteArray& section, const QByteArray& key);
+void SetValue(Lines& lines, const QByteArray& section, const QByteArray& key, const QString& value);
 
 // A value as it appears after "key=", and back.
-QByteArray encodeValue(const QString& value);
-QString decodeValue(const QByteArray& raw);
+QByteArray EncodeValue(const QString& value);
+QString DecodeValue(const QByteArray& raw);
 
 }  // namespace vs::ini

@@ -39,8 +39,8 @@ QString SettingsStore::read(const QString& key, const QString& defaultText) cons
 {
     // Writers replace the file by rename, so a reader sees a whole old or a whole
     // new file and needs no lock.
-    const ini::Lines lines = ini::split(readAll(path_));
-    return ini::value(lines, kSection, key.toUtf8()).value_or(defaultText);
+    const ini::Lines lines = ini::Split(readAll(path_));
+    return ini::Value(lines, kSection, key.toUtf8()).value_or(defaultText);
 }
 
 bool SettingsStore::write(const QString& key, const QString& value)
@@ -56,14 +56,14 @@ bool SettingsStore::write(const QString& key, const QString& value)
     QFile current(path_);
     if (current.exists() && !current.open(QIODevice::ReadOnly))
         return false;  // rewriting blind would drop the other keys
-    ini::Lines lines = ini::split(current.isOpen() ? current.readAll() : QByteArray());
+    ini::Lines lines = ini::Split(current.isOpen() ? current.readAll() : QByteArray());
     current.close();
-    ini::setValue(lines, kSection, key.toUtf8(), value);
+    ini::SetValue(lines, kSection, key.toUtf8(), value);
 
     QSaveFile out(path_);
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    out.write(ini::join(lines));
+    out.write(ini::Join(lines));
     return out.commit();
 }
 

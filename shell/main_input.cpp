@@ -78,7 +78,7 @@ void MainInput::resized()
     // An embedded preview is a child window: topmost means nothing there, and
     // changing its window flags would take it out of the host's window.
     if (state_.Mode != RunMode::Preview)
-        native::setTopmost(&frm_);
+        native::SetTopmost(&frm_);
     frm_.centreLoadingPanel();
 }
 

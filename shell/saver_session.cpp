@@ -71,8 +71,8 @@ void SaverSession::loadStep()
 void SaverSession::startFullScreen()
 {
     MainFrm& w = mainFrm();
-    native::setTopmost(&w);
-    native::setSkipTaskbar(&w);
+    native::SetTopmost(&w);
+    native::SetSkipTaskbar(&w);
     // The primary monitor may lie anywhere on the desktop; the window follows
     // it when the monitors change.
     Screens& screens = platform_.screens;
@@ -84,11 +84,11 @@ void SaverSession::startFullScreen()
     programEnd_.hideCursor();
 }
 
-void SaverSession::startPreview(qint64 hostWindow, QSize clientSize, bool followSize)
+void SaverSession::startPreview(qint64 hostWindow, QSize ClientSize, bool followSize)
 {
     MainFrm& w = mainFrm();
     w.setWindowTitle(QStringLiteral("Preview"));
-    native::embedInto(&w, hostWindow, clientSize);
+    native::EmbedInto(&w, hostWindow, ClientSize);
     watchHost(hostWindow, followSize);
 }
 
@@ -97,7 +97,7 @@ void SaverSession::watchHost(qint64 hostWindow, bool followSize)
     // Polled on the event loop: the host's events go to its own client, not to us.
     hostWatch_.setInterval(kHostPollMs);
     connect(&hostWatch_, &QTimer::timeout, this, [this, hostWindow, followSize] {
-        const std::optional<QSize> size = native::clientSize(hostWindow);
+        const std::optional<QSize> size = native::ClientSize(hostWindow);
         if (!size)
             end();
         else if (followSize && !size->isEmpty() && *size != main_->size())
@@ -114,7 +114,7 @@ void SaverSession::end()
     programEnd_.end();
     // What follows (workers letting go, the process ending) must not turn
     // away a new start.
-    releaseInstanceLock();
+    ReleaseInstanceLock();
 }
 
 }  // namespace vs

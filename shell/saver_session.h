@@ -33,7 +33,7 @@ public:
     // A child of the host's window at its client size, shown without
     // activation, until the host window goes; with followSize it keeps the
     // host's client size when the host resizes its window.
-    void startPreview(qint64 hostWindow, QSize clientSize, bool followSize);
+    void startPreview(qint64 hostWindow, QSize ClientSize, bool followSize);
 
     // Every exit path of the run ends here: running downloads are cut short,
     // the cursor comes back once if the run hid it, and the program ends.

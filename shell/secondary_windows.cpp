@@ -61,7 +61,7 @@ void SecondaryWindows::create(int index)
     DualMonFrm* w = windows_[index].get();
     w->setGeometry(normalGeometry(index));
     w->setWindowTitle(SecondaryCaption(index));
-    native::setSkipTaskbar(w);
+    native::SetSkipTaskbar(w);
     connect(w, &DualMonFrm::probeDue, this, [this, index] { probe(index); });
     connect(w, &DualMonFrm::mouseMovedTwips, this, [this, index](double x, double y) { mouseMoved(index, x, y); });
 }
@@ -77,7 +77,7 @@ void SecondaryWindows::maximize(int index)
     // the primary one when it lies on none; where it lands is read back by the
     // probe. Its placed rectangle, not its maximized one, decides again when
     // the monitors change.
-    windows_[index]->setGeometry(maximizedGeometry(screens_.monitors(), normalGeometry(index)));
+    windows_[index]->setGeometry(MaximizedGeometry(screens_.monitors(), normalGeometry(index)));
     maximized_[index] = true;
 }
 

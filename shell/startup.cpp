@@ -39,7 +39,7 @@ std::unique_ptr<SaverSession> startPreview(const CommandLine& line, SaverState& 
     // No number, one out of range, or one that names no window: nothing to draw into.
     if (!host)
         return nullptr;
-    const std::optional<QSize> size = native::clientSize(*host);
+    const std::optional<QSize> size = native::ClientSize(*host);
     if (!size)
         return nullptr;
     auto session = std::make_unique<SaverSession>(state, platform);
@@ -65,8 +65,8 @@ void useRunTempFolder(QString& tempDir)
 
 bool GuardSingleInstance()
 {
-    const bool first = acquireInstanceLock(QStringLiteral("vitrasol"));
-    return first || !native::findTopLevelByTitle(kGuardTitle);
+    const bool first = AcquireInstanceLock(QStringLiteral("vitrasol"));
+    return first || !native::FindTopLevelByTitle(kGuardTitle);
 }
 
 Startup Main(const QStringList& arguments, SaverState& state, const Platform& platform, SettingsStore& store)

@@ -30,7 +30,7 @@ Answer get(Fetcher& fetcher, const QString& address, const QString& file, const 
         return answer;
     const ScopedTempFile held(file);
     answer.result = fetcher.fetch(address, held.path(), send);
-    if (answer.stored() && !readWholeFile(held.path(), answer.bytes)) {
+    if (answer.stored() && !ReadWholeFile(held.path(), answer.bytes)) {
         answer.result.outcome = FetchOutcome::Failed;
         answer.bytes.clear();
     }
@@ -90,7 +90,7 @@ bool isPageOfSite(const QString& file, const QByteArray& contentType, QByteArray
     if (!in.open(QIODevice::ReadOnly) || !IsHtmlPage(in.read(1024), contentType))
         return false;
     in.close();
-    return readWholeFile(file, page) && !OverviewOf(page, contentType).isFeed;
+    return ReadWholeFile(file, page) && !OverviewOf(page, contentType).isFeed;
 }
 
 }  // namespace
@@ -170,7 +170,7 @@ FetchResult FeedFindingFetcher::fetchSite(const QString& file, const FetchValida
             remember(address);
         return result;
     }
-    deleteFile(file);
+    DeleteFile(file);
     FoundFeed feed = feedOfPage(inner_, {result, std::move(page)}, address, file);
     if (!feed.found()) {
         FetchResult none;

@@ -28,7 +28,7 @@ static_assert(kStaleTempFileSeconds * 1000 > 10 * (DownloadLimits{}.totalTimeout
 
 int RemoveStaleTempFiles(const QString& tempDir)
 {
-    return removeOwnOldFiles(tempDir, IsTempFileName, kStaleTempFileSeconds);
+    return RemoveOwnOldFiles(tempDir, IsTempFileName, kStaleTempFileSeconds);
 }
 
 namespace {
@@ -49,13 +49,13 @@ QString TempFolderBase(const QString& tempDir)
 
 QString MakeRunTempFolder(const QString& base)
 {
-    return makeLockedOwnFolder(base + QStringLiteral("vitrasol-"));
+    return MakeLockedOwnFolder(base + QStringLiteral("vitrasol-"));
 }
 
 int RemoveStaleTempFolders(const QString& base)
 {
     static const QRegularExpression pattern(QStringLiteral("^vitrasol-[A-Za-z0-9]{6}$"));
-    return removeUnlockedOwnFolders(
+    return RemoveUnlockedOwnFolders(
         base, [](const QString& name) { return pattern.match(name).hasMatch(); }, kRunFolderGraceSeconds);
 }
 

@@ -65,7 +65,7 @@ bool claimName(QString& path)
     const std::lock_guard lock(g_claimMutex);
     QString candidate = path;
     for (int step = 0; step < kMaxNameSteps && !candidate.isEmpty(); ++step) {
-        if (!claimedNames().contains(candidate) && !pathEntryExists(candidate)) {
+        if (!claimedNames().contains(candidate) && !PathEntryExists(candidate)) {
             claimedNames().insert(candidate);
             path = candidate;
             return true;
@@ -120,7 +120,7 @@ void RemoveTrackedTempFiles() noexcept
     for (Slot& slot : g_slots) {
         int expected = kReady;
         if (slot.state.compare_exchange_strong(expected, kRemoving, std::memory_order_acq_rel)) {
-            unlinkPath(slot.path);
+            UnlinkPath(slot.path);
             slot.state.store(kRemoved, std::memory_order_release);
         }
     }
@@ -148,7 +148,7 @@ void TrackTempFolder(const QString& path)
 void RemoveTrackedTempFolder() noexcept
 {
     if (g_folderSet.load(std::memory_order_acquire))
-        removeEmptyFolder(g_folder);
+        RemoveEmptyFolder(g_folder);
 }
 
 void RemoveTrackedTemporaries() noexcept
@@ -173,7 +173,7 @@ void ScopedTempFile::remove()
     removed_ = true;
     if (foreign_)
         return;
-    deleteFile(path_);
+    DeleteFile(path_);
     UntrackTempFile(slot_);
     releaseName(path_);
 }

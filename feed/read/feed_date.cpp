@@ -1,6 +1,6 @@
 #include "feed/read/feed_date.h"
 
-#include "feed/read/feed_reader.h"
+#include "feed/read/item_xml.h"
 
 #include <QDate>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "feed/read/feed_overview.h"
 
 #include "feed/read/present_text.h"
-#include "feed/read/read_feed.h"
+#include "feed/read/feed_items.h"
 #include "feed/read/text_scan.h"
 
 #include <QXmlStreamReader>

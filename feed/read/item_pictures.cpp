@@ -1,6 +1,6 @@
 #include "feed/read/item_pictures.h"
 
-#include "feed/read/feed_reader.h"
+#include "feed/read/item_xml.h"
 #include "feed/read/start_tag.h"
 
 #include <QList>

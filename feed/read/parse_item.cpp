@@ -2,7 +2,7 @@
 
 #include "feed/limits.h"
 #include "feed/read/feed_date.h"
-#include "feed/read/feed_reader.h"
+#include "feed/read/item_xml.h"
 #include "feed/read/item_pictures.h"
 
 #include <algorithm>
@@ -85,7 +85,7 @@ void ParseItem(QStringView segment, NewsRecord& record, const FeedContext& conte
     const bool pictureFound = markerEnclosureIsPicture(segment, picture);
     const QUrl& feedBase = context.base;
     if (!pictureFound || isBlank(title) || isBlank(date) || isBlank(link) || isBlank(description)) {
-        const ItemElements read = ReadItemElements(segment, context.namespaces, cancelled);
+        const ItemElements read = ItemElementsOf(segment, context.namespaces, cancelled);
         if (isBlank(title) && !isBlank(read.title))
             title = read.title;
         if (isBlank(date) && !isBlank(read.date))

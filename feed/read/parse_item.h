@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feed/read/feed_reader.h"
+#include "feed/read/item_xml.h"
 #include "feed/read/news_record.h"
 
 #include <QString>

@@ -33,7 +33,7 @@ class TitleFit : public ::testing::TestWithParam<FitCase> {};
 TEST_P(TitleFit, EndsAtTheLastWholeWordThatFits)
 {
     const FitCase& c = GetParam();
-    const QFontMetrics metrics(designFont(DesignFont::Title));
+    const QFontMetrics metrics(DesignedFont(DesignFont::Title));
     const int width = metrics.horizontalAdvance(QString::fromUtf8(c.lineAsWideAs));
     const QString title = QString::fromUtf8(c.title);
     const QString shown = TitleThatFits(title, metrics, width);

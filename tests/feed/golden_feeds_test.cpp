@@ -12,7 +12,7 @@
 
 #include "feed/fetch/download.h"
 #include "feed/read/feed_decode.h"
-#include "feed/read/feed_reader.h"
+#include "feed/read/item_xml.h"
 #include "feed/read/news_record.h"
 #include "feed/read/present_text.h"
 #include "feed/refresh_feed.h"

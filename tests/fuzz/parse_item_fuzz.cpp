@@ -6,7 +6,7 @@
 // one item read for each segment the slideshow counts.
 #include "feed/read/news_record.h"
 #include "feed/read/parse_item.h"
-#include "feed/read/read_feed.h"
+#include "feed/read/feed_items.h"
 #include "feed/read/text_scan.h"
 #include "feed/read/win1250.h"
 #include "fuzz_check.h"
@@ -67,7 +67,7 @@ void checkTakeIn(const QByteArray& bytes)
     int items = 0;
     vs::ReadFeedItems(
         vs::FeedTextOf(bytes), QUrl(QStringLiteral("http://portal.test/feed.xml")), [&](int n) { segments = n; },
-        [&](vs::ReadItem&& item) {
+        [&](vs::PreparedItem&& item) {
             FUZZ_CHECK(item.packed.size() == vs::NewsRecord::kPacked);
             ++items;
         });

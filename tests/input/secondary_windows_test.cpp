@@ -97,7 +97,7 @@ std::array<SecondaryLanding, kSecondaryCount> LayOutSecondaryWindows(const QList
     for (int i = 0; i < kSecondaryCount; ++i) {
         const QPoint place = SecondaryPlace(i, primary.size()) + primary.topLeft();
         const QRect placed(place, DualMonFrm::normalSize(scale));
-        out[i].landed = maximizedGeometry(monitors, placed);
+        out[i].landed = MaximizedGeometry(monitors, placed);
         out[i].kept = !ProbeCloses(SecondaryCaption(i), scale.twipsX(out[i].landed.x() - primary.x()));
     }
     return out;

@@ -23,7 +23,7 @@ protected:
     {
         const pid_t pid = fork();
         if (pid == 0)
-            _exit(acquireInstanceLock(kName) ? 0 : 1);
+            _exit(AcquireInstanceLock(kName) ? 0 : 1);
         int status = 0;
         waitpid(pid, &status, 0);
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -40,9 +40,9 @@ protected:
         if (holder_ == 0) {
             close(ready[0]);
             close(release[1]);
-            const char got = acquireInstanceLock(kName) ? 'y' : 'n';
+            const char got = AcquireInstanceLock(kName) ? 'y' : 'n';
             if (letGo)
-                releaseInstanceLock();
+                ReleaseInstanceLock();
             (void)!write(ready[1], &got, 1);
             char c;
             (void)!read(release[0], &c, 1);
@@ -90,7 +90,7 @@ TEST_F(InstanceLock, OtherNamesAreIndependent)
     holdInChild();
     const pid_t pid = fork();
     if (pid == 0)
-        _exit(acquireInstanceLock("vitrasol-other") ? 0 : 1);
+        _exit(AcquireInstanceLock("vitrasol-other") ? 0 : 1);
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -21,16 +21,16 @@ const QSize kWindow(659, 242);
 
 void PrintTo(const MaximizeCase& c, std::ostream* os) { *os << c.name; }
 
-class MaximizedGeometry : public ::testing::TestWithParam<MaximizeCase> {};
+class MaximizedGeometryTest : public ::testing::TestWithParam<MaximizeCase> {};
 
-TEST_P(MaximizedGeometry, LandsOnTheMonitorHoldingMostOfTheWindow)
+TEST_P(MaximizedGeometryTest, LandsOnTheMonitorHoldingMostOfTheWindow)
 {
     const MaximizeCase& c = GetParam();
-    EXPECT_EQ(maximizedGeometry(c.monitors, c.normal), c.expected);
+    EXPECT_EQ(vs::MaximizedGeometry(c.monitors, c.normal), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, MaximizedGeometry,
+    Table, MaximizedGeometryTest,
     ::testing::Values(
         MaximizeCase{"OnPrimaryReportsLeftZero", {kPrimary, kLeft, kRight}, {{100, 100}, kWindow}, kPrimary},
         MaximizeCase{"OnLeftMonitor", {kPrimary, kLeft, kRight}, {{-1280, 10}, kWindow}, kLeft},

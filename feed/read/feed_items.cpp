@@ -1,4 +1,4 @@
-#include "feed/read/read_feed.h"
+#include "feed/read/feed_items.h"
 
 #include "feed/limits.h"
 #include "feed/read/feed_decode.h"
@@ -129,7 +129,7 @@ QString FeedTextOf(const QByteArray& bytes, const QByteArray& contentType, Cance
     return withoutEmptyItems(MarkItems(text, limits::kMaxItems), cancelled);
 }
 
-ReadItem ReadFeedItem(QStringView segment, const FeedContext& context, Cancelled cancelled)
+PreparedItem PrepareItem(QStringView segment, const FeedContext& context, Cancelled cancelled)
 {
     NewsRecord record;
     ParseItem(segment, record, context, cancelled);
@@ -142,7 +142,7 @@ ReadItem ReadFeedItem(QStringView segment, const FeedContext& context, Cancelled
 }
 
 void ReadFeedItems(const QString& feedText, const QUrl& feedAddress, const std::function<void(int)>& begin,
-                   const std::function<void(ReadItem&&)>& item, Cancelled cancelled, const PictureFrame& frame)
+                   const std::function<void(PreparedItem&&)>& item, Cancelled cancelled, const PictureFrame& frame)
 {
     const Segments segments(feedText, kItemMark);
     const int total = segments.count();
@@ -154,7 +154,7 @@ void ReadFeedItems(const QString& feedText, const QUrl& feedAddress, const std::
     for (int i = 2; i <= total; ++i) {
         if (cancelled && cancelled())
             return;
-        item(ReadFeedItem(segments.view(i), context, cancelled));
+        item(PrepareItem(segments.view(i), context, cancelled));
     }
 }
 

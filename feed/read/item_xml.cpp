@@ -1,4 +1,4 @@
-#include "feed/read/feed_reader.h"
+#include "feed/read/item_xml.h"
 
 #include "feed/limits.h"
 #include "feed/read/item_start.h"
@@ -282,7 +282,7 @@ FeedContext ReadFeedHeader(const QString& header, const QUrl& feedAddress)
 
 QUrl FeedBase(const QString& header, const QUrl& feedAddress) { return ReadFeedHeader(header, feedAddress).base; }
 
-ItemElements ReadItemElements(QStringView segment, const Namespaces& namespaces, Cancelled cancelled)
+ItemElements ItemElementsOf(QStringView segment, const Namespaces& namespaces, Cancelled cancelled)
 {
     const bool cut = segment.size() > limits::kMaxItemChars;
     const QStringView kept = segment.first(std::min<qsizetype>(segment.size(), limits::kMaxItemChars));

@@ -1,5 +1,5 @@
 #include "feed/read/feed_date.h"
-#include "feed/read/feed_reader.h"
+#include "feed/read/item_xml.h"
 #include "feed/read/news_record.h"
 #include "feed/read/parse_item.h"
 #include "feed/read/present_text.h"

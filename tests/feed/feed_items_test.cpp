@@ -4,9 +4,9 @@
 #include "hostile_feeds.h"
 
 #include "feed/limits.h"
-#include "feed/read/feed_reader.h"
+#include "feed/read/item_xml.h"
 #include "feed/read/present_text.h"
-#include "feed/read/read_feed.h"
+#include "feed/read/feed_items.h"
 #include "feed/read/text_scan.h"
 
 #include <atomic>
@@ -20,7 +20,7 @@ const QUrl kAddress("http://portal.test/novice/feed.xml");
 
 struct Read {
     int segments = -1;
-    std::vector<ReadItem> items;
+    std::vector<PreparedItem> items;
 };
 
 Read ReadAll(const QByteArray& bytes, Cancelled cancelled = nullptr)
@@ -28,11 +28,11 @@ Read ReadAll(const QByteArray& bytes, Cancelled cancelled = nullptr)
     Read read;
     ReadFeedItems(
         FeedTextOf(bytes), kAddress, [&read](int n) { read.segments = n; },
-        [&read](ReadItem&& item) { read.items.push_back(std::move(item)); }, cancelled);
+        [&read](PreparedItem&& item) { read.items.push_back(std::move(item)); }, cancelled);
     return read;
 }
 
-NewsRecord RecordOf(const ReadItem& item)
+NewsRecord RecordOf(const PreparedItem& item)
 {
     NewsRecord record;
     UnpackRecord(record, item.packed);
@@ -57,7 +57,7 @@ TEST_P(HostileFeedTest, IsReadToItsBoundAndShowsTheItem)
     const Read read = ReadAll(shape.build(1024 * 1024));
     ASSERT_EQ(read.segments, 2);
     ASSERT_EQ(read.items.size(), 1u);
-    const ReadItem& item = read.items.front();
+    const PreparedItem& item = read.items.front();
     EXPECT_EQ(item.card.title, QString::fromUtf8(shape.title));
     EXPECT_EQ(item.key, QString::fromUtf8(shape.title));
     const QString start = QString::fromUtf8(shape.descriptionStart);
@@ -127,7 +127,7 @@ TEST(ReadFeed, StopsWhenCancelled)
     g_itemsBeforeCancel = 0;
     const QByteArray one = test::HostileFeeds().front().build(1024 * 1024);
     const Segments segments(FeedTextOf(one), "<item>");
-    const ItemElements elements = ReadItemElements(segments.at(2), {}, &CancelAfterFirstItems);
+    const ItemElements elements = ItemElementsOf(segments.at(2), {}, &CancelAfterFirstItems);
     EXPECT_TRUE(elements.title.isEmpty());
 }
 
@@ -141,7 +141,7 @@ namespace {
 QStringList CardsOf(const QByteArray& bytes, const QByteArray& contentType = {})
 {
     QStringList out;
-    ReadFeedItems(FeedTextOf(bytes, contentType), kAddress, [](int) {}, [&out](ReadItem&& item) {
+    ReadFeedItems(FeedTextOf(bytes, contentType), kAddress, [](int) {}, [&out](PreparedItem&& item) {
         const NewsRecord record = RecordOf(item);
         out << QStringList{item.card.title, item.card.date, PresentLink(record.ItemLink()), item.pictureAddress,
                            item.card.description}
@@ -213,7 +213,7 @@ TEST(ReadFeed, JsonFeedIsBoundedLikeAnyFeed)
     EXPECT_EQ(SegmentCount(text, "<item>"), limits::kMaxItems + 1);
     const Segments segments(text, "<item>");
     EXPECT_EQ(segments.view(2).count(u'x'), limits::kMaxJsonShortChars) << "the long title is cut";
-    EXPECT_EQ(ReadFeedItem(segments.view(2), {}).key, QString(NewsRecord::kTitle, 'x'));
+    EXPECT_EQ(PrepareItem(segments.view(2), {}).key, QString(NewsRecord::kTitle, 'x'));
 }
 
 // An item with nothing to show is not in the feed text at all: the slideshow
@@ -238,7 +238,7 @@ TEST(ReadFeed, ItemsWithNothingToShowAreLeftOutAndTheCountHolds)
     ASSERT_EQ(read.segments, 5);
     ASSERT_EQ(read.items.size(), 4u);
     QStringList titles;
-    for (const ReadItem& item : read.items)
+    for (const PreparedItem& item : read.items)
         titles << item.card.title;
     EXPECT_EQ(titles, QStringList({"Prva", "Opis", "Atom", "Zadnja"}));
 

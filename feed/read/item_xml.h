@@ -62,7 +62,8 @@ struct ItemElements {
     QString base;         // the item's own xml:base
 };
 
-// Reads one item segment (as cut at "<item>") with the namespace
+// The lowest of the three levels an item is read at (then ParseItem, then
+// PrepareItem): one item segment (as cut at "<item>") read as XML, with the namespace
 // declarations in scope where it starts. Never loads a DTD, an external
 // entity or anything else, and expands no entity: it reads the text's
 // structure only. A stray "&" or an unknown entity changes nothing; an
@@ -70,7 +71,7 @@ struct ItemElements {
 // of which only the first limits::kMaxItemChars are read: a field still
 // open there, or where elements nest past limits::kMaxItemDepth, holds what
 // came up to that point. When `cancelled` says so midway, the result is empty.
-ItemElements ReadItemElements(QStringView segment, const Namespaces& namespaces = {}, Cancelled cancelled = nullptr);
+ItemElements ItemElementsOf(QStringView segment, const Namespaces& namespaces = {}, Cancelled cancelled = nullptr);
 
 // A text as written without its CDATA markers and with the XML entities
 // and character references decoded: what an address written in a feed says.

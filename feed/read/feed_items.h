@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feed/read/feed_reader.h"
+#include "feed/read/item_xml.h"
 #include "feed/read/news_record.h"
 
 #include <QByteArray>
@@ -23,18 +23,20 @@ namespace vs {
 QString FeedTextOf(const QByteArray& bytes, const QByteArray& contentType = {}, Cancelled cancelled = nullptr);
 
 // One item read, as the window files it.
-struct ReadItem {
+struct PreparedItem {
     QString packed;          // PackRecord of its record
     QString key;             // its trimmed title: where its picture is filed
     QString pictureAddress;  // what to fetch for its picture; empty for none
     CardText card;
 };
 
-// Reads one item segment (ParseItem) and makes it ready to file and to show;
-// an item without a title to show gets the first words of its description
-// (TitleFromDescription). A pure function of its input: any thread may run
-// it. Its cost is linear in the segment and bounded (limits::kMaxItemChars).
-ReadItem ReadFeedItem(QStringView segment, const FeedContext& context, Cancelled cancelled = nullptr);
+// One item, three levels up: its XML elements (ItemElementsOf), its record
+// (ParseItem), and here the record packed, keyed and made ready to file and
+// to show; an item without a title to show gets the first words of its
+// description (TitleFromDescription). A pure function of its input: any
+// thread may run it. Its cost is linear in the segment and bounded
+// (limits::kMaxItemChars).
+PreparedItem PrepareItem(QStringView segment, const FeedContext& context, Cancelled cancelled = nullptr);
 
 // Reads a whole feed text (FeedTextOf) in feed order: `begin` gets its
 // segment count (SegmentCount at "<item>": the items plus the header), then
@@ -42,7 +44,7 @@ ReadItem ReadFeedItem(QStringView segment, const FeedContext& context, Cancelled
 // feed's own address) and the card's picture frame. Stops between items,
 // and inside a long one, as soon as `cancelled` says so.
 void ReadFeedItems(const QString& feedText, const QUrl& feedAddress, const std::function<void(int segments)>& begin,
-                   const std::function<void(ReadItem&& item)>& item, Cancelled cancelled = nullptr,
+                   const std::function<void(PreparedItem&& item)>& item, Cancelled cancelled = nullptr,
                    const PictureFrame& frame = {});
 
 }  // namespace vs
