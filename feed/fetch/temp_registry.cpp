@@ -36,12 +36,18 @@ char g_folder[kMaxTrackedPathBytes] = {};
 std::atomic<bool> g_folderSet{false};
 
 // The names of the scopes alive now. Claims are never made from a signal
-// handler, so a lock is fine here.
-std::mutex g_claimMutex;
+// handler, so a lock is fine here. Never destroyed: an exit() from inside a
+// library runs the static destructors while a worker may still let go of
+// its file.
+std::mutex& claimMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
 QSet<QString>& claimedNames()
 {
-    static QSet<QString> names;
-    return names;
+    static auto* names = new QSet<QString>;
+    return *names;
 }
 
 // Far more than the downloads that run at once; bounds the walk when
@@ -62,7 +68,7 @@ QChar base36Digit(int v) { return QLatin1Char(char(v < 10 ? '0' + v : 'A' + v - 
 // The first free name from `path` on, claimed; the path itself when none is.
 bool claimName(QString& path)
 {
-    const std::lock_guard lock(g_claimMutex);
+    const std::lock_guard lock(claimMutex());
     QString candidate = path;
     for (int step = 0; step < kMaxNameSteps && !candidate.isEmpty(); ++step) {
         if (!claimedNames().contains(candidate) && !PathEntryExists(candidate)) {
@@ -77,7 +83,7 @@ bool claimName(QString& path)
 
 void releaseName(const QString& path)
 {
-    const std::lock_guard lock(g_claimMutex);
+    const std::lock_guard lock(claimMutex());
     claimedNames().remove(path);
 }
 
