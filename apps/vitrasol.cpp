@@ -1,7 +1,7 @@
 // vitrasol: the news screen saver. The host starts it with /s, /c or /p <window>.
 #include "display/accessibility.h"
 #include "feed/fetch/download.h"
-#include "feed/fetch/download_jobs.h"
+#include "platform/job_runner.h"
 #include "feed/saver_state.h"
 #include "feed/fetch/temp_registry.h"
 #include "platform/browser.h"
@@ -58,18 +58,18 @@ int main(int argc, char** argv)
     // own at start-up, so this one runs before theirs: an exit() from inside
     // a library (the display connection broke) stops the downloads and takes
     // their files while everything they use is still there.
-    vs::InstallProcessEndHooks({&vs::AbortDownloads, &vs::TrackedTempFileCount, &vs::RemoveTrackedTemporaries},
+    vs::InstallProcessEndHooks({&vs::CancelEveryJob, &vs::TrackedTempFileCount, &vs::RemoveTrackedTemporaries},
                                kOwnersWaitMs);
     const int code = QApplication::exec();
     // The loop has returned and the signals are the process end's again.
     // Nothing more is downloaded; the workers get their grace, and a worker
     // still in a decode after it is left behind.
-    vs::AbortDownloads();
+    vs::CancelEveryJob();
     started.session.reset();
     // What a worker left behind may still use (the shared fetcher, the image
     // plugins) is not destroyed under it: the process ends here, through the
     // hooks, without returning from main.
-    if (vs::DownloadJobs::AbandonedWorkerCount() > 0)
+    if (vs::JobRunner::AbandonedWorkerCount() > 0)
         std::quick_exit(code);
     return code;
 }

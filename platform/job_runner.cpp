@@ -1,16 +1,10 @@
-#include "feed/fetch/download_jobs.h"
-
-#include "feed/fetch/download.h"
-#include "platform/fetcher.h"
+#include "platform/job_runner.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
-#include <vector>
 
 namespace vs {
 
@@ -18,9 +12,24 @@ namespace {
 
 std::atomic<int> g_abandoned{0};
 
+std::atomic<bool> g_cancelEvery{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+thread_local const std::atomic<bool>* t_cancel = nullptr;
+
 }  // namespace
 
-struct DownloadJobs::Shared {
+bool CancelRequested() noexcept
+{
+    return g_cancelEvery.load(std::memory_order_relaxed) || (t_cancel && t_cancel->load(std::memory_order_relaxed));
+}
+
+void CancelEveryJob() noexcept { g_cancelEvery.store(true); }
+
+CancelFlagScope::CancelFlagScope(const std::atomic<bool>* flag) : previous_(t_cancel) { t_cancel = flag; }
+CancelFlagScope::~CancelFlagScope() { t_cancel = previous_; }
+
+struct JobRunner::Shared {
     struct Job {
         Work work;
         ReportingWork reporting;  // instead of work
@@ -34,33 +43,22 @@ struct DownloadJobs::Shared {
     std::condition_variable idle;
     std::deque<Job> queue;
     std::vector<std::shared_ptr<std::atomic<bool>>> running;
-    std::vector<std::unique_ptr<Fetcher>> owned;
-    DownloadJobs* owner = nullptr;  // null once the owner is gone: nothing is reported
+    JobRunner* owner = nullptr;  // null once the owner is gone: nothing is reported
     bool stopping = false;
     bool abandoned = false;
     int live = 0;  // workers not yet returned
 };
 
-DownloadJobs::DownloadJobs(Fetcher& shared, const DownloadWorkers& workers, QObject* parent)
-    : QObject(parent), shared_(std::make_shared<Shared>())
+JobRunner::JobRunner(int workers, QObject* parent) : QObject(parent), shared_(std::make_shared<Shared>())
 {
     shared_->owner = this;
-    std::vector<Fetcher*> fetchers;
-    if (workers.make && workers.count > 0) {
-        for (int i = 0; i < workers.count; ++i)
-            shared_->owned.push_back(workers.make());
-        for (auto& fetcher : shared_->owned)
-            fetchers.push_back(fetcher.get());
-    } else {
-        // A shared fetcher need not be thread-safe: one worker uses it.
-        fetchers.push_back(&shared);
-    }
-    shared_->live = int(fetchers.size());
-    for (Fetcher* f : fetchers)
-        threads_.emplace_back(run, shared_, std::ref(*f));
+    const int count = std::max(1, workers);
+    shared_->live = count;
+    for (int i = 0; i < count; ++i)
+        threads_.emplace_back(serve, shared_);
 }
 
-DownloadJobs::~DownloadJobs()
+JobRunner::~JobRunner()
 {
     cancelAll();
     std::unique_lock lock(shared_->mutex);
@@ -79,7 +77,7 @@ DownloadJobs::~DownloadJobs()
         allDone ? t.join() : t.detach();
 }
 
-void DownloadJobs::submit(Work work, Done done)
+void JobRunner::submit(Work work, Done done)
 {
     {
         const std::lock_guard lock(shared_->mutex);
@@ -89,7 +87,7 @@ void DownloadJobs::submit(Work work, Done done)
     shared_->wake.notify_one();
 }
 
-void DownloadJobs::submitReporting(ReportingWork work, Done done)
+void JobRunner::submitReporting(ReportingWork work, Done done)
 {
     {
         const std::lock_guard lock(shared_->mutex);
@@ -99,7 +97,7 @@ void DownloadJobs::submitReporting(ReportingWork work, Done done)
     shared_->wake.notify_one();
 }
 
-void DownloadJobs::cancelAll()
+void JobRunner::cancelAll()
 {
     ++generation_;
     const std::lock_guard lock(shared_->mutex);
@@ -110,9 +108,9 @@ void DownloadJobs::cancelAll()
 
 // Called under the lock, so the owner cannot go between the check and the
 // post; a call still queued when it goes is dropped with it.
-void DownloadJobs::post(Shared& shared, quint64 generation, Done done)
+void JobRunner::post(Shared& shared, quint64 generation, Done done)
 {
-    if (DownloadJobs* owner = shared.owner) {
+    if (JobRunner* owner = shared.owner) {
         QMetaObject::invokeMethod(
             owner,
             [owner, generation, done = std::move(done)] {
@@ -123,9 +121,9 @@ void DownloadJobs::post(Shared& shared, quint64 generation, Done done)
     }
 }
 
-int DownloadJobs::AbandonedWorkerCount() { return g_abandoned.load(); }
+int JobRunner::AbandonedWorkerCount() { return g_abandoned.load(); }
 
-void DownloadJobs::run(std::shared_ptr<Shared> shared, Fetcher& fetcher)
+void JobRunner::serve(std::shared_ptr<Shared> shared)
 {
     for (;;) {
         Shared::Job job;
@@ -146,9 +144,9 @@ void DownloadJobs::run(std::shared_ptr<Shared> shared, Fetcher& fetcher)
                     const std::lock_guard lock(s.mutex);
                     post(s, generation, std::move(part));
                 };
-                job.reporting(fetcher, report);
+                job.reporting(report);
             } else {
-                job.work(fetcher);
+                job.work();
             }
         }
         // What the work shares with its Done is let go of here, before the

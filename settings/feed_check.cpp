@@ -1,7 +1,7 @@
 #include "settings/feed_check.h"
 
 #include "feed/fetch/download.h"
-#include "feed/fetch/download_jobs.h"
+#include "platform/job_runner.h"
 #include "feed/fetch/feed_address.h"
 #include "feed/fetch/temp_names.h"
 #include "feed/limits.h"
@@ -32,7 +32,7 @@ FeedCheck::~FeedCheck()
 {
     // Cuts the running download short and waits for the worker to let go.
     jobs_.reset();
-    if (DownloadJobs::AbandonedWorkerCount() > 0) {
+    if (JobRunner::AbandonedWorkerCount() > 0) {
         // A worker still in a long read uses the fetcher until the process ends.
         (void)fetcher_.release();
         return;
@@ -75,28 +75,33 @@ QString FeedCheck::downloadFile()
     return folder_.isEmpty() ? QString() : folder_ + QStringLiteral("~check.tmp");
 }
 
+// On the check's worker: what the address leads to, and what that feed holds.
+FeedCheckResult CheckFeed(Fetcher& fetcher, const QString& typed, const QString& file)
+{
+    FeedCheckResult result;
+    const FoundFeed found = FindFeed(fetcher, typed, file);
+    result.problem = found.problem;
+    if (found.found()) {
+        result.address = found.address;
+        result.overview = OverviewOf(found.bytes, found.answer.contentType);
+    }
+    return result;
+}
+
 void FeedCheck::start()
 {
     if (!jobs_) {
         fetcher_ = make_ ? make_() : std::make_unique<CurlFetcher>(DownloadLimits::forFeedCheck());
-        jobs_ = std::make_unique<DownloadJobs>(*fetcher_, DownloadWorkers{});
+        jobs_ = std::make_unique<JobRunner>();
     }
     const QString file = downloadFile();
     if (file.isEmpty()) {
         ended({FeedProblem::NoConnection, false, {}, {}});  // nowhere to download to
         return;
     }
-    auto result = std::make_shared<FeedCheckResult>();
-    jobs_->submit(
-        [typed = address_, file, result](Fetcher& fetcher) {
-            const FoundFeed found = FindFeed(fetcher, typed, file);
-            result->problem = found.problem;
-            if (found.found()) {
-                result->address = found.address;
-                result->overview = OverviewOf(found.bytes, found.answer.contentType);
-            }
-        },
-        [this, result] { ended(*result); });
+    Fetcher& fetcher = *fetcher_;  // one check at a time: the one worker alone uses it
+    jobs_->run<FeedCheckResult>([&fetcher, typed = address_, file] { return CheckFeed(fetcher, typed, file); },
+                                [this](FeedCheckResult&& result) { ended(result); });
     deadline_.start();
 }
 

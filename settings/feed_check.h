@@ -12,8 +12,8 @@
 
 namespace vs {
 
-class DownloadJobs;
 class Fetcher;
+class JobRunner;
 
 // What a check found of an address.
 struct FeedCheckResult {
@@ -67,7 +67,7 @@ private:
 
     MakeFetcher make_;
     std::unique_ptr<Fetcher> fetcher_;
-    std::unique_ptr<DownloadJobs> jobs_;
+    std::unique_ptr<JobRunner> jobs_;
     QString folder_;
     QString address_;
     State state_ = State::Empty;
@@ -75,6 +75,9 @@ private:
     QTimer pause_;
     QTimer deadline_;
 };
+
+// The check's worker body.
+FeedCheckResult CheckFeed(Fetcher& fetcher, const QString& typed, const QString& file);
 
 // "1 novica", "2 novici", "3 novice", "5 novic": the dual and the plurals of
 // Slovene, by the last two digits.

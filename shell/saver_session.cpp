@@ -2,7 +2,7 @@
 
 #include "display/main_frm.h"
 #include "display/scheduler.h"
-#include "feed/fetch/download_jobs.h"
+#include "platform/job_runner.h"
 #include "feed/fetch/feed_finder.h"
 #include "feed/saver_state.h"
 #include "feed/fetch/temp_registry.h"
@@ -38,7 +38,7 @@ SaverSession::~SaverSession()
     RemoveTrackedTemporaries();
     // A worker left behind may still be in the feed's download: what it
     // uses stays until the process ends, as the platform's fetcher does.
-    if (DownloadJobs::AbandonedWorkerCount() > 0)
+    if (JobRunner::AbandonedWorkerCount() > 0)
         (void)feedFetcher_.release();
 }
 

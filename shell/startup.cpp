@@ -93,7 +93,7 @@ Startup Main(const QStringList& arguments, SaverState& state, const Platform& pl
         // on the refresh's workers, and only when something is kept.
         state.CacheDir = DiskCache::UserFolder();
         SaverSession* session = result.session.get();
-        new TerminationSignals([session] { session->end(); }, &AbortDownloads, session);
+        new TerminationSignals([session] { session->end(); }, &CancelEveryJob, session);
     }
     return result;
 }

@@ -184,4 +184,11 @@ QByteArray EncodeKeptPicture(const QImage& picture)
     return writer.write(picture) ? bytes : QByteArray();
 }
 
+bool KeepPictureEntry(DiskCache& disk, const QString& key, const QImage& picture, const FetchValidators& validators,
+                      qint64 freshUntil, qint64 now)
+{
+    const QByteArray png = EncodeKeptPicture(picture);
+    return !png.isEmpty() && disk.write(key, {validators, {}, freshUntil, png}, now);
+}
+
 }  // namespace vs

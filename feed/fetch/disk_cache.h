@@ -26,6 +26,7 @@ struct DiskEntry {
 struct DiskCacheLimits {
     qint64 maxBytes = limits::kCacheMaxBytes;
     qint64 maxUnusedSeconds = limits::kCacheMaxUnusedSeconds;
+    bool operator==(const DiskCacheLimits&) const = default;
 };
 
 // The user's cache between runs: one file per key in one private folder,
@@ -43,6 +44,7 @@ class DiskCache {
 public:
     explicit DiskCache(QString folder, DiskCacheLimits limits = {});
     const QString& folder() const { return folder_; }
+    const DiskCacheLimits& limits() const { return limits_; }
 
     // $XDG_CACHE_HOME/vitrasol, or ~/.cache/vitrasol.
     static QString UserFolder();
@@ -81,5 +83,11 @@ private:
 // A picture as the cache keeps it: PNG, lossless and a tenth of the
 // original photo, decoded again faster than the photo (see refresh_bench).
 QByteArray EncodeKeptPicture(const QImage& picture);
+
+// A worker's job: the picture kept under the key as the cache keeps it,
+// fresh until `freshUntil` (seconds since 1970 UTC; 0: asked about next
+// time), last used now. False when nothing could be kept.
+bool KeepPictureEntry(DiskCache& disk, const QString& key, const QImage& picture, const FetchValidators& validators,
+                      qint64 freshUntil, qint64 now);
 
 }  // namespace vs

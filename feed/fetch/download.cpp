@@ -1,6 +1,7 @@
 #include "feed/fetch/download.h"
 
 #include "feed/fetch/temp_registry.h"
+#include "platform/job_runner.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -16,19 +17,9 @@ namespace vs {
 
 namespace {
 
-std::atomic<bool> g_abort{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
-
-thread_local const std::atomic<bool>* t_cancel = nullptr;
-
-bool cancelled()
-{
-    return g_abort.load(std::memory_order_relaxed) || (t_cancel && t_cancel->load(std::memory_order_relaxed));
-}
-
 int abortWhenAsked(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    return cancelled() ? 1 : 0;
+    return CancelRequested() ? 1 : 0;
 }
 
 struct Sink {
@@ -240,7 +231,7 @@ FetchResult CurlFetcher::fetch(const QString& address, const QString& file, cons
     // Pairs with the fence of the process end: either the end's wait sees
     // this file registered, or this sees the abort and creates nothing.
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (!curl_ || address.isEmpty() || file.isEmpty() || cancelled())
+    if (!curl_ || address.isEmpty() || file.isEmpty() || CancelRequested())
         return {};
     QFile out(file);
     // NewOnly: never through a link, never over an existing file.
@@ -318,12 +309,5 @@ QByteArray FetchableAddress(const QString& address)
     }
     return out;
 }
-
-void AbortDownloads() noexcept { g_abort.store(true); }
-
-bool CancelRequested() noexcept { return cancelled(); }
-
-CancelFlagScope::CancelFlagScope(const std::atomic<bool>* flag) : previous_(t_cancel) { t_cancel = flag; }
-CancelFlagScope::~CancelFlagScope() { t_cancel = previous_; }
 
 }  // namespace vs

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/fetcher.h"
+#include "platform/job_runner.h"
 
 #include <QString>
 #include <QtGlobal>
 
-#include <atomic>
 
 namespace vs {
 
@@ -83,27 +83,5 @@ qint64 ExpiresLifetime(const QByteArray& expires, const QByteArray& date, qint64
 // server refuses (controls, space, " < > \ ^ ` { | }, a % that starts no
 // %XX, bytes beyond ASCII as UTF-8) is percent-encoded. A valid %XX stays.
 QByteArray FetchableAddress(const QString& address);
-
-// Makes every running and later download fail at once, so an end asked for
-// by a signal need not wait out a slow transfer. Async-signal-safe.
-void AbortDownloads() noexcept;
-
-// True once AbortDownloads ran or the job on this thread was cancelled: work
-// beyond the transfer (a decode) stops at it too.
-bool CancelRequested() noexcept;
-
-// While one lives, a download on this thread fails as soon as *flag is set,
-// so one job can be cut short without touching the others.
-class CancelFlagScope {
-public:
-    explicit CancelFlagScope(const std::atomic<bool>* flag);
-    ~CancelFlagScope();
-    CancelFlagScope(const CancelFlagScope&) = delete;
-    CancelFlagScope& operator=(const CancelFlagScope&) = delete;
-
-private:
-    const std::atomic<bool>* previous_;
-};
-
 
 }  // namespace vs

@@ -8,7 +8,10 @@
 #include "feed/read/text_scan.h"
 #include "platform/spaces.h"
 
+#include <QElapsedTimer>
+
 #include <optional>
+#include <utility>
 
 namespace vs {
 
@@ -156,6 +159,34 @@ void ReadFeedItems(const QString& feedText, const QUrl& feedAddress, const std::
             return;
         item(PrepareItem(segments.view(i), context, cancelled));
     }
+}
+
+bool ReadFeed(FeedToRead in, const std::function<void(const QString&, int)>& begin,
+              const std::function<void(std::vector<PreparedItem>&&)>& items, Cancelled cancelled)
+{
+    const bool given = !in.text.isNull();
+    const QString text = given ? in.text : FeedTextOf(in.bytes, in.contentType, cancelled);
+    in.bytes = QByteArray();  // the text holds it all now
+    if ((cancelled && cancelled()) || (!given && in.compareWithLast && text == in.lastText))
+        return false;
+    std::vector<PreparedItem> batch;
+    QElapsedTimer sinceBatch;
+    sinceBatch.start();
+    bool first = true;
+    ReadFeedItems(
+        text, in.address, [&](int segments) { begin(text, segments); },
+        [&](PreparedItem&& item) {
+            batch.push_back(std::move(item));
+            if (first || sinceBatch.elapsed() >= kItemBatchMs) {
+                first = false;
+                items(std::exchange(batch, {}));
+                sinceBatch.restart();
+            }
+        },
+        cancelled, in.frame);
+    if (!batch.empty() && !(cancelled && cancelled()))
+        items(std::move(batch));
+    return true;
 }
 
 }  // namespace vs

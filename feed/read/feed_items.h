@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <vector>
 
 namespace vs {
 
@@ -46,5 +47,26 @@ PreparedItem PrepareItem(QStringView segment, const FeedContext& context, Cancel
 void ReadFeedItems(const QString& feedText, const QUrl& feedAddress, const std::function<void(int segments)>& begin,
                    const std::function<void(PreparedItem&& item)>& item, Cancelled cancelled = nullptr,
                    const PictureFrame& frame = {});
+
+// What a refresh reads of a feed: its bytes, or the text it already holds.
+struct FeedToRead {
+    QByteArray bytes;
+    QByteArray contentType;
+    QString text;             // used instead of the bytes when not null
+    QString lastText;         // the text last taken in
+    bool compareWithLast = true;
+    QUrl address;             // the feed's own, what its relative addresses resolve against
+    PictureFrame frame;
+};
+
+// A worker's job: the text (FeedTextOf, unless it is given) and, unless it
+// is the last one taken in, its items (ReadFeedItems). `begin` gets the
+// text and its segment count; `items` gets the items in feed order, the
+// first one alone at once, so the first card need not wait for the rest,
+// then what was read at most every kItemBatchMs. Gives whether the text was
+// new. Stops as soon as `cancelled` says so.
+inline constexpr qint64 kItemBatchMs = 10;
+bool ReadFeed(FeedToRead in, const std::function<void(const QString& text, int segments)>& begin,
+              const std::function<void(std::vector<PreparedItem>&& items)>& items, Cancelled cancelled = nullptr);
 
 }  // namespace vs

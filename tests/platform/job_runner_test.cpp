@@ -2,11 +2,11 @@
 #include "test_platform.h"
 #include "timing.h"
 
-#include "feed/fetch/download.h"
-#include "feed/fetch/download_jobs.h"
+#include "platform/job_runner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -21,17 +21,16 @@ namespace {
 // A job that will not stop when told (a decode past its last read) must not
 // hold the end: the owner goes after its grace, the job finishes alone and
 // reports nothing. One that stops when told is joined.
-TEST(DownloadJobs, AJobStuckPastTheGraceIsLeftBehindNotJoined)
+TEST(JobRunner, AJobStuckPastTheGraceIsLeftBehindNotJoined)
 {
-    test::NoFetcher fetcher;
     auto started = std::make_shared<std::atomic<bool>>(false);
     auto finished = std::make_shared<std::atomic<bool>>(false);
     bool reported = false;
-    auto jobs = std::make_unique<DownloadJobs>(fetcher, DownloadWorkers{});
+    auto jobs = std::make_unique<JobRunner>();
     jobs->submit(
-        [started, finished](Fetcher&) {
+        [started, finished] {
             *started = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(DownloadJobs::kWorkerGraceMs + 1500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(JobRunner::kWorkerGraceMs + 1500));
             *finished = true;
         },
         [&reported] { reported = true; });
@@ -40,18 +39,18 @@ TEST(DownloadJobs, AJobStuckPastTheGraceIsLeftBehindNotJoined)
     QElapsedTimer t;
     t.start();
     jobs.reset();
-    EXPECT_TRUE(test::WithinMs("end with a stuck job", t.elapsed(), DownloadJobs::kWorkerGraceMs + 500));
+    EXPECT_TRUE(test::WithinMs("end with a stuck job", t.elapsed(), JobRunner::kWorkerGraceMs + 500));
     EXPECT_FALSE(finished->load());
-    EXPECT_EQ(DownloadJobs::AbandonedWorkerCount(), 1);
-    EXPECT_TRUE(test::RunEventsUntil([&] { return DownloadJobs::AbandonedWorkerCount() == 0; }, 5000));
+    EXPECT_EQ(JobRunner::AbandonedWorkerCount(), 1);
+    EXPECT_TRUE(test::RunEventsUntil([&] { return JobRunner::AbandonedWorkerCount() == 0; }, 5000));
     EXPECT_TRUE(finished->load());
     EXPECT_FALSE(reported);
 
     // Cut short as a transfer is: joined, nothing left behind.
-    jobs = std::make_unique<DownloadJobs>(fetcher, DownloadWorkers{});
+    jobs = std::make_unique<JobRunner>();
     started->store(false);
     jobs->submit(
-        [started](Fetcher&) {
+        [started] {
             *started = true;
             while (!CancelRequested())
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -61,19 +60,18 @@ TEST(DownloadJobs, AJobStuckPastTheGraceIsLeftBehindNotJoined)
     t.restart();
     jobs.reset();
     EXPECT_TRUE(test::WithinMs("end with a job that stops when told", t.elapsed(), 500));
-    EXPECT_EQ(DownloadJobs::AbandonedWorkerCount(), 0);
+    EXPECT_EQ(JobRunner::AbandonedWorkerCount(), 0);
 }
 
 // A reading job hands its result over in parts as it goes: they come in the
 // order sent and before the job's end, and a cancel drops what comes after it.
-TEST(DownloadJobs, PartsComeInOrderBeforeTheEndAndNoneAfterACancel)
+TEST(JobRunner, PartsComeInOrderBeforeTheEndAndNoneAfterACancel)
 {
-    test::NoFetcher fetcher;
-    DownloadJobs jobs(fetcher, DownloadWorkers{});
+    JobRunner jobs;
     std::vector<int> parts;
     bool ended = false;
     jobs.submitReporting(
-        [&parts](Fetcher&, const DownloadJobs::Report& report) {
+        [&parts](const JobRunner::Report& report) {
             for (int i = 1; i <= 3; ++i)
                 report([&parts, i] { parts.push_back(i); });
         },
@@ -85,7 +83,7 @@ TEST(DownloadJobs, PartsComeInOrderBeforeTheEndAndNoneAfterACancel)
     ended = false;
     auto returned = std::make_shared<std::atomic<bool>>(false);
     jobs.submitReporting(
-        [&parts, returned](Fetcher&, const DownloadJobs::Report& report) {
+        [&parts, returned](const JobRunner::Report& report) {
             report([&parts] { parts.push_back(1); });
             while (!CancelRequested())
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -101,6 +99,41 @@ TEST(DownloadJobs, PartsComeInOrderBeforeTheEndAndNoneAfterACancel)
     QCoreApplication::processEvents();
     EXPECT_EQ(parts, std::vector<int>{1});
     EXPECT_FALSE(ended);
+}
+
+// A job returns its result; the owner's thread gets it, and no result of a
+// job cancelled before it ended.
+TEST(JobRunner, AResultComesBackOnTheOwnersThreadAndNoneAfterACancel)
+{
+    JobRunner jobs(2);
+    std::vector<int> results;
+    const QThread* doneOn = nullptr;
+    jobs.run<int>([] { return 6 * 7; },
+                  [&](int&& result) {
+                      results.push_back(result);
+                      doneOn = QThread::currentThread();
+                  });
+    ASSERT_TRUE(test::RunEventsUntil([&] { return !results.empty(); }, 5000));
+    EXPECT_EQ(results, std::vector<int>{42});
+    EXPECT_EQ(doneOn, QCoreApplication::instance()->thread());
+
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    auto returned = std::make_shared<std::atomic<bool>>(false);
+    jobs.run<int>(
+        [started, returned] {
+            *started = true;
+            while (!CancelRequested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            *returned = true;
+            return 1;
+        },
+        [&](int&& result) { results.push_back(result); });
+    ASSERT_TRUE(test::RunEventsUntil([&] { return started->load(); }, 5000));
+    jobs.cancelAll();
+    ASSERT_TRUE(test::RunEventsUntil([&] { return returned->load(); }, 5000));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(results, std::vector<int>{42});
 }
 
 }  // namespace

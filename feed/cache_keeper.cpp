@@ -1,0 +1,100 @@
+#include "feed/cache_keeper.h"
+
+#include "feed/limits.h"
+#include "platform/clock.h"
+#include "platform/job_runner.h"
+
+namespace vs {
+
+CacheKeeper::CacheKeeper(const Clock& clock, QObject* parent) : QObject(parent), clock_(clock)
+{
+    feedWait_.setSingleShot(true);
+    feedWait_.setInterval(int(limits::kCacheReadWaitMs));
+}
+
+CacheKeeper::~CacheKeeper() = default;
+
+void CacheKeeper::use(const QString& folder, const DiskCacheLimits& limits)
+{
+    if (folder.isEmpty())
+        disk_.reset();
+    else if (!disk_ || disk_->folder() != folder || !(disk_->limits() == limits))
+        disk_ = std::make_shared<DiskCache>(folder, limits);
+}
+
+JobRunner& CacheKeeper::worker()
+{
+    if (!worker_)
+        worker_ = std::make_unique<JobRunner>(1);
+    return *worker_;
+}
+
+void CacheKeeper::readFeed(const QString& address, std::function<void(std::optional<DiskEntry>)> done)
+{
+    const quint64 ask = ++feedAsk_;
+    auto answer = [this, ask, done](std::optional<DiskEntry> kept) {
+        if (ask != feedAsk_)
+            return;
+        dropFeedRead();
+        done(std::move(kept));
+    };
+    feedWait_.disconnect(this);
+    connect(&feedWait_, &QTimer::timeout, this, [answer] { answer(std::nullopt); });
+    feedWait_.start();
+    const std::shared_ptr<DiskCache> disk = disk_;
+    const QString key = DiskCache::FeedKey(address);
+    const qint64 now = clock_.wallSeconds();
+    worker().run<std::optional<DiskEntry>>([disk, key, now] { return disk->read(key, now); }, answer);
+}
+
+void CacheKeeper::dropFeedRead()
+{
+    ++feedAsk_;
+    feedWait_.stop();
+}
+
+void CacheKeeper::keepFeed(const QString& address, const FetchResult& result, const QByteArray& bytes)
+{
+    if (!disk_)
+        return;
+    const QString key = DiskCache::FeedKey(address);
+    if (result.cache.noStore || result.validators.isEmpty()) {
+        keep([key](DiskCache& disk) { disk.remove(key); });
+        return;
+    }
+    const DiskEntry entry{result.validators, result.contentType, 0, bytes};
+    const qint64 now = clock_.wallSeconds();
+    keep([key, entry, now](DiskCache& disk) { disk.write(key, entry, now); });
+}
+
+void CacheKeeper::keepPicture(const QString& key, const KeptPicture& kept, const CacheRule& rule)
+{
+    if (!disk_)
+        return;
+    if (rule.noStore) {
+        keep([key](DiskCache& disk) { disk.remove(key); });
+        return;
+    }
+    const qint64 now = clock_.wallSeconds();
+    const qint64 fresh = qMin<qint64>(rule.freshSeconds(), qint64(1) << 40);
+    const qint64 until = fresh > 0 ? now + fresh : 0;
+    keep([key, kept, until, now](DiskCache& disk) {
+        KeepPictureEntry(disk, key, kept.picture, kept.validators, until, now);
+    });
+}
+
+void CacheKeeper::trim()
+{
+    if (!disk_)
+        return;
+    const qint64 now = clock_.wallSeconds();
+    keep([now](DiskCache& disk) { disk.trim(now); });
+}
+
+void CacheKeeper::keep(std::function<void(DiskCache&)> work)
+{
+    ++keeping_;
+    worker().submit([disk = disk_, work = std::move(work)] { work(*disk); }, [this] { --keeping_; });
+}
+
+}  // namespace vs

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "feed/fetch/disk_cache.h"
+#include "feed/fetch/picture_cache.h"
+#include "platform/fetcher.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vs {
+
+class Clock;
+class JobRunner;
+
+// The cache between runs as the refresh uses it, on the window's thread:
+// what to ask of it and what to keep there. Each read and write is a job
+// (DiskCache's own functions) on one worker of its own, so writes land in
+// the order given and the cleaning after them; nothing of the refresh
+// waits for a write.
+class CacheKeeper : public QObject {
+public:
+    explicit CacheKeeper(const Clock& clock, QObject* parent = nullptr);
+    ~CacheKeeper() override;
+
+    // The folder, or nothing (empty: nothing is kept between runs).
+    void use(const QString& folder, const DiskCacheLimits& limits);
+    // The cache to hand to a picture's job; null when nothing is kept.
+    std::shared_ptr<DiskCache> disk() const { return disk_; }
+
+    // The kept feed of `address`, or nothing when there is none or the disk
+    // is slower than limits::kCacheReadWaitMs: `done` runs once, either way,
+    // unless the ask is dropped first.
+    void readFeed(const QString& address, std::function<void(std::optional<DiskEntry>)> done);
+    void dropFeedRead();
+    // Only a feed that can be asked about again is worth keeping.
+    void keepFeed(const QString& address, const FetchResult& result, const QByteArray& bytes);
+    // A picture that arrived or was asked about again, fresh by its rule.
+    void keepPicture(const QString& key, const KeptPicture& kept, const CacheRule& rule);
+    // After a refresh's writes: the cache within its limits again.
+    void trim();
+
+    // Writes still under way; they outlive the refresh.
+    bool isKeeping() const { return keeping_ > 0; }
+
+private:
+    void keep(std::function<void(DiskCache&)> work);
+    JobRunner& worker();
+
+    const Clock& clock_;
+    // Shared with its jobs, so that a worker left behind at the end still has it.
+    std::shared_ptr<DiskCache> disk_;
+    std::unique_ptr<JobRunner> worker_;
+    int keeping_ = 0;
+    quint64 feedAsk_ = 0;  // the kept feed's read or its wait, whichever comes first
+    QTimer feedWait_;
+};
+
+}  // namespace vs
