@@ -1,4 +1,4 @@
-#include "settings/feed_check.h"
+#include "dialog/feed_check.h"
 
 #include "feed/fetch/download.h"
 #include "feed/fetch/download_jobs.h"
