@@ -1,7 +1,7 @@
-# vitrasolset: the settings dialog on its own. Links the settings, artwork and
-# platform code only.
+# vitrasolset: the settings dialog on its own. Links the dialog and what it
+# stands on; nothing of the saver's refresh, windows or start-up.
 add_executable(vitrasolset vitrasolset.cpp)
-target_link_libraries(vitrasolset PRIVATE vs_settings_dialog)
+target_link_libraries(vitrasolset PRIVATE vs_dialog)
 
 install(TARGETS vitrasolset RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES vitrasolset.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

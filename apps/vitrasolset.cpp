@@ -1,6 +1,6 @@
 // vitrasolset: the settings dialog as a program of its own.
 #include "platform/program_start.h"
-#include "settings/settings_program.h"
+#include "dialog/settings_program.h"
 
 #include <QApplication>
 

@@ -13,7 +13,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/build_env.sh"
 build="$root/build-tsan"
 targets=(feed_tests download_tests feed_finder_tests slideshow_tests platform_tests input_tests fault_tests
-         settings_dialog_tests)
+         dialog_tests)
 compiler=()
 [[ -n "${CXX:-}" ]] && compiler=(-DCMAKE_CXX_COMPILER="$CXX")
 

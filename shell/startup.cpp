@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "dialog/configfrm.h"
 #include "display/main_frm.h"
 #include "feed/fetch/disk_cache.h"
 #include "feed/fetch/download.h"
@@ -9,7 +10,6 @@
 #include "platform/native_window.h"
 #include "platform/platform.h"
 #include "platform/termination_signals.h"
-#include "settings/configfrm.h"
 #include "settings/load_settings.h"
 #include "shell/command_line.h"
 #include "shell/saver_session.h"

@@ -1,4 +1,4 @@
-#include "settings/feed_check.h"
+#include "dialog/feed_check.h"
 
 #include "feed/fetch/download.h"
 #include "platform/job_runner.h"

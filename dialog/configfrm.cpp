@@ -1,4 +1,4 @@
-#include "settings/configfrm.h"
+#include "dialog/configfrm.h"
 
 #include "artwork/design_fonts.h"
 #include "feed/fetch/feed_address.h"

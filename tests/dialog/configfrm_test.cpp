@@ -1,8 +1,8 @@
-#include "settings/configfrm.h"
+#include "dialog/configfrm.h"
 
+#include "dialog/settings_program.h"
 #include "feed/fetch/download.h"
 #include "settings/load_settings.h"
-#include "settings/settings_program.h"
 #include "settings_fixture.h"
 #include "test_platform.h"
 #include "timing.h"

@@ -1,4 +1,4 @@
-#include "settings/settings_program.h"
+#include "dialog/settings_program.h"
 
 #include "platform/screens.h"
 #include "settings/load_settings.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "dialog/configfrm.h"
 #include "platform/program_start.h"
-#include "settings/configfrm.h"
 
 #include <memory>
 

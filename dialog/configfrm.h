@@ -1,7 +1,7 @@
 #pragma once
 
+#include "dialog/feed_check.h"
 #include "platform/twips.h"
-#include "settings/feed_check.h"
 #include "settings/settings_store.h"
 #include "settings/settings_values.h"
 
