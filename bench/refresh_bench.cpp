@@ -105,7 +105,6 @@ public:
     double trackWidth() const override { return 420; }
     void setFillWidth(float) override {}
     void setFeedLabel(const QString&) override {}
-    void hideCard() override {}
     QImage offlinePicture() const override { return {}; }
 };
 

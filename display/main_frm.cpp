@@ -77,7 +77,7 @@ void MainFrm::showCurrentItem()
 {
     NewsStore& news = state_.news;
     card_->show();
-    const int t = news.FeedSegments();
+    const int t = news.ShownItems() + 1;
     state_.LastChange = platform_.clock.now();
     card_->clearPicture();
     card_->repaint();
@@ -129,7 +129,6 @@ void MainFrm::hideLoadingPanel() { loading_->hide(); }
 double MainFrm::trackWidth() const { return loading_->trackWidth(); }
 void MainFrm::setFillWidth(float pixels) { loading_->setFillWidth(pixels); }
 void MainFrm::setFeedLabel(const QString& text) { loading_->setFeedLabel(text); }
-void MainFrm::hideCard() { card_->hide(); }
 QImage MainFrm::offlinePicture() const { return offlineImage_->picture(); }
 
 void MainFrm::keyReleaseEvent(QKeyEvent* event)

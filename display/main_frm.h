@@ -47,7 +47,6 @@ public:
     double trackWidth() const override;
     void setFillWidth(float pixels) override;
     void setFeedLabel(const QString& text) override;
-    void hideCard() override;
     QImage offlinePicture() const override;
     qreal pictureDevicePixelRatio() const override { return devicePixelRatioF(); }
 

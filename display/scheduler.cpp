@@ -3,6 +3,7 @@
 #include "display/dual_mon_frm.h"
 #include "display/main_frm.h"
 #include "display/news_card.h"
+#include "feed/limits.h"
 #include "feed/refresh_feed.h"
 #include "feed/saver_state.h"
 #include "platform/clock.h"
@@ -12,6 +13,7 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -64,6 +66,8 @@ Scheduler::Scheduler(SaverState& state, MainFrm& main, const Clock& clock, Rando
 {
     connect(&refresh_, &RefreshFeed::finished, this, &Scheduler::refreshEnded);
     connect(&refresh_, &RefreshFeed::pictureFiled, this, &Scheduler::showPictureOnCards);
+    connect(&refresh_, &RefreshFeed::firstItemReady, this, &Scheduler::firstItemReady);
+    connect(&refresh_, &RefreshFeed::offlineAmongNews, this, &Scheduler::showOffline);
 }
 
 Scheduler::~Scheduler() = default;
@@ -92,14 +96,14 @@ void Scheduler::stop()
 
 void Scheduler::tick()
 {
-    if (refresh_.isRunning()) {
-        tickFellDue_ = true;
-        return;
-    }
     random_.reseed(clock_.timeOfDay());
     const LocalSeconds now = clock_.now();
-    const SettingsValues& settings = state_.settings;
-    if (double(MinutesBetween(state_.LastConnect, now)) > double(settings.RefreshMinutes)) {
+    if (refresh_.isRunning()) {
+        if (state_.news.ShownItems() < 1) {
+            tickFellDue_ = true;
+            return;
+        }
+    } else if (refreshDue(now)) {
         if (Tracing())
             Trace("refresh-start");
         tickFellDue_ = false;
@@ -107,7 +111,7 @@ void Scheduler::tick()
         return;
     }
     const double s = double(SecondsBetween(state_.LastChange, now));
-    const double change = settings.ChangeSeconds;
+    const double change = state_.settings.ChangeSeconds;
     if (s > change) {
         changeItem();
         return;
@@ -117,16 +121,47 @@ void Scheduler::tick()
         showFooterPrompt();
 }
 
+bool Scheduler::refreshDue(LocalSeconds now) const
+{
+    const SettingsValues& settings = state_.settings;
+    if (double(MinutesBetween(state_.LastConnect, now)) > double(settings.RefreshMinutes))
+        return true;
+    return failedRefreshes_ > 0
+           && SecondsBetween(state_.LastConnect, now) >= RetryDelaySeconds(failedRefreshes_);
+}
+
 // The tick that fell due meanwhile runs now, on the complete stores,
 // instead of the screen staying empty for up to another interval.
 void Scheduler::refreshEnded()
 {
     if (Tracing())
         Trace("refresh-end");
+    failedRefreshes_ = refresh_.feedFailed() ? failedRefreshes_ + 1 : 0;
     if (tickFellDue_ || tickAfterRefresh_) {
         tickFellDue_ = false;
         QTimer::singleShot(0, this, &Scheduler::tick);
     }
+}
+
+// The first card need not wait for the rest of the feed: it comes with the
+// first item where no news are on show, else when the change is due.
+void Scheduler::firstItemReady(bool replacesNoNews)
+{
+    tickFellDue_ = false;
+    if (replacesNoNews)
+        QTimer::singleShot(0, this, [this] { changeItem(); });
+    else
+        QTimer::singleShot(0, this, &Scheduler::tick);
+}
+
+// The user learns at once that the news on show are not current.
+void Scheduler::showOffline(int position)
+{
+    forcedPick_ = position;
+    QTimer::singleShot(0, this, [this] {
+        if (forcedPick_ > 0)
+            changeItem();
+    });
 }
 
 // Paging during a refresh shows items whose pictures are still on their way;
@@ -142,7 +177,7 @@ void Scheduler::showPictureOnCards(const QString& key, const QImage& picture)
 
 void Scheduler::changeItem()
 {
-    const int segments = state_.news.FeedSegments();
+    const int segments = state_.news.ShownItems() + 1;
     changeMainCard(segments);
     for (int k = 0; k < 2; ++k) {
         if (state_.SecondaryActive[k] && secondary_[k])
@@ -181,11 +216,23 @@ void Scheduler::pickItem(int segments)
     const double r3 = random_.next();
     const int stored = segments - 1;
     state_.news.CurrentIndex = stored < 1 ? 1.0f : float(1 + std::floor(r3 * stored));
+    if (forcedPick_ > 0) {
+        state_.news.CurrentIndex = float(forcedPick_);
+        forcedPick_ = 0;
+    }
 }
 
 void Scheduler::showFooterPrompt()
 {
     main_.showFooterPrompt(promptText());
+}
+
+qint64 RetryDelaySeconds(int failures)
+{
+    qint64 delay = limits::kRetryFirstSeconds;
+    for (int i = 1; i < failures && delay < limits::kRetryMaxSeconds; ++i)
+        delay *= 2;
+    return qMin(delay, limits::kRetryMaxSeconds);
 }
 
 Scheduler* AttachScheduler(MainFrm& main, SaverState& state, const Platform& platform)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feed/refresh_feed.h"
+#include "platform/clock.h"
 
 #include <QObject>
 #include <memory>
@@ -34,9 +35,11 @@ public:
     // the platform's fetcher).
     void setDownloadWorkers(DownloadWorkers workers);
 
-    // One engine tick. While a refresh runs a tick does nothing: the card
-    // would change from a half-filled store. When ticks fell due meanwhile,
-    // one follows as soon as the refresh has ended.
+    // One engine tick. While a refresh runs, the cards change among the
+    // items ready so far (a feed taken in shows as its items become whole);
+    // with none ready a tick does nothing, and when ticks fell due
+    // meanwhile, one follows as soon as the refresh has ended. After a
+    // failed download the next refresh comes sooner (RetryDelaySeconds).
     void tick();
     // On: a tick follows the end of every refresh, whether or not one fell
     // due meanwhile, so the change it makes due comes without waiting for
@@ -50,7 +53,10 @@ public:
     static QString promptText();
 
 private:
+    bool refreshDue(LocalSeconds now) const;
     void refreshEnded();
+    void firstItemReady(bool replacesNoNews);
+    void showOffline(int position);
     void showPictureOnCards(const QString& key, const QImage& picture);
     void changeItem();
     void changeMainCard(int segments);
@@ -67,7 +73,14 @@ private:
     bool tickFellDue_ = false;
     bool tickAfterRefresh_ = false;
     bool firstCardTraced_ = false;
+    int failedRefreshes_ = 0;  // in a row
+    int forcedPick_ = 0;       // the main card's next item, when set
 };
+
+// How long after the n-th failed feed download in a row (n >= 1) the next
+// one comes, unless the usual refresh comes first: limits::kRetryFirstSeconds,
+// doubled with each failure up to limits::kRetryMaxSeconds.
+qint64 RetryDelaySeconds(int failures);
 
 // Builds the scheduler for a loaded main window with the platform's clock,
 // random source and fetcher, and drives it from the window's engine tick. With a

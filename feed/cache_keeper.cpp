@@ -53,7 +53,8 @@ void CacheKeeper::dropFeedRead()
     feedWait_.stop();
 }
 
-void CacheKeeper::keepFeed(const QString& address, const FetchResult& result, const QByteArray& bytes)
+void CacheKeeper::keepFeed(const QString& address, const FetchResult& result, const QByteArray& bytes,
+                           const QString& source)
 {
     if (!disk_)
         return;
@@ -62,7 +63,7 @@ void CacheKeeper::keepFeed(const QString& address, const FetchResult& result, co
         keep([key](DiskCache& disk) { disk.remove(key); });
         return;
     }
-    const DiskEntry entry{result.validators, result.contentType, 0, bytes};
+    const DiskEntry entry{result.validators, result.contentType, 0, bytes, source};
     const qint64 now = clock_.wallSeconds();
     keep([key, entry, now](DiskCache& disk) { disk.write(key, entry, now); });
 }
@@ -76,11 +77,32 @@ void CacheKeeper::keepPicture(const QString& key, const KeptPicture& kept, const
         return;
     }
     const qint64 now = clock_.wallSeconds();
-    const qint64 fresh = qMin<qint64>(rule.freshSeconds(), qint64(1) << 40);
-    const qint64 until = fresh > 0 ? now + fresh : 0;
+    const qint64 until = freshUntil(rule);
     keep([key, kept, until, now](DiskCache& disk) {
         KeepPictureEntry(disk, key, kept.picture, kept.validators, until, now);
     });
+}
+
+void CacheKeeper::renewPicture(const QString& key, const KeptPicture& kept, const CacheRule& rule)
+{
+    if (!disk_)
+        return;
+    if (rule.noStore) {
+        keep([key](DiskCache& disk) { disk.remove(key); });
+        return;
+    }
+    const qint64 now = clock_.wallSeconds();
+    const qint64 until = freshUntil(rule);
+    keep([key, kept, until, now](DiskCache& disk) {
+        RenewPictureEntry(disk, key, kept.picture, kept.validators, until, now);
+    });
+}
+
+// Seconds since 1970 UTC; 0 (asked about next time) when the rule gives none.
+qint64 CacheKeeper::freshUntil(const CacheRule& rule) const
+{
+    const qint64 fresh = qMin<qint64>(rule.freshSeconds(), qint64(1) << 40);
+    return fresh > 0 ? clock_.wallSeconds() + fresh : 0;
 }
 
 void CacheKeeper::trim()

@@ -37,10 +37,14 @@ public:
     // unless the ask is dropped first.
     void readFeed(const QString& address, std::function<void(std::optional<DiskEntry>)> done);
     void dropFeedRead();
-    // Only a feed that can be asked about again is worth keeping.
-    void keepFeed(const QString& address, const FetchResult& result, const QByteArray& bytes);
-    // A picture that arrived or was asked about again, fresh by its rule.
+    // Only a feed that can be asked about again is worth keeping; `source`
+    // is where its bytes came from.
+    void keepFeed(const QString& address, const FetchResult& result, const QByteArray& bytes, const QString& source);
+    // A picture that arrived, fresh by its rule.
     void keepPicture(const QString& key, const KeptPicture& kept, const CacheRule& rule);
+    // A picture asked about again and not modified: only its freshness is
+    // written, unless the cache let it go meanwhile.
+    void renewPicture(const QString& key, const KeptPicture& kept, const CacheRule& rule);
     // After a refresh's writes: the cache within its limits again.
     void trim();
 
@@ -49,6 +53,7 @@ public:
 
 private:
     void keep(std::function<void(DiskCache&)> work);
+    qint64 freshUntil(const CacheRule& rule) const;
     JobRunner& worker();
 
     const Clock& clock_;

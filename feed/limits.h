@@ -82,6 +82,15 @@ inline constexpr qint64 kRefreshDeadlineMs = 180'000;
 // than 100 pictures' traffic each time. The rest come in the refreshes after.
 inline constexpr int kMaxPictureDownloadsPerRefresh = 100;
 
+// After a feed download failed, the next try comes this soon, and each
+// failure after it doubles the wait up to kRetryMaxSeconds (the usual
+// refresh after RefreshMinutes comes all the same): a network that comes back (a laptop waking, a train out
+// of a tunnel) brings the news within a minute, and a server that stays
+// away is asked once a minute, a refused connection or a time-out that
+// costs it less than a browser's reload.
+inline constexpr qint64 kRetryFirstSeconds = 15;
+inline constexpr qint64 kRetryMaxSeconds = 60;
+
 // --- Finding the feed of a site ---
 // A site's address leads to its feed in a few requests: the page, then the
 // feeds it announces or the usual places of one. Each is a download under

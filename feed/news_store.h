@@ -48,6 +48,15 @@ struct NewsStore {
     // FeedText := text, whose segments were counted already.
     void SetFeedText(const QString& text, int segments);
 
+    // While a feed is taken in, its items show as they become whole: of
+    // Items, the first ItemsReady have their pictures filed (or have none).
+    bool TakingIn = false;
+    int ItemsReady = 0;
+    // T - 1, the items the slideshow picks and pages among: those of
+    // FeedText (-1 for none at all), or while a feed is taken in the ones
+    // ready so far.
+    int ShownItems() const { return TakingIn ? ItemsReady : FeedSegments() - 1; }
+
 private:
     mutable QString countedText_;  // shares FeedText while the count holds
     mutable int segments_ = 0;

@@ -31,9 +31,10 @@ void PictureRequests::setKeepBetweenRefreshes(bool on)
     cache_.clear();
 }
 
-void PictureRequests::begin(const RefreshLimits& limits, qreal ratio)
+void PictureRequests::begin(const RefreshLimits& limits, qreal ratio, bool network)
 {
     limits_ = limits;
+    network_ = network;
     inFlight_.clear();
     held_ = 0;
     downloads_ = 0;
@@ -76,7 +77,7 @@ std::optional<QImage> PictureRequests::find(const QString& address, int segment,
         cache_.keep(address, *kept, segment);
         return kept->picture;
     }
-    if (!kept)
+    if (!kept && network_)
         ++downloads_;
     request(address, segment, std::move(arrived), kept.value_or(KeptPicture{}));
     return std::nullopt;
@@ -94,6 +95,7 @@ void PictureRequests::request(const QString& address, int segment, Arrived arriv
     ask.disk = kept.picture.isNull() && keepBetweenRefreshes_ ? keeper_.disk() : nullptr;
     ask.key = diskKey(address);
     ask.now = clock_.wallSeconds();
+    ask.network = network_;
     inFlight_.insert(address, {{std::move(arrived)}, std::move(kept), segment});
     jobs_->run<PictureAnswer>(
         [fetchers = fetchers_, ask] { return FetchPicture(FetcherPool::LeaseFrom(fetchers).fetcher(), ask); },
@@ -105,32 +107,36 @@ void PictureRequests::answer(const QString& address, const PictureAnswer& answer
     Request request = inFlight_.take(address);
     KeptPicture kept = std::move(request.kept);
     const FetchResult& result = answer.result;
-    if (answer.cached) {
+    if (answer.cached && network_) {
         // No download after all: the cache had it.
         --downloads_;
+    }
+    if (answer.cached) {
         const qint64 left = qBound<qint64>(0, answer.cachedFreshUntil - clock_.wallSeconds(), qint64(1) << 40);
         kept = {answer.picture, answer.cachedValidators, clock_.monotonicMs() + left * 1000};
     }
     bool noStore = false;
-    bool keepOnDisk = answer.asked;
     switch (result.outcome) {
     case FetchOutcome::Stored:  // a new picture, or one changed under its address
         kept = {answer.picture, result.validators, freshUntil(result.cache)};
         noStore = result.cache.noStore;
+        if (!kept.picture.isNull() && keepBetweenRefreshes_)
+            keeper_.keepPicture(diskKey(address), kept, result.cache);
         break;
     case FetchOutcome::NotModified:
         if (!answer.asked)
-            break;  // fresh in the cache: nothing new to keep
+            break;  // fresh in the cache, or the network not asked: nothing new to keep
         kept.validators = result.validators;
         kept.freshUntilMs = freshUntil(result.cache);
         noStore = result.cache.noStore;
+        // The same picture: the cache's copy only lives longer.
+        if (!kept.picture.isNull() && keepBetweenRefreshes_)
+            keeper_.renewPicture(diskKey(address), kept, result.cache);
         break;
     case FetchOutcome::Failed:  // a kept one still shows, and is asked about again next time
-        keepOnDisk = false;
+        leftForLater_ = leftForLater_ || (!network_ && kept.picture.isNull());
         break;
     }
-    if (keepOnDisk && !kept.picture.isNull() && keepBetweenRefreshes_)
-        keeper_.keepPicture(diskKey(address), kept, result.cache);
     // A failed or non-picture download is not kept: the next refresh tries again.
     if (kept.picture.isNull())
         --held_;

@@ -43,8 +43,10 @@ public:
     // Off: nothing is kept from one refresh to the next.
     void setKeepBetweenRefreshes(bool on);
 
-    // A take-in begins, its pictures decoded at the frame's size times `ratio`.
-    void begin(const RefreshLimits& limits, qreal ratio);
+    // A take-in begins, its pictures decoded at the frame's size times
+    // `ratio`. Without the network, only what the cache between runs keeps
+    // is shown, fresh or not; the others are left for later.
+    void begin(const RefreshLimits& limits, qreal ratio, bool network = true);
     // The picture of the item at `segment`: known at once, or nothing, and
     // `arrived` gets it (unless the take-in is cut short first); `answered`
     // runs once after each answer's arrivals.
@@ -92,6 +94,7 @@ private:
     int downloads_ = 0;  // new pictures asked for
     bool pastDeadline_ = false;
     bool leftForLater_ = false;
+    bool network_ = true;
 };
 
 }  // namespace vs

@@ -19,6 +19,16 @@ const QString kOfflineTitle = QStringLiteral("Ni povezave z internetom");
 const QString kOfflineText = QStringLiteral(
     "Vaš računalnik trenutno ni povezan z internetom, tako da je prenos novic onemogočen.");
 
+// The offline item, written into the record field by field.
+void storeOfflineRecord(NewsRecord& record, const QDateTime& now)
+{
+    record.setTitle(kOfflineTitle);
+    record.setPubDate(now.toString(QStringLiteral("dd-MM-yyyy")));
+    record.setImageUrl(QString());
+    record.setItemLink(QString());
+    record.setDescription(kOfflineText);
+}
+
 }  // namespace
 
 RefreshFeed::RefreshFeed(SaverState& state, RefreshView& view, const Clock& clock, Random& random,
@@ -37,7 +47,8 @@ RefreshFeed::RefreshFeed(SaverState& state, RefreshView& view, const Clock& cloc
     connect(&deadline_, &QTimer::timeout, this, &RefreshFeed::deadlinePassed);
     pictures_.setAnswered([this] { takeIn_.pictureAnswered(); });
     connect(&takeIn_, &TakeIn::pictureFiled, this, &RefreshFeed::pictureFiled);
-    connect(&takeIn_, &TakeIn::ended, this, &RefreshFeed::finish);
+    connect(&takeIn_, &TakeIn::ended, this, &RefreshFeed::takenIn);
+    connect(&takeIn_, &TakeIn::firstItemReady, this, [this] { emit firstItemReady(!hadNews_); });
 }
 
 // The runners go first: no job of theirs may outlive what it reports to.
@@ -83,22 +94,38 @@ void RefreshFeed::start()
     state_.LastConnect = clock_.now();
     step_ = Step::FetchingFeed;
     pastDeadline_ = false;
+    feedFailed_ = false;
     makeRunners();
     keeper_.use(keepsBetweenRuns() ? state_.CacheDir : QString(), limits_.cache);
     deadline_.start(int(std::clamp<qint64>(limits_.deadlineMs, 0, std::numeric_limits<int>::max())));
     // Without a feed of this run's to ask about (the first refresh, or the
     // first after the offline item), the last run's is asked about.
     if (validators_.isEmpty() && keeper_.disk()) {
-        keeper_.readFeed(state_.settings.FeedUrl, [this](std::optional<DiskEntry> kept) {
-            if (kept && !kept->validators.isEmpty()) {
-                const FetchValidators send = kept->validators;
-                fetchFeed(send, std::move(kept));
-            } else
-                fetchFeed({}, std::nullopt);
-        });
+        keeper_.readFeed(state_.settings.FeedUrl,
+                         [this](std::optional<DiskEntry> kept) { keptFeedRead(std::move(kept)); });
         return;
     }
     fetchFeed(onlyWhatChanged_ ? validators_ : FetchValidators{}, std::nullopt);
+}
+
+// With nothing on show, the kept news are shown first and the feed asked
+// about after them; else the kept feed is taken in only when the server says
+// it still holds.
+void RefreshFeed::keptFeedRead(std::optional<DiskEntry> kept)
+{
+    if (!kept || kept->validators.isEmpty()) {
+        fetchFeed({}, std::nullopt);
+        return;
+    }
+    if (!haveNews_) {
+        keptFirst_ = true;
+        keptValidators_ = kept->validators;
+        feedAddress_ = QUrl(kept->address.isEmpty() ? state_.settings.FeedUrl.trimmed() : kept->address);
+        read({.bytes = kept->payload, .contentType = kept->contentType});
+        return;
+    }
+    const FetchValidators send = kept->validators;
+    fetchFeed(send, std::move(kept));
 }
 
 // kept: the entry the validators came from, taken in when they still hold.
@@ -124,6 +151,7 @@ void RefreshFeed::cancel()
     incomplete_ = incomplete_ || step_ == Step::TakingIn;
     pictures_.cancel();
     takeIn_.cancel();
+    keptFirst_ = false;
     step_ = Step::Idle;
 }
 
@@ -132,9 +160,12 @@ void RefreshFeed::feedArrived(const FeedDownload& download, const std::optional<
     const FetchResult& result = download.result;
     switch (result.outcome) {
     case FetchOutcome::Failed:
-        // The kept feed is not shown offline: the offline item is.
         validators_ = {};
-        storeOfflineItem();
+        feedFailed_ = true;
+        if (haveNews_)
+            storeOfflineAmongNews();
+        else
+            storeOfflineItem();
         finish();
         return;
     case FetchOutcome::NotModified:
@@ -157,7 +188,7 @@ void RefreshFeed::feedArrived(const FeedDownload& download, const std::optional<
     validators_ = result.validators;
     feedAddress_ = feedSource(result);
     if (keeper_.disk())
-        keeper_.keepFeed(state_.settings.FeedUrl, result, download.bytes);
+        keeper_.keepFeed(state_.settings.FeedUrl, result, download.bytes, feedAddress_.toString());
     read({.bytes = download.bytes, .contentType = result.contentType});
 }
 
@@ -174,16 +205,31 @@ void RefreshFeed::storeOfflineItem()
     view_.hideLoadingPanel();
     news.EmptyItems();
     news.EmptyPictures();
-    news.Record.setTitle(kOfflineTitle);
-    news.Record.setPubDate(clock_.localNow().toString(QStringLiteral("dd-MM-yyyy")));
-    news.Record.setImageUrl(QString());
-    news.Record.setItemLink(QString());
-    news.Record.setDescription(kOfflineText);
+    storeOfflineRecord(news.Record, clock_.localNow());
     news.StoreRecord();
     news.Pictures.add(TrimSpaces(news.Record.Title()), view_.offlinePicture());
     // Forget the last feed, so that the first download that works again is
     // taken in even when the portal's feed has not changed meanwhile.
     news.FeedText.clear();
+    haveNews_ = false;
+}
+
+// The news on show stay, and the offline item among them tells that they
+// are not current; the first download that works again takes the feed in
+// anew, changed or not, and the offline item goes with it.
+void RefreshFeed::storeOfflineAmongNews()
+{
+    incomplete_ = true;
+    if (offlineAmongNews_)
+        return;
+    NewsStore& news = state_.news;
+    storeOfflineRecord(news.Record, clock_.localNow());
+    news.StoreRecord();
+    news.Pictures.add(TrimSpaces(news.Record.Title()), view_.offlinePicture());
+    // It counts among the items shown, as the feed's own do.
+    news.SetFeedText(news.FeedText, news.FeedSegments() + 1);
+    offlineAmongNews_ = true;
+    emit offlineAmongNews(int(news.Items.size()));
 }
 
 // ReadFeed on the reader's worker: the window's thread gets the text to
@@ -217,14 +263,17 @@ void RefreshFeed::takeIn(const QString& feedText, int segments)
 {
     step_ = Step::TakingIn;
     incomplete_ = false;
-    pictures_.begin(limits_, view_.pictureDevicePixelRatio());
+    offlineAmongNews_ = false;
+    hadNews_ = haveNews_;
+    haveNews_ = segments >= 2;
+    pictures_.begin(limits_, view_.pictureDevicePixelRatio(), !keptFirst_);
     if (pastDeadline_)
         pictures_.deadlinePassed();
     takeIn_.begin(feedText, segments, state_.settings.FeedUrl, downloads_->workerCount());
     if (segments < 2) {
         view_.hideLoadingPanel();
         takeIn_.cancel();
-        finish();
+        takenIn();
     }
 }
 
@@ -232,9 +281,23 @@ void RefreshFeed::takeIn(const QString& feedText, int segments)
 void RefreshFeed::readingEnded()
 {
     if (step_ == Step::Reading)
-        finish();
+        takenIn();
     else if (step_ == Step::TakingIn)
         takeIn_.readingEnded();
+}
+
+// After the kept news, the feed itself; a kept feed that showed nothing is
+// not asked about with its validators, or a 304 would leave nothing on show.
+void RefreshFeed::takenIn()
+{
+    incomplete_ = incomplete_ || pictures_.leftForLater();
+    if (!keptFirst_) {
+        finish();
+        return;
+    }
+    keptFirst_ = false;
+    step_ = Step::FetchingFeed;
+    fetchFeed(haveNews_ ? keptValidators_ : FetchValidators{}, std::nullopt);
 }
 
 // What has arrived is shown; the downloads still running are cut short, the

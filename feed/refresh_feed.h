@@ -38,6 +38,12 @@ struct SaverState;
 //   TakingIn      TakeIn files them as they come, PictureRequests asks FetchPicture
 //   -> Idle       finished(): offline, unchanged, or the feed taken in
 //
+// News kept between runs are shown before the network is asked: with
+// nothing on show yet, the kept feed goes through Reading and TakingIn with
+// the pictures the cache keeps, and only then is the feed downloaded, with
+// the kept validators. A feed that cannot be downloaded while news are on
+// show leaves them there, with the offline item among them.
+//
 // A refresh costs what changed: the feed is asked for with the validators
 // of the last one taken in (a 304 is the unchanged feed), and pictures are
 // kept across refreshes (PictureRequests). Between runs the same, through
@@ -71,6 +77,8 @@ public:
     // Cuts every download short and drops the rest of the cycle; the files
     // it made are gone once the workers have let go of them.
     void cancel();
+    // Whether the last cycle's feed download failed.
+    bool feedFailed() const { return feedFailed_; }
 
 signals:
     // The cycle ended: offline, unchanged feed, or the feed taken in.
@@ -78,16 +86,25 @@ signals:
     // A picture went into Pictures under the item title key; a card that
     // shows that item can show it now.
     void pictureFiled(const QString& key, const QImage& picture);
+    // The first item of a feed taken in is whole: it can be shown, at once
+    // when it replaces no news (nothing on show yet, or the offline item alone).
+    void firstItemReady(bool replacesNoNews);
+    // The feed could not be downloaded: the offline item is at this
+    // position of Items, among the news still on show.
+    void offlineAmongNews(int position);
 
 private:
     enum class Step { Idle, FetchingFeed, Reading, TakingIn };
 
     void makeRunners();
     bool keepsBetweenRuns() const;
+    void keptFeedRead(std::optional<DiskEntry> kept);
     void fetchFeed(const FetchValidators& send, std::optional<DiskEntry> kept);
     void feedArrived(const FeedDownload& download, const std::optional<DiskEntry>& kept);
     QUrl feedSource(const FetchResult& result) const;
     void storeOfflineItem();
+    void storeOfflineAmongNews();
+    void takenIn();
     void read(FeedToRead feed);
     void takeIn(const QString& feedText, int segments);
     void readingEnded();
@@ -116,6 +133,14 @@ private:
 
     Step step_ = Step::Idle;
     bool pastDeadline_ = false;
+    bool feedFailed_ = false;
+    // The stores hold news of a feed (not the offline item alone).
+    bool haveNews_ = false;
+    bool hadNews_ = false;  // before the take-in under way
+    bool offlineAmongNews_ = false;
+    // The kept feed is being taken in; the download follows with these.
+    bool keptFirst_ = false;
+    FetchValidators keptValidators_;
     QTimer deadline_;
 };
 

@@ -6,8 +6,8 @@
 namespace vs {
 
 // What the refresh cycle does to the main window, without reaching Widgets:
-// the loading panel with its progress bar and feed label, the news card and
-// the offline picture.
+// the loading panel with its progress bar and feed label, and the offline
+// picture.
 class RefreshView {
 public:
     virtual ~RefreshView() = default;
@@ -18,7 +18,6 @@ public:
     virtual double trackWidth() const = 0;
     virtual void setFillWidth(float pixels) = 0;
     virtual void setFeedLabel(const QString& text) = 0;
-    virtual void hideCard() = 0;
     virtual QImage offlinePicture() const = 0;
     // Item pictures are decoded at the frame's size times this ratio.
     virtual qreal pictureDevicePixelRatio() const { return 1.0; }

@@ -30,8 +30,11 @@ void TakeIn::begin(const QString& text, int segments, const QString& label, int 
     news_.EmptyItems();
     news_.EmptyPictures();
     view_.setFeedLabel(label);
-    view_.hideCard();
+    // The card on show stays until the first new item takes its place: the
+    // screen never goes blank for a feed that changed.
     news_.SetFeedText(text, segments);
+    news_.TakingIn = true;
+    news_.ItemsReady = 0;
     running_ = true;
     workers_ = workers;
     total_ = segments;
@@ -61,6 +64,8 @@ void TakeIn::readingEnded()
 void TakeIn::cancel()
 {
     passTimer_.stop();
+    if (running_)
+        news_.TakingIn = false;
     running_ = false;
     pending_.clear();
     ready_.clear();
@@ -124,6 +129,8 @@ void TakeIn::fileFront()
     if (!done.picture.isNull() && news_.Pictures.add(done.title, done.picture))
         emit pictureFiled(done.title, done.picture);
     pending_.pop_front();
+    if (++news_.ItemsReady == 1)
+        emit firstItemReady();
 }
 
 // The fill shows the item whose picture is awaited, as the plain loop shows
@@ -145,6 +152,7 @@ void TakeIn::fileArrived()
     fileReady();
     if (readingEnded_ && ready_.empty() && pending_.empty()) {
         running_ = false;
+        news_.TakingIn = false;
         view_.hideLoadingPanel();
         emit ended();
         return;

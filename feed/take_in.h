@@ -48,6 +48,8 @@ public:
 signals:
     // A picture went into Pictures under the item's title key.
     void pictureFiled(const QString& key, const QImage& picture);
+    // The feed's first item is whole: its record and its picture (or none) filed.
+    void firstItemReady();
     // Every item and its picture filed.
     void ended();
 

@@ -153,6 +153,25 @@ bool OwnFolder::replace(const QString& name, const QByteArray& bytes, qint64 mod
     return done;
 }
 
+bool OwnFolder::overwrite(const QString& name, qint64 offset, const QByteArray& bytes, qint64 modifiedAt) const
+{
+    const int fd = ::openat(fd_, QFile::encodeName(name).constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool done = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ownedHere(st) && offset >= 0
+                && offset + bytes.size() <= st.st_size;
+    if (done) {
+        ssize_t n;
+        do
+            n = ::pwrite(fd, bytes.constData(), size_t(bytes.size()), off_t(offset));
+        while (n < 0 && errno == EINTR);
+        done = n == bytes.size() && setModified(fd, modifiedAt);
+    }
+    done = ::close(fd) == 0 && done;
+    return done;
+}
+
 bool OwnFolder::remove(const QString& name) const
 {
     return ::unlinkat(fd_, QFile::encodeName(name).constData(), 0) == 0 || errno == ENOENT;

@@ -43,6 +43,12 @@ public:
     // nothing left, when any step fails (a full disk, a folder gone).
     bool replace(const QString& name, const QByteArray& bytes, qint64 modifiedAt) const;
 
+    // Writes bytes over the regular file of this user at offset, in place,
+    // where it has them all already: for a small field that a reader may
+    // find old or new. Its modification time then becomes modifiedAt. False
+    // when there is no such file or it is shorter.
+    bool overwrite(const QString& name, qint64 offset, const QByteArray& bytes, qint64 modifiedAt) const;
+
     // True when the file is gone; a missing one counts as gone.
     bool remove(const QString& name) const;
 

@@ -17,11 +17,22 @@ namespace vs {
 
 namespace {
 
-// The header: magic, format version, body length, SHA-256 of the body.
+// The header: magic, format version, body length, SHA-256 of the body, and
+// the freshness, outside the digest so that a "not modified" renews it in
+// place instead of writing the entry again (a field read old or new is
+// either way a freshness the server gave).
 constexpr char kMagic[8] = {'V', 'S', 'C', 'A', 'C', 'H', 'E', '\x1a'};
-constexpr quint32 kFormatVersion = 1;
+constexpr quint32 kFormatVersion = 2;
 constexpr qsizetype kDigestBytes = 32;
-constexpr qsizetype kHeaderBytes = sizeof kMagic + 4 + 8 + kDigestBytes;
+constexpr qsizetype kFreshOffset = sizeof kMagic + 4 + 8 + kDigestBytes;
+constexpr qsizetype kHeaderBytes = kFreshOffset + 8;
+
+QByteArray freshField(qint64 freshUntil)
+{
+    char number[8];
+    qToBigEndian(freshUntil, number);
+    return QByteArray(number, 8);
+}
 
 const QString kEntrySuffix = QStringLiteral(".entry");
 
@@ -65,8 +76,8 @@ QByteArray DiskCache::Encode(const QString& key, const DiskEntry& entry)
     {
         QDataStream out(&body, QIODevice::WriteOnly);
         out.setVersion(QDataStream::Qt_6_0);
-        out << key << entry.validators.etag << entry.validators.lastModified << entry.contentType
-            << entry.freshUntil << entry.payload;
+        out << key << entry.validators.etag << entry.validators.lastModified << entry.contentType << entry.address
+            << entry.payload;
     }
     QByteArray file(kMagic, sizeof kMagic);
     char number[8];
@@ -75,6 +86,7 @@ QByteArray DiskCache::Encode(const QString& key, const DiskEntry& entry)
     qToBigEndian(quint64(body.size()), number);
     file.append(number, 8);
     file += digest(body);
+    file += freshField(entry.freshUntil);
     return file + body;
 }
 
@@ -93,8 +105,9 @@ std::optional<DiskEntry> DiskCache::Decode(const QString& key, const QByteArray&
     in.setVersion(QDataStream::Qt_6_0);
     QString kept;
     DiskEntry entry;
-    in >> kept >> entry.validators.etag >> entry.validators.lastModified >> entry.contentType >> entry.freshUntil
+    in >> kept >> entry.validators.etag >> entry.validators.lastModified >> entry.contentType >> entry.address
         >> entry.payload;
+    entry.freshUntil = qFromBigEndian<qint64>(header + 4 + 8 + kDigestBytes);
     // The key inside guards against a whole entry under another's name.
     if (in.status() != QDataStream::Ok || !in.atEnd() || kept != key)
         return std::nullopt;
@@ -133,6 +146,12 @@ bool DiskCache::write(const QString& key, const DiskEntry& entry, qint64 now)
         return false;
     tally_ += file.size();
     return true;
+}
+
+bool DiskCache::renew(const QString& key, qint64 freshUntil, qint64 now) const
+{
+    const std::unique_ptr<OwnFolder> folder = OwnFolder::open(folder_, false);
+    return folder && folder->overwrite(FileName(key), kFreshOffset, freshField(freshUntil), now);
 }
 
 void DiskCache::remove(const QString& key) const
@@ -182,6 +201,13 @@ QByteArray EncodeKeptPicture(const QImage& picture)
     // file in a quarter of its time (refresh_bench prints both).
     writer.setQuality(80);
     return writer.write(picture) ? bytes : QByteArray();
+}
+
+void RenewPictureEntry(DiskCache& disk, const QString& key, const QImage& picture, const FetchValidators& validators,
+                       qint64 freshUntil, qint64 now)
+{
+    if (!disk.renew(key, freshUntil, now))
+        KeepPictureEntry(disk, key, picture, validators, freshUntil, now);
 }
 
 bool KeepPictureEntry(DiskCache& disk, const QString& key, const QImage& picture, const FetchValidators& validators,

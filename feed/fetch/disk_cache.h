@@ -20,6 +20,7 @@ struct DiskEntry {
     QByteArray contentType;  // a feed's, which names its charset
     qint64 freshUntil = 0;   // seconds since 1970 UTC; from then on it is asked about
     QByteArray payload;      // a feed's bytes, or a picture as decoded for its frame (PNG)
+    QString address;         // where a feed's bytes came from, after redirects: its links' base
     bool operator==(const DiskEntry&) const = default;
 };
 
@@ -57,6 +58,10 @@ public:
     // Kept under the key, last used now, room made first by letting the
     // least recently used go. False when nothing could be kept.
     bool write(const QString& key, const DiskEntry& entry, qint64 now);
+    // The entry's freshness after a "not modified": the same bytes, so only
+    // their freshness and last use are written, in place. False when the
+    // key has no entry.
+    bool renew(const QString& key, qint64 freshUntil, qint64 now) const;
     void remove(const QString& key) const;
     // Lets go of entries unused for longer than the age limit, then of the
     // least recently used until the rest fit the size limit, and of what
@@ -83,6 +88,11 @@ private:
 // A picture as the cache keeps it: PNG, lossless and a tenth of the
 // original photo, decoded again faster than the photo (see refresh_bench).
 QByteArray EncodeKeptPicture(const QImage& picture);
+
+// A worker's job after a picture's "not modified": its entry renewed, or
+// kept anew when the cache let it go meanwhile.
+void RenewPictureEntry(DiskCache& disk, const QString& key, const QImage& picture, const FetchValidators& validators,
+                       qint64 freshUntil, qint64 now);
 
 // A worker's job: the picture kept under the key as the cache keeps it,
 // fresh until `freshUntil` (seconds since 1970 UTC; 0: asked about next

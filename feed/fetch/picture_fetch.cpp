@@ -19,11 +19,13 @@ PictureAnswer FetchPicture(Fetcher& fetcher, const PictureAsk& ask)
         answer.cachedValidators = entry ? entry->validators : FetchValidators{};
         answer.cachedFreshUntil = entry ? entry->freshUntil : 0;
     }
-    if (entry && entry->freshUntil > ask.now) {
+    if (entry && (entry->freshUntil > ask.now || !ask.network)) {
         answer.asked = false;
         answer.result.outcome = FetchOutcome::NotModified;
         return answer;
     }
+    if (!ask.network)
+        return answer;  // not kept: no picture for now
     ScopedTempFile file(ask.tempFile);
     answer.result = fetcher.fetch(ask.address, file.path(), entry ? entry->validators : ask.held);
     if (answer.result.outcome == FetchOutcome::Stored) {

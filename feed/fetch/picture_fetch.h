@@ -21,6 +21,9 @@ struct PictureAsk {
     std::shared_ptr<DiskCache> disk;    // null: the cache is not looked at
     QString key;                        // its key there
     qint64 now = 0;                     // seconds since 1970 UTC
+    // False: only the cache is looked at, fresh or not, for news shown
+    // before the network is asked.
+    bool network = true;
 };
 
 // What a picture's job brought: the answer, and what the cache held.

@@ -47,7 +47,7 @@ protected:
     static DiskEntry entry(const QByteArray& payload, qint64 freshUntil = 0)
     {
         return {{"\"tag\"", "Tue, 15 Dec 2026 10:00:00 GMT"}, "application/rss+xml; charset=utf-8", freshUntil,
-                payload};
+                payload, "https://portal.test/feeds/00.xml"};
     }
     static mode_t modeOf(const QString& path)
     {
@@ -101,11 +101,12 @@ TEST_F(DiskCacheTest, DamagedEntriesAreIgnoredAndRemoved)
         {"a byte of the payload flipped", QByteArray(good).replace(good.size() - 10, 1, "y")},
         {"a byte of the checksum flipped", QByteArray(good).replace(30, 1, QByteArray(1, char(good[30] ^ 1)))},
         {"cut short by one byte", good.left(good.size() - 1)},
-        {"only the header", good.left(52)},
+        {"only the header", good.left(60)},
         {"half a header", good.left(20)},
         {"empty", {}},
         {"bytes after the end", good + "tail"},
-        {"another format version", withVersion(good, 2)},
+        {"an older format version", withVersion(good, 1)},
+        {"a later format version", withVersion(good, 3)},
         {"another magic", QByteArray(good).replace(0, 8, "VSCACHE2")},
         {"another key's whole entry", DiskCache::Encode(other, entry("<rss/>"))},
         {"a length beyond the file", QByteArray(good).replace(12, 8, QByteArray::fromHex("7fffffffffffffff"))},
@@ -125,6 +126,42 @@ TEST_F(DiskCacheTest, DamagedEntriesAreIgnoredAndRemoved)
     // A pipe is not waited for: no writer will ever come.
     ASSERT_EQ(::mkfifo(QFile::encodeName(file(key)).constData(), 0600), 0);
     EXPECT_FALSE(cache.read(key, clock_.wallSeconds()));
+}
+
+// A "not modified" renews an entry's freshness in place: the same file, the
+// same bytes but for the freshness, still whole to a reader; a key without
+// an entry is renewed nowhere.
+TEST_F(DiskCacheTest, RenewWritesOnlyTheFreshnessInPlace)
+{
+    DiskCache cache(folder_);
+    const QString key = DiskCache::PictureKey("http://portal.test/1.jpg", {147, 111});
+    const DiskEntry kept{{"\"p1\"", {}}, {}, 1000, QByteArray(5000, '\x89')};
+    ASSERT_TRUE(cache.write(key, kept, clock_.wallSeconds()));
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(file(key)).constData(), &before), 0);
+    QFile f(file(key));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytesBefore = f.readAll();
+    f.close();
+
+    clock_.advanceSeconds(90);
+    ASSERT_TRUE(cache.renew(key, 4600, clock_.wallSeconds()));
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(file(key)).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "written in place, not replaced";
+    EXPECT_EQ(after.st_mtime, clock_.wallSeconds()) << "its last use";
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytesAfter = f.readAll();
+    int differing = 0;
+    for (qsizetype i = 0; i < qMin(bytesBefore.size(), bytesAfter.size()); ++i)
+        differing += bytesBefore[i] != bytesAfter[i] ? 1 : 0;
+    EXPECT_EQ(bytesAfter.size(), bytesBefore.size());
+    EXPECT_LE(differing, 8);
+    DiskEntry renewed = kept;
+    renewed.freshUntil = 4600;
+    EXPECT_EQ(cache.read(key, clock_.wallSeconds()), renewed);
+    EXPECT_FALSE(cache.renew(DiskCache::PictureKey("http://portal.test/2.jpg", {147, 111}), 1, 1));
+    EXPECT_EQ(names().size(), 1);
 }
 
 // A folder that cannot be trusted only means that nothing is kept.

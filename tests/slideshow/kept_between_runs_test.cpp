@@ -17,8 +17,13 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
+#include <condition_variable>
+#include <mutex>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace vs {
 namespace {
@@ -159,10 +164,11 @@ QByteArray NoisyJpeg(int seed)
     return bytes;
 }
 
-// A minute after the last run: the feed is asked about and answered 304,
-// which still fills the new run's stores; a picture fresh by its max-age is
-// not asked about at all, one without is asked about (304), one the server
-// said not to store comes whole again.
+// A minute after the last run: the kept news fill the new run's stores
+// before the feed is asked about, and its 304 confirms them. The picture
+// the server said not to store was not kept, so the feed is taken in again
+// with the network: a picture fresh by its max-age is not asked about at
+// all, one without is asked about (304), the one not kept comes whole again.
 TEST_P(KeptBetweenRunsTest, SecondStartAsksOnlyWhatTheFreshnessRulesRequire)
 {
     server_.setRoute("/red.jpg", Picture(Qt::red, "\"red\"", "max-age=3600"));
@@ -198,8 +204,9 @@ TEST_P(KeptBetweenRunsTest, SecondStartAsksOnlyWhatTheFreshnessRulesRequire)
     EXPECT_EQ(entryFiles().size(), 4) << "the feed and three pictures";
 }
 
-// Two hours later the pictures are stale: each is asked about, a 304 keeps
-// it, a 200 replaces it, and the replacement is what the next start finds.
+// Two hours later the pictures are stale: the kept ones show at once, and
+// when the feed has changed each is asked about, a 304 keeps it, a 200
+// replaces it, and the replacement is what the next start finds.
 TEST_P(KeptBetweenRunsTest, StalePicturesAreAskedAboutAndAChangedOneReplaced)
 {
     server_.setRoute("/red.jpg", Picture(Qt::red, "\"red\"", "max-age=3600"));
@@ -209,6 +216,7 @@ TEST_P(KeptBetweenRunsTest, StalePicturesAreAskedAboutAndAChangedOneReplaced)
 
     nextRun(120);
     server_.setRoute("/green.jpg", Picture(Qt::blue, "\"green-2\"", "max-age=3600"));
+    serveFeed({{"Prva", pic("/red.jpg")}, {"Druga", pic("/green.jpg")}, {"Nova", {}}});
     refresh();
     EXPECT_TRUE(shows("Prva", Qt::red));
     EXPECT_TRUE(shows("Druga", Qt::blue));
@@ -219,6 +227,7 @@ TEST_P(KeptBetweenRunsTest, StalePicturesAreAskedAboutAndAChangedOneReplaced)
 
     // The 304 renewed the red one's freshness, the 200 kept the blue one.
     nextRun(30);
+    serveFeed({{"Nova", {}}, {"Prva", pic("/red.jpg")}, {"Druga", pic("/green.jpg")}});
     refresh();
     EXPECT_TRUE(shows("Prva", Qt::red));
     EXPECT_TRUE(shows("Druga", Qt::blue));
@@ -238,12 +247,15 @@ TEST_P(KeptBetweenRunsTest, ExpiresAgainstTheServersDateAndNoCacheDecideAcrossRu
     serveFeed({{"Prva", pic("/red.jpg")}, {"Druga", pic("/green.jpg")}});
     refresh();
 
+    // Each start with a feed that changed, so its pictures are taken in again.
     nextRun(30);
+    serveFeed({{"Prva", pic("/red.jpg")}, {"Druga", pic("/green.jpg")}, {"Nova", {}}});
     refresh();
     EXPECT_EQ(server_.requestCount("/red.jpg"), 1) << "an hour from its Date";
     EXPECT_EQ(server_.answeredCount("/green.jpg", 304), 1);
 
     nextRun(40);
+    serveFeed({{"Prva", pic("/red.jpg")}, {"Druga", pic("/green.jpg")}});
     refresh();
     EXPECT_EQ(server_.answeredCount("/red.jpg", 304), 1);
     EXPECT_EQ(server_.answeredCount("/green.jpg", 304), 2);
@@ -251,9 +263,10 @@ TEST_P(KeptBetweenRunsTest, ExpiresAgainstTheServersDateAndNoCacheDecideAcrossRu
     EXPECT_TRUE(shows("Druga", Qt::green));
 }
 
-// Offline at the second start: the offline item shows, not the kept feed;
-// once the portal answers again, its 304 brings the kept feed back.
-TEST_P(KeptBetweenRunsTest, OfflineStartShowsTheOfflineItemNotTheKeptFeed)
+// Offline at the second start: the kept news show, with the offline item
+// among them; once the portal answers again, its 304 brings the kept feed
+// back alone, and no picture is fetched again.
+TEST_P(KeptBetweenRunsTest, OfflineStartShowsTheKeptNewsWithTheOfflineItem)
 {
     server_.setRoute("/red.jpg", Picture(Qt::red, "\"red\"", "max-age=3600"));
     serveFeed({{"Prva", pic("/red.jpg")}});
@@ -262,7 +275,9 @@ TEST_P(KeptBetweenRunsTest, OfflineStartShowsTheOfflineItemNotTheKeptFeed)
     nextRun(1);
     server_.setRoute("/feed.xml", Route::withStatus(503));
     refresh();
-    EXPECT_EQ(storedTitles(), QStringList({kOffline}));
+    EXPECT_EQ(storedTitles(), QStringList({"Prva", kOffline}));
+    EXPECT_TRUE(shows("Prva", Qt::red));
+    EXPECT_EQ(state_.news.ShownItems(), 2);
 
     server_.setRoute("/feed.xml", feed_);
     clock_.advanceMinutes(10);
@@ -271,6 +286,151 @@ TEST_P(KeptBetweenRunsTest, OfflineStartShowsTheOfflineItemNotTheKeptFeed)
     EXPECT_TRUE(shows("Prva", Qt::red));
     EXPECT_EQ(lastRequestOf("/feed.xml").answered, 304);
     EXPECT_EQ(server_.requestCount("/red.jpg"), 1);
+}
+
+// The feed's download waits at a gate until the test opens it.
+class GatedFetcher final : public Fetcher {
+public:
+    bool downloadToFile(const QString& address, const QString& file) override
+    {
+        return fetch(address, file, {}).outcome == FetchOutcome::Stored;
+    }
+    FetchResult fetch(const QString& address, const QString& file, const FetchValidators& send) override
+    {
+        {
+            std::unique_lock lock(mutex_);
+            ++waiting_;
+            opened_.wait(lock, [this] { return open_; });
+        }
+        return inner_.fetch(address, file, send);
+    }
+    int waiting() const
+    {
+        const std::lock_guard lock(mutex_);
+        return waiting_;
+    }
+    void open()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+
+private:
+    CurlFetcher inner_;
+    mutable std::mutex mutex_;
+    std::condition_variable opened_;
+    int waiting_ = 0;
+    bool open_ = false;
+};
+
+// A start with kept news shows them while the feed's download is held,
+// with their pictures from the cache (fresh or not: nobody is asked yet); a
+// 304 then changes nothing, and a changed feed is taken in as any refresh.
+TEST_P(KeptBetweenRunsTest, KeptNewsShowBeforeTheFeedAnswers)
+{
+    server_.setRoute("/red.jpg", Picture(Qt::red, "\"red\"", "max-age=60"));
+    server_.setRoute("/green.jpg", Picture(Qt::green, "\"green\""));
+    serveFeed({{"Prva", pic("/red.jpg")}, {"Druga", pic("/green.jpg")}});
+    refresh();
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "the feed changed" : "the feed is the same");
+        nextRun(120);
+        if (changed)
+            serveFeed({{"Tretja", {}}, {"Prva", pic("/red.jpg")}});
+        const int pictureRequests = server_.requestCount("/red.jpg") + server_.requestCount("/green.jpg");
+        GatedFetcher gate;
+        cycle_ = std::make_unique<RefreshFeed>(state_, view_, clock_, random_, gate);
+        cycle_->setLimits(limits_);
+        if (GetParam() > 0)
+            cycle_->setWorkers({[] { return std::make_unique<CurlFetcher>(); }, GetParam()});
+        cycle_->start();
+        ASSERT_TRUE(test::RunEventsUntil([&] { return gate.waiting() == 1; })) << "the feed was never asked for";
+        EXPECT_EQ(storedTitles(), QStringList({"Prva", "Druga"}));
+        EXPECT_FALSE(state_.news.TakingIn);
+        EXPECT_EQ(state_.news.ShownItems(), 2);
+        EXPECT_TRUE(shows("Prva", Qt::red));
+        EXPECT_TRUE(shows("Druga", Qt::green));
+        EXPECT_EQ(server_.requestCount("/red.jpg") + server_.requestCount("/green.jpg"), pictureRequests);
+        gate.open();
+        ASSERT_TRUE(test::RunEventsUntil([&] { return !cycle_->isRunning(); }));
+        EXPECT_EQ(storedTitles(), changed ? QStringList({"Tretja", "Prva"}) : QStringList({"Prva", "Druga"}));
+        EXPECT_TRUE(shows("Prva", Qt::red));
+        EXPECT_EQ(lastRequestOf("/feed.xml").answered, changed ? 200 : 304);
+        EXPECT_EQ(server_.requestCount("/green.jpg"), 1) << "an unchanged feed asks about no picture";
+        EXPECT_EQ(server_.answeredCount("/red.jpg", 304), changed ? 1 : 0) << "stale: asked about with the change";
+        endRun();  // before the gate goes
+    }
+}
+
+// What a start writes to the cache is what changed: nothing against an
+// unchanged server; when the feed changed, its entry, while pictures it
+// asks about again that are not modified are only renewed, in place.
+TEST_P(KeptBetweenRunsTest, AStartWritesOnlyWhatChanged)
+{
+    struct Kept {
+        ino_t inode;
+        QByteArray bytes;
+    };
+    const auto snapshot = [this] {
+        QMap<QString, Kept> entries;
+        for (const QString& name : entryFiles()) {
+            const QString path = cacheDir_ + '/' + name;
+            struct stat st {};
+            ::stat(QFile::encodeName(path).constData(), &st);
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            entries.insert(name, {st.st_ino, f.readAll()});
+        }
+        return entries;
+    };
+    const auto bytesChanged = [](const QByteArray& a, const QByteArray& b) {
+        int n = int(qAbs(a.size() - b.size()));
+        for (qsizetype i = 0; i < qMin(a.size(), b.size()); ++i)
+            n += a[i] != b[i] ? 1 : 0;
+        return n;
+    };
+    QList<test::FeedItem> items;
+    for (const char* colour : {"/red.jpg", "/green.jpg", "/blue.jpg"}) {
+        server_.setRoute(colour, Picture(QColor(QString::fromLatin1(colour + 1).chopped(4)), colour, "max-age=60"));
+        items.append(test::FeedItem{QByteArray("Novica ") + colour, pic(colour)});
+    }
+    serveFeed(items);
+    refresh();
+    endRun();
+    const QMap<QString, Kept> first = snapshot();
+    ASSERT_EQ(first.size(), 4);
+
+    nextRun(120);
+    refresh();
+    endRun();
+    const QMap<QString, Kept> second = snapshot();
+    ASSERT_EQ(second.keys(), first.keys());
+    for (const QString& name : first.keys()) {
+        EXPECT_EQ(second[name].inode, first[name].inode) << "replaced: " << name.toStdString();
+        EXPECT_EQ(second[name].bytes, first[name].bytes) << "written: " << name.toStdString();
+    }
+
+    nextRun(120);
+    items.append(test::FeedItem{"Nova", {}});
+    serveFeed(items);
+    refresh();
+    endRun();
+    EXPECT_EQ(server_.answeredCount("/red.jpg", 304), 1);
+    const QMap<QString, Kept> third = snapshot();
+    ASSERT_EQ(third.keys(), first.keys());
+    int replaced = 0;
+    for (const QString& name : first.keys()) {
+        if (third[name].inode != first[name].inode) {
+            ++replaced;  // the feed's, which changed
+        } else {
+            EXPECT_LE(bytesChanged(third[name].bytes, first[name].bytes), 8) << name.toStdString();
+        }
+    }
+    EXPECT_EQ(replaced, 1);
+    EXPECT_TRUE(shows("Novica /green.jpg", QColor("green")));
 }
 
 // Damaged entries are removed and fetched again whole; a cache folder that

@@ -139,7 +139,7 @@ TEST_P(RefreshFeedTest, ThreeItemsShowTheProgressInQuarters)
 
     const QString url = state_.settings.FeedUrl;
     EXPECT_EQ(view_.log,
-              QStringList({"label:" + url, "hideCard", "show", "fill", "show", "fill", "show", "fill", "hide"}));
+              QStringList({"label:" + url, "show", "fill", "show", "fill", "show", "fill", "hide"}));
     EXPECT_EQ(view_.fills, QList<float>({float(50.0 * 4.17), float(75.0 * 4.17), 417.0f}));
 }
 
@@ -193,30 +193,53 @@ TEST_P(RefreshFeedTest, UnchangedFeedChangesNothingButLastConnect)
     }
 }
 
-TEST_P(RefreshFeedTest, FailedDownloadStoresTheOfflineItemAlone)
+// The first cycle that cannot download the feed stores the offline item
+// alone; one that cannot while news are on show leaves them, with the
+// offline item after them (once, however often it fails), and touches
+// neither the card nor the fill.
+TEST_P(RefreshFeedTest, FailedDownloadShowsTheOfflineItemAloneOrAmongTheNewsOnShow)
 {
-    serveFeed(test::FeedBytes({{"Prva", pic("/red.jpg")}, {"Druga", {}}}));
-    refresh();
-    server_.setRoute("/feed.xml", Route::withStatus(503));
-    view_.log.clear();
-    refresh();
+    for (const bool newsOnShow : {false, true}) {
+        SCOPED_TRACE(newsOnShow ? "news on show" : "nothing on show");
+        state_ = SaverState{};
+        state_.TempDir = temp_.path() + '/';
+        state_.settings.FeedUrl = server_.url("/feed.xml");
+        cycle_.reset();
+        serveFeed(test::FeedBytes({{"Prva", pic("/red.jpg")}, {"Druga", {}}}));
+        if (newsOnShow)
+            refresh();
+        server_.setRoute("/feed.xml", Route::withStatus(503));
+        view_.log.clear();
+        std::vector<int> offlineAt;
+        refresh();
+        QObject::connect(cycle_.get(), &RefreshFeed::offlineAmongNews, [&](int at) { offlineAt.push_back(at); });
+        refresh();  // and once more
 
-    EXPECT_EQ(storedTitles(), QStringList({kOffline}));
-    const NewsRecord& r = state_.news.Record;
-    EXPECT_EQ(TrimSpaces(r.PubDate()), "15-12-2026");
-    EXPECT_EQ(TrimSpaces(r.ImageUrl()), "");
-    EXPECT_EQ(TrimSpaces(r.ItemLink()), "");
-    EXPECT_EQ(TrimSpaces(r.Description()),
-              QStringLiteral("Vaš računalnik trenutno ni povezan z internetom, tako da je prenos novic onemogočen."));
-    EXPECT_EQ(state_.news.Pictures.count(), 1);
-    EXPECT_EQ(state_.news.Pictures.get(kOffline), view_.offline);
-    EXPECT_EQ(view_.log, QStringList({"hide"}));  // card, label and fill stay as they were
-    EXPECT_EQ(state_.LastConnect, clock_.now());
+        const QStringList expected = newsOnShow ? QStringList({"Prva", "Druga", kOffline}) : QStringList({kOffline});
+        EXPECT_EQ(storedTitles(), expected);
+        EXPECT_EQ(state_.news.ShownItems(), newsOnShow ? 3 : -1) << "alone, FeedText is forgotten";
+        EXPECT_TRUE(cycle_->feedFailed());
+        const NewsRecord& r = state_.news.Record;
+        EXPECT_EQ(TrimSpaces(r.Title()), kOffline);
+        EXPECT_EQ(TrimSpaces(r.PubDate()), "15-12-2026");
+        EXPECT_EQ(TrimSpaces(r.ImageUrl()), "");
+        EXPECT_EQ(TrimSpaces(r.ItemLink()), "");
+        EXPECT_EQ(TrimSpaces(r.Description()),
+                  QStringLiteral("Vaš računalnik trenutno ni povezan z internetom, tako da je prenos novic onemogočen."));
+        EXPECT_EQ(state_.news.Pictures.count(), newsOnShow ? 2 : 1);
+        EXPECT_EQ(state_.news.Pictures.get(kOffline), view_.offline);
+        EXPECT_TRUE(offlineAt.empty()) << "the second failure adds nothing";
+        if (!newsOnShow)
+            EXPECT_EQ(view_.log, QStringList({"hide", "hide"}));  // label and fill stay as they were
+        else
+            EXPECT_EQ(view_.log, QStringList());
+        EXPECT_EQ(state_.LastConnect, clock_.now());
+    }
 }
 
-// The offline path forgets the last feed: when the connection comes back
-// with the very feed taken in before, its news returns instead of the
-// offline item staying until the portal changes its feed.
+// When the connection comes back with the very feed taken in before, its
+// news return instead of the offline item staying until the portal changes
+// its feed.
 TEST_P(RefreshFeedTest, NewsComesBackAfterOfflineEvenWhenTheFeedIsTheSame)
 {
     const QByteArray feed = test::FeedBytes({{"Prva", pic("/red.jpg")}, {"Druga", pic("/green.jpg")}});
@@ -225,20 +248,46 @@ TEST_P(RefreshFeedTest, NewsComesBackAfterOfflineEvenWhenTheFeedIsTheSame)
         state_ = SaverState{};
         state_.TempDir = temp_.path() + '/';
         state_.settings.FeedUrl = server_.url("/feed.xml");
+        cycle_.reset();
         serveFeed(feed);
         if (takenInBefore)
             refresh();
         server_.setRoute("/feed.xml", {.body = feed, .behaviour = test::Behaviour::DropMidway});
         refresh();
-        ASSERT_EQ(storedTitles(), QStringList({kOffline}));
-        EXPECT_EQ(state_.news.FeedText, QString());
+        ASSERT_EQ(storedTitles(), takenInBefore ? QStringList({"Prva", "Druga", kOffline}) : QStringList({kOffline}));
 
         serveFeed(feed);
         refresh();
         EXPECT_EQ(storedTitles(), QStringList({"Prva", "Druga"}));
         EXPECT_EQ(state_.news.Pictures.count(), 2);
         EXPECT_FALSE(state_.news.Pictures.contains(kOffline));
+        EXPECT_FALSE(cycle_->feedFailed());
     }
+}
+
+// The first card need not wait for the rest: the first item is whole (its
+// picture filed) while a later picture is still held by the server, and the
+// items ready so far are all the slideshow picks among meanwhile.
+TEST_P(RefreshFeedTest, FirstItemIsReadyBeforeTheRestOfTheFeed)
+{
+    Route slow = Picture(Qt::blue, "\"blue\"");
+    slow.delayMs = 2000;
+    server_.setRoute("/blue.jpg", slow);
+    serveFeed(test::FeedBytes({{"Prva", pic("/red.jpg")}, {"Druga", pic("/blue.jpg")}, {"Tretja", {}}}));
+    cycle_ = std::make_unique<RefreshFeed>(state_, view_, clock_, random_, fetcher_);
+    if (GetParam() > 0)
+        cycle_->setWorkers({[] { return std::make_unique<CurlFetcher>(); }, GetParam()});
+    int readyAt = -1;
+    QObject::connect(cycle_.get(), &RefreshFeed::firstItemReady, [&] { readyAt = int(state_.news.ItemsReady); });
+    cycle_->start();
+    ASSERT_TRUE(test::RunEventsUntil([&] { return readyAt >= 0; }));
+    EXPECT_EQ(readyAt, 1);
+    EXPECT_TRUE(state_.news.TakingIn);
+    EXPECT_EQ(state_.news.ShownItems(), 1) << "Druga waits for its picture";
+    EXPECT_TRUE(SameColour(pictureColour("Prva"), Qt::red));
+    ASSERT_TRUE(test::RunEventsUntil([&] { return !cycle_->isRunning(); }));
+    EXPECT_FALSE(state_.news.TakingIn);
+    EXPECT_EQ(state_.news.ShownItems(), 3);
 }
 
 TEST_P(RefreshFeedTest, Iso88592LettersComeOutSlovene)

@@ -71,11 +71,16 @@ protected:
         return test::Child<TagLabel>(card(), "Label3").text() != kSentinel ? Did::Prompt : Did::Nothing;
     }
 
-    // The start: the first tick refreshes and the second changes.
+    // The start: the first tick refreshes, and the first card comes with
+    // the feed's first item, within the refresh; for a feed taken in
+    // already, with the tick after it.
     void start()
     {
         ASSERT_EQ(tick(), Did::Refresh);
-        ASSERT_EQ(tick(), Did::Change);
+        if (state_.LastChange != clock_.now()) {
+            ASSERT_EQ(tick(), Did::Change);
+        }
+        ASSERT_EQ(state_.LastChange, clock_.now());
     }
 
     QTemporaryDir temp_;
@@ -91,26 +96,34 @@ protected:
     std::unique_ptr<Scheduler> scheduler_;
 };
 
-TEST_F(SchedulerTest, FirstTickRefreshesAndSecondChangesAtTheLargestSettings)
+// The first card does not wait for the whole feed: the first item shows as
+// soon as it is whole, within the refresh, placed and picked as a change is,
+// among the items ready so far.
+TEST_F(SchedulerTest, FirstTickRefreshesAndTheFirstItemShowsWithinItAtTheLargestSettings)
 {
     state_.settings.RefreshMinutes = 99;
     state_.settings.ChangeSeconds = 99;
+    random_.setValues({0.25, 0.5, 0.75});
+    EXPECT_TRUE(card().isHidden());
     ASSERT_EQ(tick(), Did::Refresh);
     EXPECT_EQ(state_.news.Items.size(), 3);
-    QCoreApplication::processEvents();  // a refresh within one interval holds no tick back
-    EXPECT_TRUE(card().isHidden());
+    EXPECT_FALSE(card().isHidden());
+    EXPECT_EQ(card().pos(), QPoint(qRound(330 * 0.25), qRound(420 * 0.5)));
+    EXPECT_EQ(state_.news.CurrentIndex, 1.0f) << "the one item ready then";
+    EXPECT_EQ(test::Child<DesignLabel>(card(), "Label1").text(), "Prva");
+    EXPECT_TRUE(test::Child<ImageBox>(card(), "Image1").hasPicture());
+    EXPECT_EQ(state_.LastChange, clock_.now());
 
+    // The next change picks among them all, with three draws of a tick's seed.
     random_.setValues({0.25, 0.5, 0.75});
     random_.draws = 0;
     const int reseeds = random_.reseeds;
+    clock_.advanceSeconds(100);
     ASSERT_EQ(tick(), Did::Change);
-    EXPECT_FALSE(card().isHidden());
-    EXPECT_EQ(card().pos(), QPoint(qRound(330 * 0.25), qRound(420 * 0.5)));
-    EXPECT_EQ(state_.news.CurrentIndex, 3.0f);  // 1 + floor(0.75 * 3)
-    EXPECT_EQ(test::Child<DesignLabel>(card(), "Label1").text(), "Tretja");
-    EXPECT_EQ(state_.LastChange, clock_.now());
     EXPECT_EQ(random_.draws, 3);
     EXPECT_EQ(random_.reseeds, reseeds + 1);
+    EXPECT_EQ(state_.news.CurrentIndex, 3.0f);  // 1 + floor(0.75 * 3)
+    EXPECT_EQ(test::Child<DesignLabel>(card(), "Label1").text(), "Tretja");
 }
 
 TEST_F(SchedulerTest, BothIntervalsDueRefreshesOnly)
@@ -211,14 +224,22 @@ TEST_F(SchedulerTest, ChangeSecondsZeroAndNegative)
     }
 }
 
+// Every tick refreshes, so no item is ever changed by a tick: only the
+// first item of the feed taken in shows, as it comes.
 TEST_F(SchedulerTest, NegativeRefreshMinutesRefreshesOnEveryTick)
 {
     state_.settings.RefreshMinutes = -1;
+    LocalSeconds firstCard = kZeroTime;
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(tick(), Did::Refresh);
+        if (i == 0) {
+            firstCard = state_.LastChange;
+            EXPECT_EQ(test::Child<DesignLabel>(card(), "Label1").text(), "Prva");
+        }
         clock_.advanceMs(250);
     }
-    EXPECT_TRUE(card().isHidden());
+    EXPECT_EQ(state_.LastChange, firstCard);
+    EXPECT_EQ(test::Child<DesignLabel>(card(), "Label1").text(), kSentinel);
 }
 
 // T of 0 (offline, no feed yet) or 1 (a feed without items) picks index 1;
@@ -351,39 +372,104 @@ TEST_F(SchedulerTest, CardsShowingAnItemFillInWhenItsPictureIsFiled)
     EXPECT_FALSE(test::Child<ImageBox>(right, "Image1").hasPicture());
 }
 
-// While the refresh waits for its downloads the window's events run, engine
-// ticks among them: they do nothing, and one follows the end of the refresh.
-TEST_F(SchedulerTest, TicksDuringARefreshDoNothingAndOneFollowsItsEnd)
+// While the feed downloads nothing is ready: ticks do nothing, and the
+// first item's change comes as it is ready. Ticks while the rest of the feed
+// comes in change among the items ready; none follows the refresh's end.
+TEST_F(SchedulerTest, TicksDuringARefreshChangeAmongTheItemsReadySoFar)
 {
+    struct HeldFeed final : Fetcher {
+        test::MapFetcher& inner;
+        std::mutex mutex;
+        std::condition_variable letGo;
+        bool open = false;
+        explicit HeldFeed(test::MapFetcher& f) : inner(f) {}
+        bool downloadToFile(const QString& a, const QString& file) override
+        {
+            if (a == "feed") {
+                std::unique_lock lock(mutex);
+                letGo.wait(lock, [&] { return open; });
+            }
+            return inner.downloadToFile(a, file);
+        }
+        void release()
+        {
+            {
+                const std::lock_guard lock(mutex);
+                open = true;
+            }
+            letGo.notify_all();
+        }
+    } held(fetcher_);
+    scheduler_ = std::make_unique<Scheduler>(state_, *main_, clock_, random_, held);
     test::Child<DesignLabel>(card(), "Label1").setText(kSentinel);
     scheduler_->tick();
     ASSERT_TRUE(scheduler_->refreshing());
     for (int i = 0; i < 3; ++i) {
         clock_.advanceMs(100);
         scheduler_->tick();
+        QCoreApplication::processEvents();
     }
     EXPECT_EQ(test::Child<DesignLabel>(card(), "Label1").text(), kSentinel);
     EXPECT_EQ(state_.LastChange, kZeroTime);
+    held.release();
     ASSERT_TRUE(test::RunEventsUntil([&] { return !scheduler_->refreshing(); }));
     EXPECT_EQ(feedFetches(), 1);
     EXPECT_EQ(state_.news.Items.size(), 3);
-
-    // One tick makes up for the ones that fell due, and only one.
-    ASSERT_TRUE(test::RunEventsUntil([&] { return test::Child<DesignLabel>(card(), "Label1").text() != kSentinel; }, 5000));
+    EXPECT_EQ(test::Child<DesignLabel>(card(), "Label1").text(), "Prva");
     EXPECT_EQ(state_.LastChange, clock_.now());
     test::Child<DesignLabel>(card(), "Label1").setText(kSentinel);
     QCoreApplication::processEvents();
-    EXPECT_EQ(test::Child<DesignLabel>(card(), "Label1").text(), kSentinel);
+    EXPECT_EQ(test::Child<DesignLabel>(card(), "Label1").text(), kSentinel) << "the first item's change was the one due";
 }
 
-// A refresh in which no tick fell due (the engine's timer stopped) is
-// followed by none.
+// A refresh of a feed already taken in (nothing new ready) in which no tick
+// fell due (the engine's timer stopped) is followed by none.
 TEST_F(SchedulerTest, RefreshWithoutTicksMeanwhileIsFollowedByNone)
 {
+    start();
+    clock_.advanceMinutes(100);
     test::Child<DesignLabel>(card(), "Label1").setText(kSentinel);
     ASSERT_EQ(tick(), Did::Refresh);
     QCoreApplication::processEvents();
     EXPECT_EQ(test::Child<DesignLabel>(card(), "Label1").text(), kSentinel);
+}
+
+// After a failed download the next comes sooner than the usual refresh,
+// backing off with each failure (at most one request a step), and the
+// usual interval again once one has worked.
+TEST_F(SchedulerTest, FailedDownloadsAreRetriedSoonerAndBackOff)
+{
+    state_.settings.RefreshMinutes = 10;
+    fetcher_.bodies.remove("feed");
+    ASSERT_EQ(tick(), Did::Refresh);
+    std::vector<int> retriesAfter;
+    int waited = 0;
+    for (int second = 1; second <= 400 && retriesAfter.size() < 5; ++second) {
+        clock_.advanceSeconds(1);
+        ++waited;
+        if (retriesAfter.size() == 4)
+            fetcher_.bodies["feed"] = test::FeedBytes({{"Prva", "1.jpg"}});
+        if (tick() == Did::Refresh) {
+            retriesAfter.push_back(waited);
+            waited = 0;
+        }
+    }
+    EXPECT_EQ(retriesAfter, (std::vector<int>{15, 30, 60, 60, 60}));
+    EXPECT_EQ(test::Child<DesignLabel>(card(), "Label1").text(), "Prva");
+    // Worked: the usual interval, more than ten whole minutes.
+    int seconds = 0;
+    while (tick() != Did::Refresh && seconds < 1000) {
+        clock_.advanceSeconds(1);
+        ++seconds;
+    }
+    EXPECT_GT(seconds, 10 * 60);
+}
+
+TEST(RetryDelay, DoublesFromFifteenSecondsUpToAMinute)
+{
+    const std::pair<int, qint64> cases[] = {{1, 15}, {2, 30}, {3, 60}, {4, 60}, {50, 60}, {1000000, 60}};
+    for (const auto& [failures, seconds] : cases)
+        EXPECT_EQ(RetryDelaySeconds(failures), seconds) << failures;
 }
 
 // The program's engine: the change a refresh makes due follows its end at

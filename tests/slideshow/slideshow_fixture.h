@@ -88,7 +88,6 @@ public:
             onFill();
     }
     void setFeedLabel(const QString& text) override { log << "label:" + text; }
-    void hideCard() override { log << "hideCard"; }
     QImage offlinePicture() const override { return offline; }
 
     double track = 420;
