@@ -5,6 +5,15 @@
 //                   [--quality 85] [--second-start 1]
 //   slideshow_bench --saver PATH --hostile all|NAME
 //   slideshow_bench --saver PATH --formats [--items 100] [--runs 5]
+//   slideshow_bench --saver PATH --offline-start 1 [--items 50] [--latency-ms 0] [--runs 3]
+//   slideshow_bench --saver PATH --outage-seconds 100 [--items 50]
+//
+// With --offline-start 1, each run starts the saver twice on one home as
+// --second-start does, the second time with the portal answering nothing
+// but errors: the first card of news (kept ones) against the first start's.
+// With --outage-seconds N, a saver with nothing kept starts while the portal
+// answers errors; after N seconds it answers again: the times of the feed's
+// requests and of the first card of news after the portal's return.
 //
 // With --second-start 1, each run starts the saver twice on one home: the
 // second start finds the first one's cache (pictures fresh for an hour) and
@@ -47,6 +56,8 @@ struct Options {
     int idleSeconds = 0;
     int quality = 85;
     bool secondStart = false;
+    bool offlineStart = false;
+    int outageSeconds = 0;
     QString hostile;
     bool formats = false;
 };
@@ -191,6 +202,8 @@ Options Parse(const QStringList& args)
         else if (k == "--hostile") o.hostile = v;
         else if (k == "--quality") o.quality = v.toInt();
         else if (k == "--second-start") o.secondStart = v.toInt() != 0;
+        else if (k == "--offline-start") o.offlineStart = v.toInt() != 0;
+        else if (k == "--outage-seconds") o.outageSeconds = v.toInt();
     }
     o.formats = args.contains(QStringLiteral("--formats"));
     return o;
@@ -215,7 +228,15 @@ QPair<int, qint64> Traffic(const vs::test::TestHttpServer& server, size_t from, 
     return {int(got.size() - from), bytes};
 }
 
-int SecondStarts(const Options& o, vs::test::TestHttpServer& server, const QHash<QString, qint64>& bodyBytes)
+// Every route of the server answers 503 while `down`, as a portal that is away.
+void SetPortalDown(vs::test::TestHttpServer& server, const QHash<QString, vs::test::Route>& routes, bool down)
+{
+    for (auto it = routes.begin(); it != routes.end(); ++it)
+        server.setRoute(it.key(), down ? vs::test::Route::withStatus(503) : it.value());
+}
+
+int SecondStarts(const Options& o, vs::test::TestHttpServer& server, const QHash<QString, qint64>& bodyBytes,
+                 const QHash<QString, vs::test::Route>& routes)
 {
     vs::e2e::VirtualDisplay display(QSize(1920, 1080));
     if (!display.isRunning()) {
@@ -230,20 +251,24 @@ int SecondStarts(const Options& o, vs::test::TestHttpServer& server, const QHash
         qint64 card[2] = {0, 0};
         for (int start = 0; start < 2; ++start) {
             const size_t before = server.received().size();
+            const bool offline = o.offlineStart && start == 1;
+            SetPortalDown(server, routes, offline);
             Saver saver(o.saver, display.name(), home.path());
             Run run;
-            if (!saver.start(run) || !saver.waitFor(run, "first-card", 60000)) {
-                std::fprintf(stderr, "run %d, start %d: no first card\n", r + 1, start + 1);
+            if (!saver.start(run) || !saver.waitFor(run, "first-news", 60000)) {
+                std::fprintf(stderr, "run %d, start %d: no first card of news\n", r + 1, start + 1);
                 return 1;
             }
-            card[start] = run.marks["first-card"] - run.startMs;
+            card[start] = run.marks["first-news"] - run.startMs;
             const QPair<int, qint64> traffic = Traffic(server, before, bodyBytes);
             const qint64 refreshAt = run.marks["refresh-start"];
-            std::printf("run %d, %s start: first card %lld ms (refresh starts %lld ms, takes %lld ms, card %lld ms "
-                        "after its start); %d requests, %lld body bytes\n", r + 1, start == 0 ? "first" : "second",
+            saver.waitFor(run, "refresh-end", 60000);
+            std::printf("run %d, %s start: first card of news %lld ms (refresh starts %lld ms, takes %lld ms, card "
+                        "%lld ms after its start); %d requests, %lld body bytes\n", r + 1,
+                        start == 0 ? "first" : offline ? "second (portal down)" : "second",
                         static_cast<long long>(card[start]), static_cast<long long>(refreshAt - run.startMs),
                         static_cast<long long>(run.marks["refresh-end"] - refreshAt),
-                        static_cast<long long>(run.marks["first-card"] - refreshAt), traffic.first,
+                        static_cast<long long>(run.marks["first-news"] - refreshAt), traffic.first,
                         static_cast<long long>(traffic.second));
             std::fflush(stdout);
             // The first run shows news for a while: its writes to the cache are done.
@@ -254,9 +279,51 @@ int SecondStarts(const Options& o, vs::test::TestHttpServer& server, const QHash
         }
         ratios << double(card[0]) / double(qMax<qint64>(1, card[1]));
     }
+    SetPortalDown(server, routes, false);
     std::sort(ratios.begin(), ratios.end());
     std::printf("first card of the second start sooner by, median of %d: %.1fx\n", int(ratios.size()),
                 ratios[ratios.size() / 2]);
+    return 0;
+}
+
+// The portal away at the start and back after a while: when the saver asks
+// for the feed, and how soon after the return news show.
+int Outage(const Options& o, vs::test::TestHttpServer& server, const QHash<QString, vs::test::Route>& routes)
+{
+    vs::e2e::VirtualDisplay display(QSize(1920, 1080));
+    if (!display.isRunning())
+        return 1;
+    QTemporaryDir home;
+    WriteSettings(home, server.url("/feed.xml"));
+    SetPortalDown(server, routes, true);
+    Saver saver(o.saver, display.name(), home.path());
+    Run run;
+    if (!saver.start(run))
+        return 1;
+    QList<qint64> asked;
+    int seen = 0;
+    qint64 backAt = 0;
+    const qint64 giveUp = run.startMs + (o.outageSeconds + 300) * 1000LL;
+    while (!run.marks.contains("first-news") && QDateTime::currentMSecsSinceEpoch() < giveUp) {
+        saver.waitFor(run, "first-news", 100);
+        const int now = server.requestCount("/feed.xml");
+        for (; seen < now; ++seen)
+            asked << QDateTime::currentMSecsSinceEpoch() - run.startMs;
+        if (!backAt && QDateTime::currentMSecsSinceEpoch() - run.startMs >= o.outageSeconds * 1000LL) {
+            SetPortalDown(server, routes, false);
+            backAt = QDateTime::currentMSecsSinceEpoch();
+        }
+    }
+    QString times;
+    for (const qint64 t : asked)
+        times += QStringLiteral(" %1").arg(double(t) / 1000.0, 0, 'f', 1);
+    std::printf("feed asked for at (s after the start):%s\n", qPrintable(times));
+    if (!run.marks.contains("first-news")) {
+        std::printf("portal back at %.1f s: no news within 300 s\n", double(backAt - run.startMs) / 1000.0);
+        return 1;
+    }
+    std::printf("portal back at %.1f s; first card of news %.1f s after it\n", double(backAt - run.startMs) / 1000.0,
+                double(run.marks["first-news"] - backAt) / 1000.0);
     return 0;
 }
 
@@ -356,6 +423,7 @@ int main(int argc, char** argv)
         photos << PhotoJpeg(k + 1, o.quality);
     qint64 bytes = 0;
     QHash<QString, qint64> bodyBytes;
+    QHash<QString, vs::test::Route> routes;
     // As a portal's static files: validators, and fresh for an hour.
     for (int i = 1; i <= o.items; ++i) {
         vs::test::Route r = vs::test::Route::ok(photos[i % photos.size()], "image/jpeg");
@@ -365,6 +433,7 @@ int main(int argc, char** argv)
         bytes += r.body.size();
         bodyBytes.insert(QStringLiteral("/p/%1.jpg").arg(i), r.body.size());
         server.setRoute(QStringLiteral("/p/%1.jpg").arg(i), r);
+        routes.insert(QStringLiteral("/p/%1.jpg").arg(i), r);
     }
     if (o.formats) {
         std::printf("feed: %d items, pictures 1920x1080 JPEG, %.0f kB on average; %d runs of each format\n", o.items,
@@ -376,8 +445,11 @@ int main(int argc, char** argv)
     feed.etag = "\"feed\"";
     bodyBytes.insert("/feed.xml", feed.body.size());
     server.setRoute("/feed.xml", feed);
-    if (o.secondStart)
-        return SecondStarts(o, server, bodyBytes);
+    routes.insert("/feed.xml", feed);
+    if (o.secondStart || o.offlineStart)
+        return SecondStarts(o, server, bodyBytes, routes);
+    if (o.outageSeconds > 0)
+        return Outage(o, server, routes);
     std::printf("feed: %d items, pictures 1920x1080 JPEG, %.0f kB on average; added latency %d ms per request\n",
                 o.items, double(bytes) / o.items / 1024.0, o.latencyMs);
 
@@ -401,6 +473,7 @@ int main(int argc, char** argv)
         }
         const double cpu = vs::e2e::cpuSeconds(saver.pid());
         const qint64 card = run.marks["first-card"] - run.startMs;
+        saver.waitFor(run, "refresh-end", 120000);
         firstCard << card;
         std::printf("run %d: first card %lld ms (refresh starts %lld ms, takes %lld ms); saver CPU by then %.2f s; "
                     "first change %lld ms; %d requests\n", r + 1, (long long)card, (long long)(run.marks["refresh-start"] - run.startMs),

@@ -23,7 +23,8 @@ namespace {
 
 
 // VITRASOL_TRACE=1 prints when the refresh runs and when the first filled
-// card is painted, as wall-clock milliseconds, for the start-up benchmark.
+// card and the first card of news (not the offline item) are painted, as
+// wall-clock milliseconds, for the start-up benchmark.
 bool Tracing()
 {
     static const bool on = qEnvironmentVariableIntValue("VITRASOL_TRACE") == 1;
@@ -40,18 +41,21 @@ void Trace(const char* what)
 // Reports the next paint of a card, once.
 class FirstPaintTrace final : public QObject {
 public:
-    using QObject::QObject;
+    FirstPaintTrace(QObject* parent, const char* mark) : QObject(parent), mark_(mark) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint) {
-            Trace("first-card");
+            Trace(mark_);
             watched->removeEventFilter(this);
             deleteLater();
         }
         return false;
     }
+
+private:
+    const char* mark_;
 };
 
 }  // namespace
@@ -197,7 +201,12 @@ void Scheduler::changeMainCard(int segments)
         firstCardTraced_ = true;
         Trace("first-change");
         if (auto* card = main_.findChild<NewsCard*>())
-            card->installEventFilter(new FirstPaintTrace(card));
+            card->installEventFilter(new FirstPaintTrace(card, "first-card"));
+    }
+    if (Tracing() && !firstNewsTraced_ && refresh_.hasNews()) {
+        firstNewsTraced_ = true;
+        if (auto* card = main_.findChild<NewsCard*>())
+            card->installEventFilter(new FirstPaintTrace(card, "first-news"));
     }
 }
 

@@ -73,6 +73,7 @@ private:
     bool tickFellDue_ = false;
     bool tickAfterRefresh_ = false;
     bool firstCardTraced_ = false;
+    bool firstNewsTraced_ = false;
     int failedRefreshes_ = 0;  // in a row
     int forcedPick_ = 0;       // the main card's next item, when set
 };

@@ -79,6 +79,8 @@ public:
     void cancel();
     // Whether the last cycle's feed download failed.
     bool feedFailed() const { return feedFailed_; }
+    // Whether the stores hold news of a feed, not the offline item alone.
+    bool hasNews() const { return haveNews_; }
 
 signals:
     // The cycle ended: offline, unchanged feed, or the feed taken in.
