@@ -1,6 +1,7 @@
-// Two starts of the whole saver, one user, one cache: the second asks only
-// what the freshness rules leave open, and its first card needs no picture
-// downloaded. What a run downloads for itself still leaves with it.
+// Starts of the whole saver, one user, one cache: the second asks only what
+// the freshness rules leave open, and its first card needs no picture
+// downloaded; kept news show when the portal is away. What a run downloads
+// for itself still leaves with it.
 #include "e2e_fixture.h"
 #include "saver_process.h"
 #include "slideshow_fixture.h"
@@ -38,11 +39,12 @@ protected:
             picture.etag = "\"p" + QByteArray::number(k) + "\"";
             picture.headers.push_back({"Cache-Control", "max-age=3600"});
             server_.setRoute(path, picture);
+            pictures_.append(picture);
             items.append({"Novica " + QByteArray::number(k + 1), server_.url(path).toLatin1()});
         }
-        Route feed = Route::ok(test::FeedBytes(items), "application/rss+xml");
-        feed.etag = "\"feed-1\"";
-        server_.setRoute("/feed.xml", feed);
+        feed_ = Route::ok(test::FeedBytes(items), "application/rss+xml");
+        feed_.etag = "\"feed-1\"";
+        server_.setRoute("/feed.xml", feed_);
         writeSettings({{"PoveziSstreznikom", "99"}, {"ZamenjajNovico", "99"}, {"Link", server_.url("/feed.xml")}});
     }
 
@@ -60,6 +62,31 @@ protected:
         return false;
     }
 
+    // The offline card's red panel fills most of the frame.
+    bool cardShowsOffline()
+    {
+        const QImage shot = grabScreen(display_.name(), home_.path());
+        return !shot.isNull() && pixelsNear(shot, QColor(0xD6, 0x4A, 0x52), 30) >= kPicturePixels;
+    }
+
+    // Every route answers 503, as a portal that is away, or as it was.
+    void setPortalDown(bool down)
+    {
+        for (int k = 0; k < kColours.size(); ++k)
+            server_.setRoute(QStringLiteral("/p/%1.jpg").arg(k), down ? Route::withStatus(503) : pictures_[k]);
+        server_.setRoute("/feed.xml", down ? Route::withStatus(503) : feed_);
+    }
+
+    void runOnceToFillTheCache()
+    {
+        SaverProcess first(VITRASOL_PATH, display_.name(), home_.path());
+        ASSERT_TRUE(first.start({"/s"}));
+        ASSERT_TRUE(waitUntil([&] { return cardShowsAPicture(); }, 20000)) << server_.requests().join(' ').toStdString();
+        ASSERT_TRUE(waitUntil([&] { return cacheFiles().size() == 1 + kColours.size(); }, 10000))
+            << cacheFiles().join(' ').toStdString();
+        endByTerm(first);
+    }
+
     void endByTerm(SaverProcess& saver)
     {
         ASSERT_EQ(::kill(pid_t(saver.process.processId()), SIGTERM), 0);
@@ -68,6 +95,8 @@ protected:
     }
 
     test::TestHttpServer server_;
+    Route feed_;
+    QList<Route> pictures_;
 };
 
 TEST_F(CacheE2eTest, SecondStartAsksOnlyForTheFeedAndShowsKeptPictures)
@@ -102,6 +131,39 @@ TEST_F(CacheE2eTest, SecondStartAsksOnlyForTheFeedAndShowsKeptPictures)
 
     EXPECT_EQ(test::LeftTemporaries(home_.path()), QStringList()) << "the run's own files leave with it";
     EXPECT_EQ(cacheFiles().size(), 1 + kColours.size()) << "the user's cache stays";
+}
+
+// The portal away at the second start: the kept news show with their
+// pictures, and the offline card among them says that they are not current.
+TEST_F(CacheE2eTest, OfflineStartShowsTheKeptNewsAndTheOfflineCard)
+{
+    runOnceToFillTheCache();
+    setPortalDown(true);
+    writeSettings({{"PoveziSstreznikom", "99"}, {"ZamenjajNovico", "10"}, {"Link", server_.url("/feed.xml")}});
+    SaverProcess second(VITRASOL_PATH, display_.name(), home_.path());
+    ASSERT_TRUE(second.start({"/s"}));
+    ASSERT_TRUE(waitUntil([&] { return cardShowsOffline(); }, 20000)) << server_.requests().join(' ').toStdString();
+    // The kept news are still there: a change 11 s later shows one of them
+    // (or the offline card again, one chance in five: the next one then).
+    ASSERT_TRUE(waitUntil([&] { return cardShowsAPicture(); }, 5 * 3 * 11000));
+    endByTerm(second);
+    EXPECT_EQ(test::LeftTemporaries(home_.path()), QStringList());
+}
+
+// Started while the portal is away: the offline card; when it comes back,
+// the news follow with the next try, 15 s after the first, not ten minutes
+// later with the usual refresh, and that try is the only one.
+TEST_F(CacheE2eTest, NewsFollowSoonAfterThePortalComesBack)
+{
+    setPortalDown(true);
+    SaverProcess saver(VITRASOL_PATH, display_.name(), home_.path());
+    ASSERT_TRUE(saver.start({"/s"}));
+    ASSERT_TRUE(waitUntil([&] { return cardShowsOffline(); }, 20000));
+    ASSERT_EQ(server_.requestCount("/feed.xml"), 1);
+    setPortalDown(false);
+    ASSERT_TRUE(waitUntil([&] { return cardShowsAPicture(); }, 5 * 15000)) << server_.requests().join(' ').toStdString();
+    EXPECT_EQ(server_.requestCount("/feed.xml"), 2) << server_.requests().join(' ').toStdString();
+    endByTerm(saver);
 }
 
 }  // namespace
