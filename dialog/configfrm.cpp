@@ -280,7 +280,8 @@ void Configfrm::load()
         // A feed of the user's own stays chosen, also one written by hand as a
         // site's bare address; "Kanal" keeps the last channel.
         values_.ChannelIndex = float(index);
-        Text2->setText(TrimSpaces(storedLink));
+        savedOwnFeed_ = TrimSpaces(storedLink);
+        Text2->setText(savedOwnFeed_);
         Option2->setChecked(true);  // runs the option step
     } else if (index != 0) {
         Option1[index]->setChecked(true);  // runs the option step
@@ -327,23 +328,44 @@ bool Configfrm::ownFeedAccepted()
     return false;
 }
 
-// Only a feed that reads as one is kept, under its own address. While its
-// check runs the dialog stays open, and the confirmation waits for it.
-bool Configfrm::ownFeedReadable()
+// The address Potrdi keeps for the feed of one's own, or none when the
+// dialog stays open: for a check under way (the confirmation waits for it),
+// and for an address that gives no feed.
+std::optional<QString> Configfrm::ownFeedToKeep()
 {
+    const QString typed = TrimSpaces(Text2->text());
+    const bool found = check_->state() == FeedCheck::State::Done && check_->result().readable();
+    if (found)
+        return check_->result().address;
+    // What was kept before is kept offline too: the saver reads it again when
+    // the network is back, and a check would only hold the other settings.
+    if (typed == savedOwnFeed_)
+        return typed;
     if (check_->state() == FeedCheck::State::Pending) {
         confirmWaiting_ = true;
         check_->hurry();
-        return false;
+        return std::nullopt;
     }
-    if (check_->state() == FeedCheck::State::Done && check_->result().readable()) {
-        values_.FeedUrl = check_->result().address;
-        return true;
-    }
+    const FeedCheckResult& result = check_->result();
+    if ((result.timedOut || result.problem == FeedProblem::NoConnection) && keepUnchecked(typed, result))
+        return typed;
     // The status line says why.
     Text2->setFocus(Qt::OtherFocusReason);
     Text2->selectAll();
-    return false;
+    return std::nullopt;
+}
+
+bool Configfrm::keepUnchecked(const QString& address, const FeedCheckResult& result)
+{
+    const QString why = result.timedOut ? QStringLiteral("strežnik se ni pravočasno odzval")
+                                        : QStringLiteral("ni povezave s strežnikom");
+    const QString question =
+        QStringLiteral("Vira «%1» zdaj ni mogoče preveriti: %2.\n\n"
+                       "Ga vseeno shranim kot lastni vir? Ohranjevalnik zaslona ga bo bral, "
+                       "ko bo povezava spet na voljo.")
+            .arg(address, why);
+    return QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 void Configfrm::checkChanged()
@@ -372,8 +394,14 @@ void Configfrm::showCheck()
 bool Configfrm::save()
 {
     // A refused address of one's own leaves everything as it was.
-    if (Option2->isChecked() && (!ownFeedAccepted() || !ownFeedReadable()))
-        return false;
+    if (Option2->isChecked()) {
+        if (!ownFeedAccepted())
+            return false;
+        const std::optional<QString> own = ownFeedToKeep();
+        if (!own)
+            return false;
+        values_.FeedUrl = *own;
+    }
     // The boxes show the user's separator, so they are read with it.
     // The two boxes edit the first two settings of the table.
     for (int box = 0; box < 2; ++box) {

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <array>
+#include <optional>
 
 class QButtonGroup;
 class QGroupBox;
@@ -26,8 +27,11 @@ class Screens;
 // Below the channels the user can give a feed of their own ("Option2" and its
 // address box "Text2"): it is kept in "Link" until a channel is picked again.
 // The address is checked as it is typed (FeedCheck), the status line
-// "Label2" under the box says what it holds, and "Potrdi" keeps only a
-// readable feed, under the feed's own address, waiting for a check under way.
+// "Label2" under the box says what it holds. "Potrdi" keeps a feed that
+// reads under the feed's own address, waiting for a check under way; the
+// address saved before as it is, checked or not; and one that cannot be
+// checked for the network's sake when the user says so. An address that
+// certainly gives no feed keeps the dialog open, nothing saved.
 // The check's downloads come through `makeFetcher` (by default the real one).
 class Configfrm : public QDialog {
     Q_OBJECT
@@ -52,7 +56,8 @@ private:
     void moveSelection(int step);
     void describeForScreenReaders();
     bool ownFeedAccepted();
-    bool ownFeedReadable();
+    std::optional<QString> ownFeedToKeep();
+    bool keepUnchecked(const QString& address, const FeedCheckResult& result);
     void checkChanged();
     void showCheck();
 
@@ -72,6 +77,8 @@ private:
     QLineEdit* Text2 = nullptr;
     QLabel* Label2 = nullptr;  // what the check found of Text2's address
     FeedCheck* check_ = nullptr;
+    // The feed of one's own as the store held it when the dialog opened.
+    QString savedOwnFeed_;
     // Potrdi was pressed while the check ran: it takes effect when it ends.
     bool confirmWaiting_ = false;
 };

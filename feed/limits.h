@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/feed_list.h"
+
 #include <QtGlobal>
 
 // Every bound the saver keeps against what a feed, a picture or a network
@@ -27,6 +29,15 @@ inline constexpr qsizetype kMaxJsonShortChars = 4096;
 // article's HTML a dozen deep; the reader keeps every open element, so a
 // feed of nothing but start tags would otherwise hold memory by its size.
 inline constexpr int kMaxItemDepth = 128;
+
+// Feeds of the user's own in "Viri", beside the channel's or "Link"'s. Each
+// is one more feed request at every refresh and one more share of what the
+// saver holds: kMaxPicturesHeld shared by eleven sources still gives each
+// 18 pictures, more cards than one sees of a source between two refreshes.
+// People who follow news on an idle screen follow a handful of sources.
+// The number is the store's (settings/feed_list.h), which reads "Viri" and
+// cannot look up here.
+using vs::kMaxExtraFeeds;
 
 // --- Picture decoding ---
 // A picture is refused before its decode starts when its header claims more

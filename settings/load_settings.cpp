@@ -2,6 +2,7 @@
 
 #include "platform/spaces.h"
 #include "settings/channels.h"
+#include "settings/feed_list.h"
 #include "settings/numbers.h"
 
 #include <QUrl>
@@ -24,6 +25,11 @@ QString ReadFeedUrl(const SettingsStore& store)
     return store.read(kKeyLink, DefaultFeedUrl());
 }
 
+QStringList ReadExtraFeedUrls(const SettingsStore& store, const QString& link)
+{
+    return FeedList(store.read(kKeyFeeds, QString()), link);
+}
+
 bool IsChannelFeed(const QString& address)
 {
     const QString trimmed = TrimSpaces(address);
@@ -39,6 +45,7 @@ void LoadSettings(const SettingsStore& store, SettingsValues& values, QString& t
     tempDir = TempDirFromEnvironment();
     ReadNumberSettings(store, values);
     values.FeedUrl = ReadFeedUrl(store);
+    values.ExtraFeedUrls = ReadExtraFeedUrls(store, values.FeedUrl);
 }
 
 QString TempDirFromEnvironment()

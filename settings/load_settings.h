@@ -12,6 +12,9 @@ inline const QString kKeyMinutes = QStringLiteral("PoveziSstreznikom");
 inline const QString kKeySeconds = QStringLiteral("ZamenjajNovico");
 inline const QString kKeyChannel = QStringLiteral("Kanal");
 inline const QString kKeyLink = QStringLiteral("Link");
+// Further feeds of the user's own, in FeedListText's form; absent or empty
+// for none.
+inline const QString kKeyFeeds = QStringLiteral("Viri");
 
 QString DefaultFeedUrl();
 
@@ -37,12 +40,15 @@ inline const NumberSetting kNumberSettings[] = {
 void ReadNumberSettings(const SettingsStore& store, SettingsValues& values);
 // The link as stored, else the first channel's feed.
 QString ReadFeedUrl(const SettingsStore& store);
+// The further feeds as stored (FeedList), leaving out those that are `link`.
+QStringList ReadExtraFeedUrls(const SettingsStore& store, const QString& link);
 
 // Whether the address, spaces around it aside, is one of the channels' feeds.
 bool IsChannelFeed(const QString& address);
 
-// The screen saver's start: the temporary folder, then the four values. Values
-// are used as read: no bounds, and "Link" neither trimmed nor checked.
+// The screen saver's start: the temporary folder, then the values. Values
+// are used as read: no bounds, and "Link" neither trimmed nor checked; of
+// "Viri" only what FeedList reads as addresses.
 void LoadSettings(const SettingsStore& store, SettingsValues& values, QString& tempDir);
 
 // TEMP, else TMPDIR, else /tmp; always ending in "/".

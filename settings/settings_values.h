@@ -1,15 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace vs {
 
-// The four settings as a program holds them while it runs.
+// The settings as a program holds them while it runs.
 struct SettingsValues {
     float RefreshMinutes = 0;  // minutes between feed downloads
     float ChangeSeconds = 0;   // seconds between item changes
     float ChannelIndex = 0;    // row of the channel table
     QString FeedUrl;           // address of the chosen channel's feed
+    // Further feeds of the user's own ("Viri"), as written; none by default.
+    QStringList ExtraFeedUrls;
 };
 
 // Host of the news portal, fixed when the programs are built.

@@ -1,25 +1,15 @@
 #pragma once
 
+#include "settings/address_forms.h"
+
 #include <QList>
 #include <QString>
 #include <QUrl>
 
 namespace vs {
 
-// What a feed address as a user gives it stands for: the address to fetch,
-// and the one to try next should that find no server at all.
-struct AddressForms {
-    QString first;
-    QString fallback;  // empty: none
-    bool isEmpty() const { return first.isEmpty(); }
-};
-
-// Trimmed of white space; "feed://host/x" and a bare "host/x" (or
-// "host:port/x") are tried over https, then over http when https finds no
-// server (refused, TLS failure, no answer); "feed:https://..." and
-// "feed:http://..." are the address they wrap. Empty when what is left is no
-// http(s) address with a host: "ftp://...", "javascript:...", "mailto:...".
-AddressForms FeedAddressForms(const QString& typed);
+// FeedAddressForms, the forms a user writes an address in, comes with the
+// store, which keeps addresses in them.
 
 // Where sites usually keep their feed, in the order they are tried: "feed/"
 // below the page's own folder when the page is not at the root (a blog in a

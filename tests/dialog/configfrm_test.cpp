@@ -26,6 +26,10 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
+
+// Found by argument lookup for QString, so a failing comparison prints its text.
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace vs {
 namespace {
@@ -183,6 +187,21 @@ protected:
         return message;
     }
 
+    // Every message box the dialog opens from now on is answered with
+    // `button`; messages_ gathers their texts.
+    void answerMessages(QMessageBox::StandardButton button)
+    {
+        answerer_ = std::make_unique<QTimer>();
+        QObject::connect(answerer_.get(), &QTimer::timeout, [this, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            messages_ << box->text();
+            box->button(button)->click();
+        });
+        answerer_->start(10);
+    }
+
     void click(QAbstractButton* b) const { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
     void type(int i, const QString& text) const
     {
@@ -202,6 +221,8 @@ protected:
     std::shared_ptr<Web> web_ = std::make_shared<Web>();
     std::unique_ptr<Configfrm> dialog_;
     std::unique_ptr<QSignalSpy> finished_;
+    std::unique_ptr<QTimer> answerer_;
+    QStringList messages_;
 };
 
 TEST_F(ConfigfrmTest, NothingStoredShowsDefaultsAndPotrdiWritesAllFourInOrder)
@@ -339,23 +360,29 @@ TEST_F(ConfigfrmTest, PotrdiWaitsForTheCheckAndSavesTheFeedASiteLeadsTo)
 }
 
 // A "Link" written by hand or by an older version as a site's bare address
-// opens as the feed of one's own, is checked, and a confirmation keeps the
-// feed it leads to; a channel's address and nothing at all open as channels.
+// opens as the feed of one's own and is checked; a confirmation once the
+// check found the feed keeps the feed it leads to, one before it keeps the
+// address as it was. A channel's address and nothing at all open as channels.
 TEST_F(ConfigfrmTest, AStoredSiteAddressOpensAsTheOwnFeedAndSavesTheFeedItLeadsTo)
 {
     web_->serve("https://www.primer.si", {"<html><head><link rel=\"alternate\" type=\"application/rss+xml\""
                                           " href=\"/novice.xml\"></head><body></body></html>", "text/html"});
     web_->serve("https://www.primer.si/novice.xml", {kFeed});
     for (const char* link : {"www.primer.si", " feed://www.primer.si "}) {
-        SCOPED_TRACE(link);
-        putFile(QByteArray("[Nastavitve]\nKanal=4\nLink=") + link + "\n");
-        openWithStoredLink();
-        EXPECT_TRUE(ownOption()->isChecked());
-        EXPECT_EQ(ownBox()->text(), QString::fromLatin1(link).trimmed());
-        click(command(0));
-        EXPECT_EQ(closedWithin(5000), QDialog::Accepted);
-        EXPECT_EQ(stored("Link"), "https://www.primer.si/novice.xml");
-        EXPECT_EQ(stored("Kanal"), "4");
+        for (const bool checked : {true, false}) {
+            SCOPED_TRACE(std::string(link) + (checked ? ", checked" : ", at once"));
+            putFile(QByteArray("[Nastavitve]\nKanal=4\nLink=") + link + "\n");
+            openWithStoredLink();
+            EXPECT_TRUE(ownOption()->isChecked());
+            EXPECT_EQ(ownBox()->text(), QString::fromLatin1(link).trimmed());
+            if (checked) {
+                EXPECT_TRUE(statusBecomes("Vir: «Novice & dogodki» – 2 novici"));
+            }
+            click(command(0));
+            EXPECT_EQ(closedWith(), QDialog::Accepted);
+            EXPECT_EQ(stored("Link"), checked ? "https://www.primer.si/novice.xml" : QString(link).trimmed());
+            EXPECT_EQ(stored("Kanal"), "4");
+        }
     }
     for (const QByteArray& link : {feed(4).toUtf8(), QByteArray()}) {
         SCOPED_TRACE(link.constData());
@@ -366,20 +393,84 @@ TEST_F(ConfigfrmTest, AStoredSiteAddressOpensAsTheOwnFeedAndSavesTheFeedItLeadsT
     }
 }
 
+// Offline, or with the feed's server silent, the settings still save: the
+// feed of one's own kept before stays without a check and without a question.
+TEST_F(ConfigfrmTest, OfflineTheSavedFeedOfOnesOwnAndChangedNumbersAreSaved)
+{
+    const QString hanging = "https://slow.example/rss";
+    web_->serve(hanging, {kFeed, "application/rss+xml", 200, true});
+    const struct { const char* what; QString link; bool afterCheck; } cases[] = {
+        {"offline, at once", "https://offline.example/rss", false},
+        {"offline, the check said so", "https://offline.example/rss", true},
+        {"a server that never answers", hanging, false},
+    };
+    answerMessages(QMessageBox::No);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        putFile("[Nastavitve]\nKanal=4\nLink=" + c.link.toUtf8() + "\n");
+        openWithStoredLink();
+        if (c.afterCheck) {
+            EXPECT_TRUE(statusBecomes("Ni povezave s strežnikom."));
+        }
+        type(0, "30");
+        type(1, "45");
+        click(command(0));
+        EXPECT_EQ(closedWith(), QDialog::Accepted);
+        EXPECT_EQ(stored("PoveziSstreznikom"), "30");
+        EXPECT_EQ(stored("ZamenjajNovico"), "45");
+        EXPECT_EQ(stored("Kanal"), "4");
+        EXPECT_EQ(stored("Link"), c.link);
+    }
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join('\n').toStdString();
+}
+
+// A new address that cannot be checked for the network's sake is kept only
+// when the user says so; until then nothing is saved.
+TEST_F(ConfigfrmTest, ANewAddressThatCannotBeCheckedAsksWhetherToKeepIt)
+{
+    const QByteArray before = "[Nastavitve]\nKanal=4\n";
+    putFile(before);
+    openWithStoredLink();
+    type(0, "30");
+    typeOwn(" nobody.example/rss ");
+    answerMessages(QMessageBox::No);
+    click(command(0));  // while the check runs: asked once it ends
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages_.isEmpty(); }, 5000));
+    EXPECT_EQ(status()->text(), "Ni povezave s strežnikom.");
+    const QString& question = messages_.first();
+    EXPECT_TRUE(question.contains("«nobody.example/rss»")) << question.toStdString();
+    EXPECT_TRUE(question.contains("ni povezave s strežnikom")) << question.toStdString();
+    EXPECT_TRUE(question.contains("Ga vseeno shranim kot lastni vir?")) << question.toStdString();
+    QTest::qWait(50);
+    EXPECT_EQ(closedWith(), -1);
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(dialog_->focusWidget(), ownBox());
+
+    answerMessages(QMessageBox::Yes);
+    click(command(0));
+    EXPECT_EQ(closedWith(), QDialog::Accepted);
+    EXPECT_EQ(messages_.size(), 2);
+    EXPECT_EQ(stored("Link"), "nobody.example/rss");
+    EXPECT_EQ(stored("PoveziSstreznikom"), "30");
+    EXPECT_EQ(stored("Kanal"), "4");
+}
+
 TEST_F(ConfigfrmTest, StatusLineTellsTheFeedsTitleAndItemsOrWhyItCannotBeRead)
 {
     const QString page = "<html><head><title>Stran</title></head><body>Brez virov</body></html>";
     web_->serve("https://site.example/", {page.toUtf8(), "text/html"});
     web_->serve("https://gone.example/x.xml", {{}, "text/html", 404});
     web_->serve("https://picture.example/p.png", {"\x89PNG\r\n\x1a\n", "image/png"});
-    const struct { QString typed; QString status; } cases[] = {
-        {kOwnFeed, "Vir: «Novice & dogodki» – 2 novici"},
-        {"feed:" + kOwnFeed, "Vir: «Novice & dogodki» – 2 novici"},
-        {"https://site.example/", "Stran ne navaja nobenega vira novic."},
-        {"https://gone.example/x.xml", "Naslova ni mogoče najti."},
-        {"https://picture.example/p.png", "Na tem naslovu ni vira novic."},
-        {"nobody.example", "Ni povezave s strežnikom."},
+    // A certain non-feed stays without a word; only the network's failure asks.
+    const struct { QString typed; QString status; bool asks; } cases[] = {
+        {kOwnFeed, "Vir: «Novice & dogodki» – 2 novici", false},
+        {"feed:" + kOwnFeed, "Vir: «Novice & dogodki» – 2 novici", false},
+        {"https://site.example/", "Stran ne navaja nobenega vira novic.", false},
+        {"https://gone.example/x.xml", "Naslova ni mogoče najti.", false},
+        {"https://picture.example/p.png", "Na tem naslovu ni vira novic.", false},
+        {"nobody.example", "Ni povezave s strežnikom.", true},
     };
+    answerMessages(QMessageBox::No);
     putFile("[Nastavitve]\nKanal=4\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -390,8 +481,10 @@ TEST_F(ConfigfrmTest, StatusLineTellsTheFeedsTitleAndItemsOrWhyItCannotBeRead)
         if (c.status.startsWith("Vir:"))
             continue;
         // Potrdi keeps the dialog open, the reason still shown, nothing saved.
+        messages_.clear();
         click(command(0));
         QTest::qWait(50);
+        EXPECT_EQ(messages_.size(), c.asks ? 1 : 0);
         EXPECT_EQ(closedWith(), -1);
         EXPECT_EQ(status()->text(), c.status);
         EXPECT_EQ(dialog_->focusWidget(), ownBox());
