@@ -77,7 +77,7 @@ void MainFrm::showCurrentItem()
 {
     NewsStore& news = state_.news;
     card_->show();
-    const int t = news.ShownItems() + 1;
+    const int t = news.PagedItems() + 1;
     state_.LastChange = platform_.clock.now();
     card_->clearPicture();
     card_->repaint();

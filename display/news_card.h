@@ -28,6 +28,9 @@ public:
     // The picture of the item titled key (letter case aside), when the card
     // shows that item; filed after the card was filled, it fills the frame now.
     void showPictureOf(const QString& key, const QImage& picture);
+    // Where the item shown files its picture, when that is not its title
+    // (NewsStore::PictureKey of a further feed).
+    void setPictureKey(const QString& key) { pictureKey_ = key.toCaseFolded(); }
     // The article address of the item shown.
     QString link() const;
     // The footer's prompt, shown in the given colour.

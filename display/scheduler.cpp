@@ -223,8 +223,20 @@ void Scheduler::changeSecondaryCard(DualMonFrm& window, int segments)
 void Scheduler::pickItem(int segments)
 {
     const double r3 = random_.next();
+    NewsStore& news = state_.news;
     const int stored = segments - 1;
-    state_.news.CurrentIndex = stored < 1 ? 1.0f : float(1 + std::floor(r3 * stored));
+    news.CurrentIndex = stored < 1 ? 1.0f : float(1 + std::floor(r3 * stored));
+    if (!news.Sources.isEmpty()) {
+        // Several feeds: the next one in turn, and within it the random pick.
+        QList<int> shown;
+        for (const NewsStore::Source& source : news.Sources)
+            shown << source.shown();
+        const int k = NextSource(shown, lastSource_);
+        if (k >= 0) {
+            lastSource_ = k;
+            news.CurrentIndex = float(news.Sources[k].first + 1 + std::floor(r3 * shown[k]));
+        }
+    }
     if (forcedPick_ > 0) {
         state_.news.CurrentIndex = float(forcedPick_);
         forcedPick_ = 0;
@@ -234,6 +246,17 @@ void Scheduler::pickItem(int segments)
 void Scheduler::showFooterPrompt()
 {
     main_.showFooterPrompt(promptText());
+}
+
+int NextSource(const QList<int>& shown, int last)
+{
+    const int n = int(shown.size());
+    for (int step = 1; step <= n; ++step) {
+        const int k = ((last < 0 ? -1 : last) + step) % n;
+        if (shown[k] > 0)
+            return k;
+    }
+    return -1;
 }
 
 qint64 RetryDelaySeconds(int failures)

@@ -76,7 +76,13 @@ private:
     bool firstNewsTraced_ = false;
     int failedRefreshes_ = 0;  // in a row
     int forcedPick_ = 0;       // the main card's next item, when set
+    int lastSource_ = -1;      // of several feeds, the one a card showed last
 };
+
+// Of several feeds, the one the next card takes its item from: the next
+// after `last`, in turn, among those with items to show (shown[k] > 0), so
+// a feed of 3 items is not drowned by one of 100; -1 when none has any.
+int NextSource(const QList<int>& shown, int last);
 
 // How long after the n-th failed feed download in a row (n >= 1) the next
 // one comes, unless the usual refresh comes first: limits::kRetryFirstSeconds,

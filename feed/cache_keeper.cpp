@@ -6,11 +6,7 @@
 
 namespace vs {
 
-CacheKeeper::CacheKeeper(const Clock& clock, QObject* parent) : QObject(parent), clock_(clock)
-{
-    feedWait_.setSingleShot(true);
-    feedWait_.setInterval(int(limits::kCacheReadWaitMs));
-}
+CacheKeeper::CacheKeeper(const Clock& clock, QObject* parent) : QObject(parent), clock_(clock) {}
 
 CacheKeeper::~CacheKeeper() = default;
 
@@ -29,28 +25,36 @@ JobRunner& CacheKeeper::worker()
     return *worker_;
 }
 
-void CacheKeeper::readFeed(const QString& address, std::function<void(std::optional<DiskEntry>)> done)
+quint64 CacheKeeper::readFeed(const QString& address, std::function<void(std::optional<DiskEntry>)> done)
 {
-    const quint64 ask = ++feedAsk_;
+    const quint64 ask = ++lastAsk_;
     auto answer = [this, ask, done](std::optional<DiskEntry> kept) {
-        if (ask != feedAsk_)
+        if (feedWaits_.count(ask) == 0)
             return;
-        dropFeedRead();
+        dropFeedRead(ask);
         done(std::move(kept));
     };
-    feedWait_.disconnect(this);
-    connect(&feedWait_, &QTimer::timeout, this, [answer] { answer(std::nullopt); });
-    feedWait_.start();
+    auto wait = std::make_unique<QTimer>();
+    wait->setSingleShot(true);
+    connect(wait.get(), &QTimer::timeout, this, [answer] { answer(std::nullopt); });
+    wait->start(int(limits::kCacheReadWaitMs));
+    feedWaits_.emplace(ask, std::move(wait));
     const std::shared_ptr<DiskCache> disk = disk_;
     const QString key = DiskCache::FeedKey(address);
     const qint64 now = clock_.wallSeconds();
     worker().run<std::optional<DiskEntry>>([disk, key, now] { return disk->read(key, now); }, answer);
+    return ask;
 }
 
-void CacheKeeper::dropFeedRead()
+// The timer may be the one whose timeout runs now: it goes when that returns.
+void CacheKeeper::dropFeedRead(quint64 ask)
 {
-    ++feedAsk_;
-    feedWait_.stop();
+    const auto it = feedWaits_.find(ask);
+    if (it == feedWaits_.end())
+        return;
+    it->second->stop();
+    it->second.release()->deleteLater();
+    feedWaits_.erase(it);
 }
 
 void CacheKeeper::keepFeed(const QString& address, const FetchResult& result, const QByteArray& bytes,

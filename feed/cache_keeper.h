@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -34,9 +35,9 @@ public:
 
     // The kept feed of `address`, or nothing when there is none or the disk
     // is slower than limits::kCacheReadWaitMs: `done` runs once, either way,
-    // unless the ask is dropped first.
-    void readFeed(const QString& address, std::function<void(std::optional<DiskEntry>)> done);
-    void dropFeedRead();
+    // unless the ask is dropped first. Several feeds may ask at once.
+    quint64 readFeed(const QString& address, std::function<void(std::optional<DiskEntry>)> done);
+    void dropFeedRead(quint64 ask);
     // Only a feed that can be asked about again is worth keeping; `source`
     // is where its bytes came from.
     void keepFeed(const QString& address, const FetchResult& result, const QByteArray& bytes, const QString& source);
@@ -61,8 +62,10 @@ private:
     std::shared_ptr<DiskCache> disk_;
     std::unique_ptr<JobRunner> worker_;
     int keeping_ = 0;
-    quint64 feedAsk_ = 0;  // the kept feed's read or its wait, whichever comes first
-    QTimer feedWait_;
+    quint64 lastAsk_ = 0;
+    // The asks of kept feeds still open, each with its wait: the read or the
+    // wait's end, whichever comes first, answers it.
+    std::map<quint64, std::unique_ptr<QTimer>> feedWaits_;
 };
 
 }  // namespace vs

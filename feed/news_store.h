@@ -21,6 +21,8 @@ public:
     bool contains(const QString& key) const;
     void clear();
     int count() const;
+    // Lets go of the pictures whose key `source` names (NewsStore::PictureKey).
+    void removeSource(int source);
 
 private:
     QHash<QString, QImage> byKey_;
@@ -54,10 +56,46 @@ struct NewsStore {
     int ItemsReady = 0;
     // T - 1, the items the slideshow picks and pages among: those of
     // FeedText (-1 for none at all), or while a feed is taken in the ones
-    // ready so far.
-    int ShownItems() const { return TakingIn ? ItemsReady : FeedSegments() - 1; }
+    // ready so far; with several feeds, those of every one.
+    int ShownItems() const;
+    // What the arrow keys page through: T - 1 of one feed; with several, every
+    // item stored (a picture still on its way fills the card when it comes).
+    int PagedItems() const { return Sources.isEmpty() ? ShownItems() : int(Items.size()); }
+
+    // Several feeds at once: where each one's items lie in Items, in the
+    // order of the settings (the channel's or Link's first), and the offline
+    // item, when there is one, as a source of its own after them. Empty for
+    // one feed, whose part is the stores above themselves.
+    struct Source {
+        int first = 0;  // its first item, 0-based in Items
+        int count = 0;  // its items there
+        int ready = 0;  // of those, the first ones whole (while taken in)
+        bool takingIn = false;
+        bool offline = false;
+        QString feedText;  // the text last taken in
+        int shown() const { return takingIn ? ready : count; }
+    };
+    QList<Source> Sources;
+
+    // One feed's part of the stores; source 0 of one feed is FeedText, Items
+    // and Pictures themselves. A take-in empties the feed's items and
+    // pictures and sets its text; its items are then stored, and become
+    // whole, one by one, the first first.
+    void BeginTakeIn(int source, const QString& text, int segments);
+    void StoreFor(int source, PreparedItem&& item);
+    bool AddPictureFor(int source, const QString& title, const QImage& picture);
+    int MarkReady(int source);  // gives how many of its items are whole
+    void EndTakeIn(int source);
+    const QString& TextOf(int source) const;
+    // Where an item's picture is filed: its trimmed title, marked with the
+    // number of any source but the first, so that two feeds' equal titles
+    // keep pictures of their own.
+    static QString PictureKey(int source, const QString& title);
+    // The source of the item at that position; 0 with one feed or none there.
+    int SourceAt(double position) const;
 
 private:
+    void removeItems(int source);
     mutable QString countedText_;  // shares FeedText while the count holds
     mutable int segments_ = 0;
 };

@@ -18,9 +18,11 @@ PictureRequests::PictureRequests(const Clock& clock, Random& random, CacheKeeper
 
 PictureRequests::~PictureRequests() = default;
 
-void PictureRequests::setJobs(JobRunner* jobs, std::shared_ptr<FetcherPool> fetchers, const QString& tempDir)
+void PictureRequests::setJobs(JobRunner* jobs, const JobRunner::Group& group, std::shared_ptr<FetcherPool> fetchers,
+                              const QString& tempDir)
 {
     jobs_ = jobs;
+    group_ = group;
     fetchers_ = std::move(fetchers);
     tempDir_ = tempDir;
 }
@@ -99,7 +101,7 @@ void PictureRequests::request(const QString& address, int segment, Arrived arriv
     inFlight_.insert(address, {{std::move(arrived)}, std::move(kept), segment});
     jobs_->run<PictureAnswer>(
         [fetchers = fetchers_, ask] { return FetchPicture(FetcherPool::LeaseFrom(fetchers).fetcher(), ask); },
-        [this, address](PictureAnswer&& answered) { answer(address, answered); });
+        [this, address](PictureAnswer&& answered) { answer(address, answered); }, group_);
 }
 
 void PictureRequests::answer(const QString& address, const PictureAnswer& answer)
@@ -163,7 +165,7 @@ void PictureRequests::deadlinePassed()
 {
     pastDeadline_ = true;  // the items still to come get no new downloads
     if (jobs_)
-        jobs_->cancelAll();
+        jobs_->cancel(group_);
     const QHash<QString, Request> cut = std::exchange(inFlight_, {});
     for (auto it = cut.begin(); it != cut.end(); ++it) {
         const KeptPicture& kept = it->kept;

@@ -3,6 +3,7 @@
 #include "feed/fetch/picture_cache.h"
 #include "feed/fetch/picture_fetch.h"
 #include "feed/refresh_limits.h"
+#include "platform/job_runner.h"
 
 #include <QHash>
 #include <QImage>
@@ -18,7 +19,6 @@ namespace vs {
 class CacheKeeper;
 class Clock;
 class FetcherPool;
-class JobRunner;
 class Random;
 
 // The item pictures of a take-in, on the window's thread: which are known at
@@ -38,8 +38,10 @@ public:
     PictureRequests(const Clock& clock, Random& random, CacheKeeper& keeper);
     ~PictureRequests();
 
-    // Where the jobs run, and the temporary folder their files go to.
-    void setJobs(JobRunner* jobs, std::shared_ptr<FetcherPool> fetchers, const QString& tempDir);
+    // Where the jobs run (in the group of the feed they belong to), and the
+    // temporary folder their files go to.
+    void setJobs(JobRunner* jobs, const JobRunner::Group& group, std::shared_ptr<FetcherPool> fetchers,
+                 const QString& tempDir);
     // Off: nothing is kept from one refresh to the next.
     void setKeepBetweenRefreshes(bool on);
 
@@ -80,6 +82,7 @@ private:
     Random& random_;
     CacheKeeper& keeper_;
     JobRunner* jobs_ = nullptr;
+    JobRunner::Group group_;
     std::shared_ptr<FetcherPool> fetchers_;
     QString tempDir_;
     bool keepBetweenRefreshes_ = true;

@@ -14,7 +14,21 @@ struct RefreshLimits {
     int maxPictureDownloads = limits::kMaxPictureDownloadsPerRefresh;
     int maxPicturesHeld = limits::kMaxPicturesHeld;
     qint64 maxPictureBytes = limits::kMaxPictureBytes;
+    int maxItems = limits::kMaxItems;
     DiskCacheLimits cache;
+
+    // One feed's share where `feeds` are read at once: the items and the
+    // pictures the saver holds, and the downloads of a refresh, equally.
+    RefreshLimits shareOf(int feeds) const
+    {
+        RefreshLimits share = *this;
+        const int n = qMax(1, feeds);
+        share.maxPictureDownloads = qMax(1, maxPictureDownloads / n);
+        share.maxPicturesHeld = qMax(1, maxPicturesHeld / n);
+        share.maxPictureBytes = qMax<qint64>(1, maxPictureBytes / n);
+        share.maxItems = qMax(1, maxItems / n);
+        return share;
+    }
 };
 
 }  // namespace vs

@@ -15,8 +15,8 @@ constexpr qint64 kPassSliceMs = 5;
 
 }  // namespace
 
-TakeIn::TakeIn(NewsStore& news, RefreshView& view, PictureRequests& pictures, QObject* parent)
-    : QObject(parent), news_(news), view_(view), pictures_(pictures)
+TakeIn::TakeIn(NewsStore& news, int source, RefreshView& view, PictureRequests& pictures, QObject* parent)
+    : QObject(parent), news_(news), source_(source), view_(view), pictures_(pictures)
 {
     passTimer_.setSingleShot(true);
     passTimer_.setInterval(0);
@@ -27,14 +27,10 @@ TakeIn::~TakeIn() = default;
 
 void TakeIn::begin(const QString& text, int segments, const QString& label, int workers)
 {
-    news_.EmptyItems();
-    news_.EmptyPictures();
+    news_.BeginTakeIn(source_, text, segments);
     view_.setFeedLabel(label);
     // The card on show stays until the first new item takes its place: the
     // screen never goes blank for a feed that changed.
-    news_.SetFeedText(text, segments);
-    news_.TakingIn = true;
-    news_.ItemsReady = 0;
     running_ = true;
     workers_ = workers;
     total_ = segments;
@@ -65,7 +61,7 @@ void TakeIn::cancel()
 {
     passTimer_.stop();
     if (running_)
-        news_.TakingIn = false;
+        news_.EndTakeIn(source_);
     running_ = false;
     pending_.clear();
     ready_.clear();
@@ -101,7 +97,7 @@ void TakeIn::storeItem()
     pending->segment = nextSegment_++;
     pending->title = std::move(item.key);
     const QString address = std::move(item.pictureAddress);
-    news_.StoreRead(std::move(item));
+    news_.StoreFor(source_, std::move(item));
     Pending* target = pending.get();
     pending_.push_back(std::move(pending));
     // The entry outlives every call of `arrived`: a cancel drops the requests first.
@@ -126,10 +122,10 @@ void TakeIn::fileReady()
 void TakeIn::fileFront()
 {
     const Pending& done = *pending_.front();
-    if (!done.picture.isNull() && news_.Pictures.add(done.title, done.picture))
-        emit pictureFiled(done.title, done.picture);
+    if (!done.picture.isNull() && news_.AddPictureFor(source_, done.title, done.picture))
+        emit pictureFiled(NewsStore::PictureKey(news_.Sources.isEmpty() ? 0 : source_, done.title), done.picture);
     pending_.pop_front();
-    if (++news_.ItemsReady == 1)
+    if (news_.MarkReady(source_) == 1)
         emit firstItemReady();
 }
 
@@ -152,7 +148,7 @@ void TakeIn::fileArrived()
     fileReady();
     if (readingEnded_ && ready_.empty() && pending_.empty()) {
         running_ = false;
-        news_.TakingIn = false;
+        news_.EndTakeIn(source_);
         view_.hideLoadingPanel();
         emit ended();
         return;

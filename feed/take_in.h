@@ -27,7 +27,8 @@ struct NewsStore;
 class TakeIn : public QObject {
     Q_OBJECT
 public:
-    TakeIn(NewsStore& news, RefreshView& view, PictureRequests& pictures, QObject* parent = nullptr);
+    // Files into the part of the stores of feed `source` (NewsStore::Sources).
+    TakeIn(NewsStore& news, int source, RefreshView& view, PictureRequests& pictures, QObject* parent = nullptr);
     ~TakeIn() override;
 
     // Empties the stores for the feed `text` of `segments` segments (the
@@ -72,6 +73,7 @@ private:
     void fileArrived();
 
     NewsStore& news_;
+    const int source_;
     RefreshView& view_;
     PictureRequests& pictures_;
     bool running_ = false;

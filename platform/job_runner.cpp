@@ -29,12 +29,19 @@ void CancelEveryJob() noexcept { g_cancelEvery.store(true); }
 CancelFlagScope::CancelFlagScope(const std::atomic<bool>* flag) : previous_(t_cancel) { t_cancel = flag; }
 CancelFlagScope::~CancelFlagScope() { t_cancel = previous_; }
 
+// Owner's thread only, as the runner's own generation.
+struct JobRunner::Group::State {
+    quint64 generation = 0;
+};
+
 struct JobRunner::Shared {
     struct Job {
         Work work;
         ReportingWork reporting;  // instead of work
         Done done;
         quint64 generation;
+        std::shared_ptr<Group::State> group;
+        quint64 groupGeneration;
         std::shared_ptr<std::atomic<bool>> cancelled;
     };
 
@@ -42,7 +49,8 @@ struct JobRunner::Shared {
     std::condition_variable wake;
     std::condition_variable idle;
     std::deque<Job> queue;
-    std::vector<std::shared_ptr<std::atomic<bool>>> running;
+    // The group and the cancel flag of each job that runs.
+    std::vector<std::pair<std::shared_ptr<Group::State>, std::shared_ptr<std::atomic<bool>>>> running;
     JobRunner* owner = nullptr;  // null once the owner is gone: nothing is reported
     bool stopping = false;
     bool abandoned = false;
@@ -77,24 +85,41 @@ JobRunner::~JobRunner()
         allDone ? t.join() : t.detach();
 }
 
-void JobRunner::submit(Work work, Done done)
+JobRunner::Group JobRunner::newGroup() { return Group(std::make_shared<Group::State>()); }
+
+void JobRunner::enqueue(Work work, ReportingWork reporting, Done done, const Group& group)
 {
+    std::shared_ptr<Group::State> state = group.state_ ? group.state_ : std::make_shared<Group::State>();
+    const quint64 groupGeneration = state->generation;
     {
         const std::lock_guard lock(shared_->mutex);
-        shared_->queue.push_back({std::move(work), {}, std::move(done), generation_,
-                                  std::make_shared<std::atomic<bool>>(false)});
+        shared_->queue.push_back({std::move(work), std::move(reporting), std::move(done), generation_, std::move(state),
+                                  groupGeneration, std::make_shared<std::atomic<bool>>(false)});
     }
     shared_->wake.notify_one();
 }
 
-void JobRunner::submitReporting(ReportingWork work, Done done)
+void JobRunner::submit(Work work, Done done, const Group& group)
 {
-    {
-        const std::lock_guard lock(shared_->mutex);
-        shared_->queue.push_back({{}, std::move(work), std::move(done), generation_,
-                                  std::make_shared<std::atomic<bool>>(false)});
+    enqueue(std::move(work), {}, std::move(done), group);
+}
+
+void JobRunner::submitReporting(ReportingWork work, Done done, const Group& group)
+{
+    enqueue({}, std::move(work), std::move(done), group);
+}
+
+void JobRunner::cancel(const Group& group)
+{
+    if (!group.state_)
+        return;
+    ++group.state_->generation;
+    const std::lock_guard lock(shared_->mutex);
+    std::erase_if(shared_->queue, [&group](const Shared::Job& job) { return job.group == group.state_; });
+    for (const auto& [state, flag] : shared_->running) {
+        if (state == group.state_)
+            flag->store(true);
     }
-    shared_->wake.notify_one();
 }
 
 void JobRunner::cancelAll()
@@ -102,19 +127,20 @@ void JobRunner::cancelAll()
     ++generation_;
     const std::lock_guard lock(shared_->mutex);
     shared_->queue.clear();
-    for (const auto& flag : shared_->running)
-        flag->store(true);
+    for (const auto& running : shared_->running)
+        running.second->store(true);
 }
 
 // Called under the lock, so the owner cannot go between the check and the
 // post; a call still queued when it goes is dropped with it.
-void JobRunner::post(Shared& shared, quint64 generation, Done done)
+void JobRunner::post(Shared& shared, quint64 generation, std::shared_ptr<Group::State> group, quint64 groupGeneration,
+                     Done done)
 {
     if (JobRunner* owner = shared.owner) {
         QMetaObject::invokeMethod(
             owner,
-            [owner, generation, done = std::move(done)] {
-                if (generation == owner->generation_ && done)
+            [owner, generation, group = std::move(group), groupGeneration, done = std::move(done)] {
+                if (generation == owner->generation_ && groupGeneration == group->generation && done)
                     done();
             },
             Qt::QueuedConnection);
@@ -134,15 +160,15 @@ void JobRunner::serve(std::shared_ptr<Shared> shared)
                 break;
             job = std::move(shared->queue.front());
             shared->queue.pop_front();
-            shared->running.push_back(job.cancelled);
+            shared->running.emplace_back(job.group, job.cancelled);
         }
         {
             const CancelFlagScope cancel(job.cancelled.get());
             if (job.reporting) {
                 Shared& s = *shared;
-                const Report report = [&s, generation = job.generation](Done part) {
+                const Report report = [&s, &job](Done part) {
                     const std::lock_guard lock(s.mutex);
-                    post(s, generation, std::move(part));
+                    post(s, job.generation, job.group, job.groupGeneration, std::move(part));
                 };
                 job.reporting(report);
             } else {
@@ -154,8 +180,8 @@ void JobRunner::serve(std::shared_ptr<Shared> shared)
         job.work = nullptr;
         job.reporting = nullptr;
         const std::lock_guard lock(shared->mutex);
-        shared->running.erase(std::find(shared->running.begin(), shared->running.end(), job.cancelled));
-        post(*shared, job.generation, std::move(job.done));
+        std::erase_if(shared->running, [&job](const auto& running) { return running.second == job.cancelled; });
+        post(*shared, job.generation, job.group, job.groupGeneration, std::move(job.done));
     }
     const std::lock_guard lock(shared->mutex);
     if (shared->abandoned)

@@ -33,6 +33,19 @@ public:
     // them behind.
     static constexpr int kWorkerGraceMs = 1000;
 
+    // Jobs of one kind that are cut short together, however many kinds
+    // share the workers: a group is cancelled without touching the others.
+    class Group {
+    public:
+        Group() = default;
+
+    private:
+        friend class JobRunner;
+        struct State;
+        explicit Group(std::shared_ptr<State> state) : state_(std::move(state)) {}
+        std::shared_ptr<State> state_;
+    };
+
     explicit JobRunner(int workers = 1, QObject* parent = nullptr);
     // Cancels every job and waits for the workers, at most kWorkerGraceMs: a
     // transfer is cut short at once, but a decode may not be. A worker still
@@ -44,20 +57,25 @@ public:
 
     // `work` returns the job's result, which `done` takes on the owner's thread.
     template <typename Result>
-    void run(std::function<Result()> work, std::function<void(Result&&)> done)
+    void run(std::function<Result()> work, std::function<void(Result&&)> done, const Group& group = {})
     {
         auto result = std::make_shared<std::optional<Result>>();
-        submit([result, work = std::move(work)] { result->emplace(work()); },
-               [result, done = std::move(done)] {
-                   if (*result)
-                       done(std::move(**result));
-               });
+        submit(
+            [result, work = std::move(work)] { result->emplace(work()); },
+            [result, done = std::move(done)] {
+                if (*result)
+                    done(std::move(**result));
+            },
+            group);
     }
-    void submit(Work work, Done done);
-    void submitReporting(ReportingWork work, Done done);
-    // Waiting jobs are dropped and running ones told to stop (CancelRequested
-    // turns true on their thread); no Done of a job submitted before the call
-    // runs after it.
+    void submit(Work work, Done done, const Group& group = {});
+    void submitReporting(ReportingWork work, Done done, const Group& group = {});
+    Group newGroup();
+    // The group's waiting jobs are dropped and its running ones told to stop
+    // (CancelRequested turns true on their thread); no Done of a job of it
+    // submitted before the call runs after it.
+    void cancel(const Group& group);
+    // The same for every job.
     void cancelAll();
     int workerCount() const { return int(threads_.size()); }
 
@@ -70,7 +88,9 @@ private:
     struct Shared;  // all a worker touches, so an abandoned one outlives this object safely
 
     static void serve(std::shared_ptr<Shared> shared);
-    static void post(Shared& shared, quint64 generation, Done done);
+    static void post(Shared& shared, quint64 generation, std::shared_ptr<Group::State> group, quint64 groupGeneration,
+                     Done done);
+    void enqueue(Work work, ReportingWork reporting, Done done, const Group& group);
 
     std::shared_ptr<Shared> shared_;
     std::vector<std::thread> threads_;

@@ -122,14 +122,14 @@ QString withoutEmptyItems(const QString& marked, Cancelled cancelled)
 
 }  // namespace
 
-QString FeedTextOf(const QByteArray& bytes, const QByteArray& contentType, Cancelled cancelled)
+QString FeedTextOf(const QByteArray& bytes, const QByteArray& contentType, Cancelled cancelled, int maxItems)
 {
     if (const std::optional<QString> json = JsonFeedText(bytes, contentType))
-        return withoutEmptyItems(*json, cancelled);
+        return withoutEmptyItems(maxItems < limits::kMaxItems ? MarkItems(*json, maxItems) : *json, cancelled);
     QString text = DecodeFeed(bytes, contentType);
     // The portal writes &nbsp;, which XML does not know, for a plain space.
     text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
-    return withoutEmptyItems(MarkItems(text, limits::kMaxItems), cancelled);
+    return withoutEmptyItems(MarkItems(text, qMin(maxItems, limits::kMaxItems)), cancelled);
 }
 
 PreparedItem PrepareItem(QStringView segment, const FeedContext& context, Cancelled cancelled)
@@ -165,7 +165,7 @@ bool ReadFeed(FeedToRead in, const std::function<void(const QString&, int)>& beg
               const std::function<void(std::vector<PreparedItem>&&)>& items, Cancelled cancelled)
 {
     const bool given = !in.text.isNull();
-    const QString text = given ? in.text : FeedTextOf(in.bytes, in.contentType, cancelled);
+    const QString text = given ? in.text : FeedTextOf(in.bytes, in.contentType, cancelled, in.maxItems);
     in.bytes = QByteArray();  // the text holds it all now
     if ((cancelled && cancelled()) || (!given && in.compareWithLast && text == in.lastText))
         return false;

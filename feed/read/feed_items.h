@@ -1,5 +1,6 @@
 #pragma once
 
+#include "feed/limits.h"
 #include "feed/read/item_xml.h"
 #include "feed/read/news_record.h"
 
@@ -21,7 +22,8 @@ namespace vs {
 // mark and all, so what the slideshow counts at "<item>" is what is stored.
 // Linear in the bytes. When `cancelled` says so, the items not yet looked
 // at are kept as they are: the text is not wanted any more.
-QString FeedTextOf(const QByteArray& bytes, const QByteArray& contentType = {}, Cancelled cancelled = nullptr);
+QString FeedTextOf(const QByteArray& bytes, const QByteArray& contentType = {}, Cancelled cancelled = nullptr,
+                   int maxItems = limits::kMaxItems);
 
 // One item read, as the window files it.
 struct PreparedItem {
@@ -57,6 +59,7 @@ struct FeedToRead {
     bool compareWithLast = true;
     QUrl address;             // the feed's own, what its relative addresses resolve against
     PictureFrame frame;
+    int maxItems = limits::kMaxItems;  // its share of what the saver holds
 };
 
 // A worker's job: the text (FeedTextOf, unless it is given) and, unless it

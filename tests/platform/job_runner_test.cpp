@@ -136,5 +136,46 @@ TEST(JobRunner, AResultComesBackOnTheOwnersThreadAndNoneAfterACancel)
     EXPECT_EQ(results, std::vector<int>{42});
 }
 
+// Kinds of jobs share the workers and are cut short apart: a group's cancel
+// stops its running job and drops its waiting ones, and the other group's
+// jobs go on and report.
+TEST(JobRunner, ACancelledGroupLeavesTheOthersJobsAlone)
+{
+    JobRunner jobs(2);
+    const JobRunner::Group a = jobs.newGroup(), b = jobs.newGroup();
+    std::vector<int> results;
+    auto aStarted = std::make_shared<std::atomic<bool>>(false);
+    auto aStopped = std::make_shared<std::atomic<bool>>(false);
+    jobs.run<int>(
+        [aStarted, aStopped] {
+            *aStarted = true;
+            while (!CancelRequested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            *aStopped = true;
+            return 1;
+        },
+        [&](int&& r) { results.push_back(r); }, a);
+    ASSERT_TRUE(test::RunEventsUntil([&] { return aStarted->load(); }, 5000));
+    auto bGo = std::make_shared<std::atomic<bool>>(false);
+    jobs.run<int>(
+        [bGo] {
+            while (!bGo->load() && !CancelRequested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return CancelRequested() ? -2 : 2;
+        },
+        [&](int&& r) { results.push_back(r); }, b);
+    jobs.run<int>([] { return 3; }, [&](int&& r) { results.push_back(r); }, a);  // waits: both workers busy
+    jobs.cancel(a);
+    ASSERT_TRUE(test::RunEventsUntil([&] { return aStopped->load(); }, 5000));
+    bGo->store(true);
+    ASSERT_TRUE(test::RunEventsUntil([&] { return !results.empty(); }, 5000));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(results, std::vector<int>{2});
+    jobs.run<int>([] { return 4; }, [&](int&& r) { results.push_back(r); }, a);
+    ASSERT_TRUE(test::RunEventsUntil([&] { return results.size() == 2; }, 5000));
+    EXPECT_EQ(results, (std::vector<int>{2, 4})) << "a group goes on after its cancel";
+}
+
 }  // namespace
 }  // namespace vs
