@@ -260,9 +260,9 @@ int SecondStarts(const Options& o, vs::test::TestHttpServer& server, const QHash
                 return 1;
             }
             card[start] = run.marks["first-news"] - run.startMs;
+            saver.waitFor(run, "refresh-end", 60000);
             const QPair<int, qint64> traffic = Traffic(server, before, bodyBytes);
             const qint64 refreshAt = run.marks["refresh-start"];
-            saver.waitFor(run, "refresh-end", 60000);
             std::printf("run %d, %s start: first card of news %lld ms (refresh starts %lld ms, takes %lld ms, card "
                         "%lld ms after its start); %d requests, %lld body bytes\n", r + 1,
                         start == 0 ? "first" : offline ? "second (portal down)" : "second",
