@@ -33,20 +33,28 @@ void PictureRequests::setKeepBetweenRefreshes(bool on)
     cache_.clear();
 }
 
-void PictureRequests::begin(const RefreshLimits& limits, qreal ratio, bool network)
+void PictureRequests::setBudget(PictureBudget* budget, int feed)
+{
+    budget_ = budget ? budget : &ownBudget_;
+    feed_ = budget ? feed : 0;
+}
+
+void PictureRequests::begin(const RefreshLimits& limits, qreal ratio, bool network, int items)
 {
     limits_ = limits;
     network_ = network;
     inFlight_.clear();
-    held_ = 0;
     downloads_ = 0;
     pastDeadline_ = false;
     leftForLater_ = false;
     // Decoded at the frame's size times the ratio, four bytes a pixel at most.
     ratio_ = ratio;
-    const QSize decoded = (QSizeF(kShownPictureSize) * ratio_).toSize();
-    const qint64 bytesEach = qMax<qint64>(1, qint64(decoded.width()) * decoded.height() * 4);
-    maxHeld_ = int(qMin<qint64>(limits_.maxPicturesHeld, limits_.maxPictureBytes / bytesEach));
+    if (budget_ == &ownBudget_) {
+        ownBudget_.reset(limits_.picturesHeld((QSizeF(kShownPictureSize) * ratio_).toSize()), 1);
+        ownBudget_.refreshStarts();
+    }
+    budget_->begin(feed_);
+    budget_->setItems(feed_, items);
     cache_.beginRefresh();
 }
 
@@ -60,8 +68,15 @@ std::optional<QImage> PictureRequests::find(const QString& address, int segment,
         request->waiting.push_back(std::move(arrived));
         return std::nullopt;
     }
-    if (held_ >= maxHeld_)
+    switch (budget_->mayTake(feed_)) {
+    case PictureBudget::Answer::NoRoom:
         return QImage();  // past the memory budget: the empty frame
+    case PictureBudget::Answer::SetAside:
+        leftForLater_ = true;  // the room other feeds may not need: asked again next time
+        return QImage();
+    case PictureBudget::Answer::Yes:
+        break;
+    }
     // Not held: perhaps kept on the disk, found out by the same job that
     // would download it, and counted as a download until it is known.
     std::optional<KeptPicture> kept = cache_.takePrevious(address);
@@ -69,11 +84,11 @@ std::optional<QImage> PictureRequests::find(const QString& address, int segment,
         leftForLater_ = true;
         return QImage();
     }
-    ++held_;
+    budget_->take(feed_);
     // Together the last feed's pictures and this one's stay within the
     // budget: the last feed's go from its end, where the items its
     // successor dropped were.
-    cache_.trimPrevious(maxHeld_ - held_);
+    cache_.trimPrevious(budget_->mayStillTake(feed_));
     // Fresh by its Cache-Control, or no time left to ask: shown as it is.
     if (kept && (clock_.monotonicMs() < kept->freshUntilMs || pastDeadline_)) {
         cache_.keep(address, *kept, segment);
@@ -141,7 +156,7 @@ void PictureRequests::answer(const QString& address, const PictureAnswer& answer
     }
     // A failed or non-picture download is not kept: the next refresh tries again.
     if (kept.picture.isNull())
-        --held_;
+        budget_->giveBack(feed_);
     else if (keepBetweenRefreshes_ && !noStore)
         cache_.keep(address, kept, request.position);
     for (const Arrived& arrived : request.waiting)
@@ -170,7 +185,7 @@ void PictureRequests::deadlinePassed()
     for (auto it = cut.begin(); it != cut.end(); ++it) {
         const KeptPicture& kept = it->kept;
         if (kept.picture.isNull()) {
-            --held_;
+            budget_->giveBack(feed_);
             leftForLater_ = true;
         } else if (keepBetweenRefreshes_) {
             cache_.keep(it.key(), kept, it->position);
@@ -182,7 +197,13 @@ void PictureRequests::deadlinePassed()
         answered_();
 }
 
-void PictureRequests::end() { cache_.endRefresh(); }
+void PictureRequests::end()
+{
+    cache_.endRefresh();
+    budget_->end(feed_);
+}
+
+void PictureRequests::refreshEnded() { budget_->end(feed_); }
 
 void PictureRequests::cancel()
 {

@@ -2,6 +2,7 @@
 
 #include "feed/fetch/picture_cache.h"
 #include "feed/fetch/picture_fetch.h"
+#include "feed/picture_budget.h"
 #include "feed/refresh_limits.h"
 #include "platform/job_runner.h"
 
@@ -45,10 +46,13 @@ public:
     // Off: nothing is kept from one refresh to the next.
     void setKeepBetweenRefreshes(bool on);
 
-    // A take-in begins, its pictures decoded at the frame's size times
-    // `ratio`. Without the network, only what the cache between runs keeps
-    // is shown, fresh or not; the others are left for later.
-    void begin(const RefreshLimits& limits, qreal ratio, bool network = true);
+    // The pictures held at once, shared with the other feeds of the refresh,
+    // this one's part `feed` of it. Without one, the refresh's limits alone.
+    void setBudget(PictureBudget* budget, int feed);
+    // A take-in begins, of `items` items, their pictures decoded at the
+    // frame's size times `ratio`. Without the network, only what the cache
+    // between runs keeps is shown, fresh or not; the others are left for later.
+    void begin(const RefreshLimits& limits, qreal ratio, bool network = true, int items = 0);
     // The picture of the item at `segment`: known at once, or nothing, and
     // `arrived` gets it (unless the take-in is cut short first); `answered`
     // runs once after each answer's arrivals.
@@ -59,6 +63,9 @@ public:
     void deadlinePassed();
     // Only the addresses of the feed taken in stay kept, so memory is bounded by it.
     void end();
+    // The feed's refresh ended, with or without a take-in: what it left of
+    // the shared budget is the other feeds'.
+    void refreshEnded();
     // Drops every request; nothing more arrives.
     void cancel();
     // Some items got no picture for want of time or downloads: the next
@@ -92,8 +99,9 @@ private:
     RefreshLimits limits_;
     QHash<QString, Request> inFlight_;  // by trimmed address
     qreal ratio_ = 1.0;
-    int maxHeld_ = 0;  // this refresh's budget, in pictures
-    int held_ = 0;     // with a picture, or one on its way
+    PictureBudget ownBudget_;  // with no other feed
+    PictureBudget* budget_ = &ownBudget_;
+    int feed_ = 0;  // this one's part of the budget
     int downloads_ = 0;  // new pictures asked for
     bool pastDeadline_ = false;
     bool leftForLater_ = false;

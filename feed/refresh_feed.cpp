@@ -1,6 +1,7 @@
 #include "feed/refresh_feed.h"
 
 #include "feed/fetch/feed_finder.h"
+#include "feed/fetch/picture_loader.h"
 #include "feed/read/present_text.h"
 #include "feed/read/text_scan.h"
 #include "feed/saver_state.h"
@@ -133,6 +134,8 @@ void RefreshFeed::makeSources()
         news.EmptyItems();
         news.EmptyPictures();
         news.Sources.resize(addresses.size());
+        const QSize decoded = (QSizeF(kShownPictureSize) * view_.pictureDevicePixelRatio()).toSize();
+        budget_.reset(limits_.picturesHeld(decoded), int(addresses.size()));
     }
     for (int k = 0; k < addresses.size(); ++k) {
         // The chosen feed's fetcher is the caller's; a further feed, which
@@ -150,6 +153,8 @@ void RefreshFeed::makeSources()
         auto source = std::make_unique<SourceRefresh>(k, addresses[k], state_, view, clock_, random_,
                                                       std::move(fetcher), keeper_, this);
         source->setOwnsOffline(!several);
+        if (several)
+            source->setBudget(&budget_);
         source->setFetchOnlyWhatChanged(onlyWhatChanged_);
         connect(source.get(), &SourceRefresh::finished, this, &RefreshFeed::sourceEnded);
         connect(source.get(), &SourceRefresh::pictureFiled, this, &RefreshFeed::pictureFiled);
@@ -175,6 +180,7 @@ void RefreshFeed::start()
     keeper_.use(onlyWhatChanged_ && !state_.CacheDir.isEmpty() ? state_.CacheDir : QString(), limits_.cache);
     const RefreshLimits share = limits_.shareOf(int(sources_.size()));
     running_ = int(sources_.size());
+    budget_.refreshStarts();
     for (auto& source : sources_) {
         source->setLimits(share);
         source->start({downloads_.get(), fetchers_});

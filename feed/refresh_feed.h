@@ -2,6 +2,7 @@
 
 #include "feed/cache_keeper.h"
 #include "feed/fetch/fetcher_pool.h"
+#include "feed/picture_budget.h"
 #include "feed/refresh_limits.h"
 #include "feed/refresh_view.h"
 #include "feed/source_refresh.h"
@@ -98,6 +99,7 @@ private:
     class Progress;
     std::unique_ptr<Progress> progress_;  // the loading panel of several feeds
     std::vector<std::unique_ptr<SourceRefresh>> sources_;
+    PictureBudget budget_;  // of several feeds
     QStringList addresses_;  // of the sources, in order
     int running_ = 0;
     bool feedFailed_ = false;

@@ -3,6 +3,7 @@
 #include "feed/fetch/disk_cache.h"
 #include "feed/limits.h"
 
+#include <QSize>
 #include <QtGlobal>
 
 namespace vs {
@@ -17,17 +18,21 @@ struct RefreshLimits {
     int maxItems = limits::kMaxItems;
     DiskCacheLimits cache;
 
-    // One feed's share where `feeds` are read at once: the items and the
-    // pictures the saver holds, and the downloads of a refresh, equally.
+    // One feed's where `feeds` are read at once: each keeps its own time
+    // and downloads, while the items the saver holds are shared equally (the
+    // pictures through a PictureBudget).
     RefreshLimits shareOf(int feeds) const
     {
         RefreshLimits share = *this;
-        const int n = qMax(1, feeds);
-        share.maxPictureDownloads = qMax(1, maxPictureDownloads / n);
-        share.maxPicturesHeld = qMax(1, maxPicturesHeld / n);
-        share.maxPictureBytes = qMax<qint64>(1, maxPictureBytes / n);
-        share.maxItems = qMax(1, maxItems / n);
+        share.maxItems = qMax(1, maxItems / qMax(1, feeds));
         return share;
+    }
+
+    // The pictures held at once when each is decoded at `decoded` pixels.
+    int picturesHeld(QSize decoded) const
+    {
+        const qint64 bytesEach = qMax<qint64>(1, qint64(decoded.width()) * decoded.height() * 4);
+        return int(qMin<qint64>(maxPicturesHeld, maxPictureBytes / bytesEach));
     }
 };
 

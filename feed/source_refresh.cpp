@@ -246,7 +246,7 @@ void SourceRefresh::takeIn(const QString& feedText, int segments)
     offlineAmongNews_ = false;
     hadNews_ = haveNews_;
     haveNews_ = segments >= 2;
-    pictures_.begin(limits_, view_.pictureDevicePixelRatio(), !keptFirst_);
+    pictures_.begin(limits_, view_.pictureDevicePixelRatio(), !keptFirst_, segments - 1);
     if (pastDeadline_)
         pictures_.deadlinePassed();
     takeIn_.begin(feedText, segments, address_, parts_.downloads->workerCount());
@@ -305,6 +305,7 @@ void SourceRefresh::finish()
     incomplete_ = incomplete_ || pictures_.leftForLater();
     // Only the addresses of the feed taken in stay, so the memory is bounded by it.
     pictures_.end();
+    pictures_.refreshEnded();
     step_ = Step::Idle;
     emit finished();
 }

@@ -63,6 +63,8 @@ public:
     ~SourceRefresh() override;
 
     void setOwnsOffline(bool on) { ownsOffline_ = on; }
+    // The pictures held at once, shared with the refresh's other feeds.
+    void setBudget(PictureBudget* budget) { pictures_.setBudget(budget, source_); }
     void setFetchOnlyWhatChanged(bool on);
     void setLimits(const RefreshLimits& limits) { limits_ = limits; }
 

@@ -13,6 +13,7 @@
 #include "display/scheduler.h"
 #include "feed/fetch/download.h"
 #include "feed/fetch/temp_registry.h"
+#include "feed/picture_budget.h"
 #include "feed/read/news_record.h"
 #include "feed/read/text_scan.h"
 #include "feed/refresh_feed.h"
@@ -236,18 +237,74 @@ TEST_P(SeveralFeedsTest, ASlowFeedHoldsNoneOfTheOthers)
     EXPECT_EQ(titles().size(), 10);
 }
 
-// The saver's bounds cover all feeds together, shared equally.
-TEST_P(SeveralFeedsTest, TheItemsAndPicturesHeldAreSharedEqually)
+// The saver's bounds cover all feeds together: the items are shared
+// equally, and each feed's share of the pictures is its own.
+TEST_P(SeveralFeedsTest, TheItemsAndPicturesHeldAreSharedAmongTheFeeds)
 {
     limits_.maxItems = 6;
     limits_.maxPicturesHeld = 3;
     refresh();
     EXPECT_EQ(titles(), QStringList({"A1", "A2", "B1", "B2", "C1", "C2"}));
-    EXPECT_EQ(state_.news.Pictures.count(), 3) << "one each";
-    for (const char* title : {"A1"})
-        EXPECT_TRUE(state_.news.Pictures.contains(title));
+    EXPECT_EQ(state_.news.Pictures.count(), 3);
+    EXPECT_TRUE(state_.news.Pictures.contains("A1"));
     EXPECT_TRUE(state_.news.Pictures.contains(NewsStore::PictureKey(1, "B1")));
     EXPECT_TRUE(state_.news.Pictures.contains(NewsStore::PictureKey(2, "C1")));
+}
+
+// Shares of the pictures held: each feed is sure of its equal share, takes
+// more where the others leave theirs unused once they are in, and all
+// together never hold more than the whole.
+TEST(PictureBudget, EachFeedHasItsShareAndTheRestGoesToWhoeverNeedsIt)
+{
+    using Answer = PictureBudget::Answer;
+    PictureBudget budget;
+    budget.reset(10, 3);  // shares of 3
+    budget.refreshStarts();
+    budget.begin(0);
+    int a = 0;
+    while (budget.mayTake(0) == Answer::Yes) {
+        budget.take(0);
+        ++a;
+    }
+    EXPECT_EQ(a, 4) << "its 3, and the 1 of 10 no share holds";
+    EXPECT_EQ(budget.mayTake(0), Answer::SetAside);
+    budget.begin(1);
+    budget.setItems(1, 1);  // b has one item: the rest of its share is free
+    EXPECT_EQ(budget.mayTake(0), Answer::Yes);
+    budget.take(0);
+    ++a;
+    budget.take(1);
+    budget.end(1);
+    while (budget.mayTake(0) == Answer::Yes) {
+        budget.take(0);
+        ++a;
+    }
+    EXPECT_EQ(a, 6) << "what b does not use; c's share stays set aside while it comes";
+    for (int c = 0; c < 3; ++c) {
+        ASSERT_EQ(budget.mayTake(2), Answer::Yes);
+        budget.take(2);
+    }
+    EXPECT_EQ(budget.mayTake(2), Answer::NoRoom);
+    EXPECT_EQ(budget.mayTake(0), Answer::NoRoom);
+    EXPECT_EQ(budget.held(0) + budget.held(1) + budget.held(2), 10);
+    EXPECT_EQ(budget.mayStillTake(1), 0) << "the whole is held";
+    budget.giveBack(0);
+    EXPECT_EQ(budget.mayStillTake(1), 1);
+    budget.begin(0);  // a's pictures go with its next take-in
+    budget.end(2);
+    EXPECT_EQ(budget.mayStillTake(0), 6) << "all that b and c leave";
+    budget.refreshStarts();
+    EXPECT_EQ(budget.mayStillTake(0), 6) << "b and c want as many as they had";
+
+    PictureBudget one;
+    one.reset(5, 1);
+    one.refreshStarts();
+    one.begin(0);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(one.mayTake(0), Answer::Yes);
+        one.take(0);
+    }
+    EXPECT_EQ(one.mayTake(0), Answer::NoRoom) << "one feed: its share is the whole";
 }
 
 // The cards take their items from every feed in turn: a feed of 3 items is
