@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the tests of the code that runs on more than one thread (downloads
-# and their workers, finding a site's feed, the refresh, the settings
-# dialog's check, the temporary-file registry, every end path, the faults)
+# and their workers, finding a site's feed, the refresh and the engine tick
+# that takes its results, the settings dialog's check, the temporary-file registry, every end path, the faults)
 # with ThreadSanitizer into build-tsan/ and runs them
 # there (offscreen). Only those test programs are built. Tests labelled
 # timing, memory figures and ten-thousand-item runs are left out: their
@@ -12,7 +12,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/build_env.sh"
 build="$root/build-tsan"
-targets=(feed_tests download_tests feed_finder_tests slideshow_tests platform_tests input_tests fault_tests
+targets=(feed_read_tests feed_fetch_tests feed_tests display_tests platform_tests shell_tests fault_tests
          dialog_tests)
 compiler=()
 [[ -n "${CXX:-}" ]] && compiler=(-DCMAKE_CXX_COMPILER="$CXX")

@@ -5,7 +5,7 @@
 // Xvfb offers one monitor only, so this runs on an Xorg server with the dummy
 // video driver and two xrandr monitors.
 #include "saver_process.h"
-#include "slideshow_fixture.h"
+#include "feed_fixtures.h"
 #include "test_http_server.h"
 #include "timing.h"
 #include "x_display.h"

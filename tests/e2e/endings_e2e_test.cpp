@@ -2,7 +2,7 @@
 // display server going away among them: it ends within a few seconds and
 // leaves no temporary file behind.
 #include "saver_process.h"
-#include "slideshow_fixture.h"
+#include "feed_fixtures.h"
 #include "test_http_server.h"
 #include "timing.h"
 #include "x_display.h"

@@ -1,6 +1,6 @@
 // The exit rules and Space on the real saver, driven with xdotool.
 #include "e2e_fixture.h"
-#include "slideshow_fixture.h"
+#include "feed_fixtures.h"
 #include "test_http_server.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // process within 3 s and its run folder goes with it. Held only briefly, the
 // window thread ends the run its usual way.
 #include "saver_process.h"
-#include "slideshow_fixture.h"
+#include "feed_fixtures.h"
 #include "test_http_server.h"
 #include "x_display.h"
 

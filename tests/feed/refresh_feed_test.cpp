@@ -1,6 +1,6 @@
 // The refresh cycle against a loopback HTTP server, with the real downloads.
 #include "event_wait.h"
-#include "slideshow_fixture.h"
+#include "feed_fixtures.h"
 #include "test_http_server.h"
 #include "test_platform.h"
 #include "timing.h"

@@ -2,7 +2,7 @@
 // a fresh refresh cycle and fresh stores on the same cache folder: a second
 // start asks only what the freshness rules leave open.
 #include "event_wait.h"
-#include "slideshow_fixture.h"
+#include "feed_fixtures.h"
 #include "test_http_server.h"
 #include "test_platform.h"
 

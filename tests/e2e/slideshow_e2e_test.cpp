@@ -1,6 +1,6 @@
 // The whole saver on a virtual display, fed by the loopback server.
 #include "e2e_fixture.h"
-#include "slideshow_fixture.h"
+#include "feed_fixtures.h"
 #include "test_http_server.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 // dumped) with its dump beside it. A new feed in either folder is a new
 // case; VS_UPDATE_GOLDEN=1 writes the dumps for checking by eye.
 #include "event_wait.h"
-#include "slideshow_fixture.h"
+#include "feed_fixtures.h"
 #include "test_http_server.h"
 #include "test_platform.h"
 
@@ -33,8 +33,8 @@ namespace vs {
 namespace {
 
 const QString kFeedsDir = QStringLiteral(VS_SHARED_TESTDATA_DIR "/feeds");
-const QString kGoldenDir = QStringLiteral(VS_TESTDATA_DIR "/feed/golden");
-const QString kFormsDir = QStringLiteral(VS_TESTDATA_DIR "/feed/forms");
+const QString kGoldenDir = QStringLiteral(VS_TESTDATA_DIR "/feed/read/golden");
+const QString kFormsDir = QStringLiteral(VS_TESTDATA_DIR "/feed/read/forms");
 constexpr int kItemsShown = 3;
 
 QByteArray readBytes(const QString& path)
