@@ -91,7 +91,7 @@ TEST_F(RealFeeds, EscapedHtmlSample)
 {
     const QString feed = load("en-rss2-");
     if (feed.isEmpty())
-        GTEST_SKIP() << "shared feeds absent";
+        GTEST_SKIP() << "shared feeds absent: looked in " VS_SHARED_TESTDATA_DIR "/feeds";
     const Segments segments(feed, "<item>");
     ASSERT_EQ(segments.count(), 5);
     NewsRecord r;
@@ -117,7 +117,7 @@ TEST_F(RealFeeds, PodcastWithTypeBeforeUrl)
 {
     const QString feed = load("nb-norwegian-");
     if (feed.isEmpty())
-        GTEST_SKIP() << "shared feeds absent";
+        GTEST_SKIP() << "shared feeds absent: looked in " VS_SHARED_TESTDATA_DIR "/feeds";
     const Segments segments(feed, "<item>");
     ASSERT_EQ(segments.count(), 2);
     NewsRecord record;
