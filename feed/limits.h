@@ -6,7 +6,7 @@
 
 // Every bound the saver keeps against what a feed, a picture or a network
 // can send, each with the reason for its value. Download time-outs and the
-// size cap live with the fetcher (feed/download.h), which applies them.
+// size cap live with the fetcher (feed/fetch/download.h), which applies them.
 namespace vs::limits {
 
 // --- Feed ---

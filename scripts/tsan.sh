@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the tests of the code that runs on more than one thread (downloads
-# and their workers, finding a site's feed, the refresh, the settings
-# dialog's check, the temporary-file registry, every end path, the faults)
+# and their workers, finding a site's feed, the refresh and the engine tick
+# that takes its results, the settings dialog's check, the temporary-file registry, every end path, the faults)
 # with ThreadSanitizer into build-tsan/ and runs them
 # there (offscreen). Only those test programs are built. Tests labelled
 # timing, memory figures and ten-thousand-item runs are left out: their
@@ -12,7 +12,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/build_env.sh"
 build="$root/build-tsan"
-targets=(feed_tests download_tests feed_finder_tests slideshow_tests platform_tests input_tests fault_tests
+targets=(feed_read_tests feed_fetch_tests feed_tests display_tests platform_tests shell_tests fault_tests
          dialog_tests)
 compiler=()
 [[ -n "${CXX:-}" ]] && compiler=(-DCMAKE_CXX_COMPILER="$CXX")
@@ -28,11 +28,13 @@ export QT_QPA_PLATFORM=offscreen
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp:${TSAN_OPTIONS:-}"
 
 pattern="^($(IFS='|'; echo "${targets[*]}"))$"
-names="$(ctest --test-dir "$build" --show-only=json-v1 | python3 -c '
+# The tests are chosen by number: a regular expression of several hundred
+# names is more than CTest compiles, and it then runs nothing.
+numbers="$(ctest --test-dir "$build" --show-only=json-v1 | python3 -c '
 import json, re, sys
 wanted = re.compile(sys.argv[1])
-names = []
-for t in json.load(sys.stdin)["tests"]:
+numbers = []
+for number, t in enumerate(json.load(sys.stdin)["tests"], 1):
     program = (t.get("command") or [""])[0].rsplit("/", 1)[-1]
     labels = [l for p in t.get("properties", []) if p["name"] == "LABELS" for l in p["value"]]
     # Memory figures, runs of ten thousand items and a ten-megabyte item
@@ -40,12 +42,14 @@ for t in json.load(sys.stdin)["tests"]:
     # the cost of the sanitizer.
     skipped = re.search(r"^(Soak|FaultMemory)\.|TenThousand|TenMegabyte", t["name"])
     if wanted.match(program) and "timing" not in labels and not skipped:
-        names.append(re.escape(t["name"]))
-print("^(" + "|".join(names) + ")$" if names else "^$")
+        numbers.append(str(number))
+print(f"tsan: running {len(numbers)} tests", file=sys.stderr)
+print(",".join(numbers))
 ' "$pattern")"
+[[ -n "$numbers" ]] || { echo "tsan: no test of ${targets[*]} was found" >&2; exit 1; }
 
 start=$SECONDS
 status=0
-ctest --test-dir "$build" --output-on-failure -j2 -R "$names" || status=$?
+ctest --test-dir "$build" --output-on-failure -j2 --no-tests=error -I "0,0,0,$numbers" || status=$?
 echo "tsan: tests took $((SECONDS - start)) s"
 exit $status

@@ -19,21 +19,11 @@ ini=$work/cfg/Zelmora.ini
 # confirm KEYS...: starts the program, sends the keys, then Return until it ends.
 confirm() {
     "$program" 2>"$work/stderr" &
-    local pid=$! win=""
-    for _ in $(seq 200); do
-        win=$(xdotool search --onlyvisible --name '^Nastavitve Zelmora$' 2>/dev/null | head -1)
-        [ -n "$win" ] && break
-        sleep 0.1
-    done
-    [ -n "$win" ] || fail "no window"
-    # The dialog opens with the focus in the minutes box. A key sent before the
-    # program reads its events is lost, so all are sent again until it ends;
-    # ctrl+a first makes a repeat type the same text again.
-    for _ in $(seq 20); do
-        xdotool key --window "$win" "$@" Return 2>/dev/null
-        for _ in $(seq 10); do kill -0 $pid 2>/dev/null || break 2; sleep 0.1; done
-    done
-    kill -0 $pid 2>/dev/null && { kill $pid; fail "still running after Return"; }
+    local pid=$!
+    wait_for_window '^Nastavitve Zelmora$' || fail "no window"
+    # The dialog opens with the focus in the minutes box. The keys are sent
+    # again until it ends; ctrl+a first makes a repeat type the same text again.
+    keys_until_end $pid "$@" Return || { kill $pid; fail "still running after Return"; }
     wait $pid || fail "exit code $?"
 }
 

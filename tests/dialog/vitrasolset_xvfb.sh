@@ -23,13 +23,8 @@ ini=$work/cfg/Zelmora.ini
 # start: starts the program and waits for its window; sets $pid and $win.
 start() {
     "$program" --ignored /c 2>"$work/stderr" &
-    pid=$! win=""
-    for _ in $(seq 200); do
-        win=$(xdotool search --onlyvisible --name '^Nastavitve Zelmora$' 2>/dev/null | head -1)
-        [ -n "$win" ] && break
-        sleep 0.1
-    done
-    [ -n "$win" ] || fail "no window"
+    pid=$!
+    wait_for_window '^Nastavitve Zelmora$' || fail "no window"
 }
 
 # finish: waits for the program to end by itself, with status 0.
@@ -46,12 +41,7 @@ run() {
     geo=$(xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
         /Width/{w=$NF} /Height/{h=$NF} END{print x, y, w, h}')
     [ "$geo" = "428 328 423 367" ] || fail "window at $geo, expected centred 428 328 423 367"
-    # A key sent before the program reads its events is lost on a busy machine:
-    # send it again until the program ends.
-    for _ in $(seq 20); do
-        xdotool key --window "$win" "$1" 2>/dev/null
-        for _ in $(seq 10); do kill -0 $pid 2>/dev/null || break 2; sleep 0.1; done
-    done
+    keys_until_end $pid "$1"
     finish "$1"
 }
 

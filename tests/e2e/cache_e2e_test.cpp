@@ -4,7 +4,7 @@
 // for itself still leaves with it.
 #include "e2e_fixture.h"
 #include "saver_process.h"
-#include "slideshow_fixture.h"
+#include "feed_fixtures.h"
 #include "test_http_server.h"
 
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 // Xvfb offers one monitor only, so this runs on an Xorg server with the dummy
 // video driver and two xrandr monitors.
 #include "saver_process.h"
-#include "slideshow_fixture.h"
+#include "feed_fixtures.h"
 #include "test_http_server.h"
 #include "timing.h"
 #include "x_display.h"
@@ -95,12 +95,8 @@ TEST_F(TwoMonitorTest, SpaceDuringTheRefreshLeavesTheRightMonitorChangingCards)
     }
     server_.setRoute("/feed.xml", Route::ok(test::FeedBytes(feed), "application/rss+xml"));
     // Changes every 11 s, the shortest interval the dialog offers.
-    QDir(home_.path()).mkpath("config");
-    QFile ini(home_.filePath("config/Zelmora.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Nastavitve]\nPoveziSstreznikom=99\nZamenjajNovico=10\nKanal=0\nLink="
-              + server_.url("/feed.xml").toLatin1() + "\n");
-    ini.close();
+    ASSERT_TRUE(WriteSettingsFile(home_.path(), {{"PoveziSstreznikom", "99"}, {"ZamenjajNovico", "10"}, {"Kanal", "0"},
+                                                 {"Link", server_.url("/feed.xml")}}));
 
     // The browser only writes down what it was given.
     const QString browser = home_.filePath("browser.sh");

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "saver_process.h"
 #include "x_display.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -34,13 +33,7 @@ protected:
     // Replaces the settings file of this test's user with these keys.
     void writeSettings(const QList<QPair<QString, QString>>& keys)
     {
-        QDir(home_.path()).mkpath("config");
-        QFile ini(home_.filePath("config/Zelmora.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QByteArray text = "[Nastavitve]\n";
-        for (const auto& [key, value] : keys)
-            text += key.toUtf8() + '=' + value.toUtf8() + '\n';
-        ini.write(text);
+        ASSERT_TRUE(WriteSettingsFile(home_.path(), keys));
     }
 
     void TearDown() override { runs_.clear(); }

@@ -2,7 +2,7 @@
 // display server going away among them: it ends within a few seconds and
 // leaves no temporary file behind.
 #include "saver_process.h"
-#include "slideshow_fixture.h"
+#include "feed_fixtures.h"
 #include "test_http_server.h"
 #include "timing.h"
 #include "x_display.h"
@@ -17,7 +17,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,19 +59,9 @@ protected:
         ASSERT_TRUE(display_.isRunning()) << display_.startError().toStdString();
         ASSERT_TRUE(home_.isValid());
         ASSERT_TRUE(server_.start());
-        QList<test::FeedItem> items;
-        for (int i = 0; i < kPictures; ++i) {
-            const QByteArray path = "/pic" + QByteArray::number(i) + ".jpg";
-            test::Route slow = test::Route::ok(test::JpegBytes(Qt::blue), "image/jpeg");
-            slow.delayMs = kPictureDelayMs;
-            server_.setRoute(path, slow);
-            items.push_back({"Novica " + QByteArray::number(i), server_.url(path).toLatin1()});
-        }
-        server_.setRoute("/feed.xml", test::Route::ok(test::FeedBytes(items)));
-        QDir(home_.path()).mkpath("config");
-        QFile ini(home_.filePath("config/Zelmora.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Nastavitve]\nLink=" + server_.url("/feed.xml").toUtf8() + "\n");
+        test::Route slow = test::Route::ok(test::JpegBytes(Qt::blue), "image/jpeg");
+        slow.delayMs = kPictureDelayMs;
+        ASSERT_TRUE(ServeFeedOfPictures(server_, home_.path(), kPictures, slow));
     }
 
     QString tempDir() const { return home_.filePath("tmp"); }
@@ -86,11 +75,7 @@ TEST_P(EndingTest, InTheMiddleOfASlowRefreshEndsPromptlyAndLeavesNoFile)
 {
     const Ending& ending = GetParam();
     SaverProcess saver(VITRASOL_PATH, display_.name(), home_.path());
-    // A fatal signal's core file is not what is tested here.
-    saver.process.setChildProcessModifier([] {
-        const rlimit none{0, 0};
-        ::setrlimit(RLIMIT_CORE, &none);
-    });
+    saver.leaveNoCoreFile();
     ASSERT_TRUE(saver.start({"/s"}));
     // Several pictures on their way, each with its file open.
     ASSERT_TRUE(waitUntil([&] { return test::RunTempFiles(home_.path()).size() >= 3; }, 20000))

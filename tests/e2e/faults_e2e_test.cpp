@@ -4,7 +4,7 @@
 #include "e2e_fixture.h"
 #include "hostile_feeds.h"
 #include "saver_process.h"
-#include "slideshow_fixture.h"
+#include "feed_fixtures.h"
 #include "test_http_server.h"
 #include "timing.h"
 

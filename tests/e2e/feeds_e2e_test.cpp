@@ -2,7 +2,7 @@
 // pictures given only as media:content.
 #include "e2e_fixture.h"
 #include "saver_process.h"
-#include "slideshow_fixture.h"
+#include "feed_fixtures.h"
 #include "test_http_server.h"
 
 #include <QStringEncoder>

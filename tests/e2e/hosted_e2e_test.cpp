@@ -2,7 +2,7 @@
 // host hands it one, and its end on SIGTERM and SIGINT.
 #include "e2e_fixture.h"
 #include "saver_process.h"
-#include "slideshow_fixture.h"
+#include "feed_fixtures.h"
 #include "test_http_server.h"
 #include "timing.h"
 

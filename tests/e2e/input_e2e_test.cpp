@@ -1,6 +1,6 @@
 // The exit rules and Space on the real saver, driven with xdotool.
 #include "e2e_fixture.h"
-#include "slideshow_fixture.h"
+#include "feed_fixtures.h"
 #include "test_http_server.h"
 
 #include <QDir>
@@ -51,10 +51,7 @@ protected:
 
     void writeFeedSettings(const QString& feedUrl)
     {
-        QDir(home_.path()).mkpath("config");
-        QFile ini(home_.path() + "/config/Zelmora.ini");
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[Nastavitve]\nPoveziSstreznikom=99\nZamenjajNovico=99\nKanal=0\nLink=" + feedUrl.toLatin1() + "\n");
+        writeSettings({{"PoveziSstreznikom", "99"}, {"ZamenjajNovico", "99"}, {"Kanal", "0"}, {"Link", feedUrl}});
     }
 };
 

@@ -4,7 +4,7 @@
 #include "e2e_fixture.h"
 #include "saver_process.h"
 #include "session_bus.h"
-#include "slideshow_fixture.h"
+#include "feed_fixtures.h"
 #include "test_http_server.h"
 
 #include <QFile>

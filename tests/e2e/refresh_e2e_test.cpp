@@ -3,7 +3,7 @@
 // (a key, SIGTERM) is a normal exit that leaves no temporary file.
 #include "e2e_fixture.h"
 #include "saver_process.h"
-#include "slideshow_fixture.h"
+#include "feed_fixtures.h"
 #include "test_http_server.h"
 #include "timing.h"
 

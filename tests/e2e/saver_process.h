@@ -1,5 +1,7 @@
 #pragma once
 
+#include "feed_fixtures.h"
+#include "test_http_server.h"
 #include "x_display.h"
 
 #include <QColor>
@@ -11,7 +13,37 @@
 #include <QRect>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 namespace vs::e2e {
+
+// Replaces the settings file of the user whose home this is with these keys.
+inline bool WriteSettingsFile(const QString& home, const QList<QPair<QString, QString>>& keys)
+{
+    QDir(home).mkpath("config");
+    QFile ini(home + "/config/Zelmora.ini");
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray text = "[Nastavitve]\n";
+    for (const auto& [key, value] : keys)
+        text += key.toUtf8() + '=' + value.toUtf8() + '\n';
+    return ini.write(text) == text.size();
+}
+
+// Serves a feed of `count` items at /feed.xml, each with a picture of its own
+// that answers as `picture` does, and names it in the settings file.
+inline bool ServeFeedOfPictures(test::TestHttpServer& server, const QString& home, int count,
+                                const test::Route& picture)
+{
+    QList<test::FeedItem> items;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray path = "/pic" + QByteArray::number(i) + ".jpg";
+        server.setRoute(path, picture);
+        items.push_back({"Novica " + QByteArray::number(i), server.url(path).toLatin1()});
+    }
+    server.setRoute("/feed.xml", test::Route::ok(test::FeedBytes(items)));
+    return WriteSettingsFile(home, {{"Link", server.url("/feed.xml")}});
+}
 
 // A program on the virtual display, as ProgramRun starts it (private config,
 // runtime and temporary folders under home), with extra environment and a
@@ -48,6 +80,15 @@ public:
     {
         return process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit
             && process.exitCode() == 0;
+    }
+
+    // A fatal signal's core file is not what these tests look at.
+    void leaveNoCoreFile()
+    {
+        process.setChildProcessModifier([] {
+            const rlimit none{0, 0};
+            ::setrlimit(RLIMIT_CORE, &none);
+        });
     }
 
     QProcess process;

@@ -3,7 +3,7 @@
 // process within 3 s and its run folder goes with it. Held only briefly, the
 // window thread ends the run its usual way.
 #include "saver_process.h"
-#include "slideshow_fixture.h"
+#include "feed_fixtures.h"
 #include "test_http_server.h"
 #include "x_display.h"
 
@@ -13,7 +13,6 @@
 
 #include <csignal>
 #include <iostream>
-#include <sys/resource.h>
 
 namespace vs::e2e {
 namespace {
@@ -51,17 +50,7 @@ protected:
         ASSERT_TRUE(home_.isValid());
         ASSERT_TRUE(server_.start());
         // Pictures that never come: each worker keeps its file open until the end cuts it short.
-        QList<test::FeedItem> items;
-        for (int i = 0; i < kPictures; ++i) {
-            const QByteArray path = "/pic" + QByteArray::number(i) + ".jpg";
-            server_.setRoute(path, {.behaviour = test::Behaviour::NeverAnswer});
-            items.push_back({"Novica " + QByteArray::number(i), server_.url(path).toLatin1()});
-        }
-        server_.setRoute("/feed.xml", test::Route::ok(test::FeedBytes(items)));
-        QDir(home_.path()).mkpath("config");
-        QFile ini(home_.filePath("config/Zelmora.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Nastavitve]\nLink=" + server_.url("/feed.xml").toUtf8() + "\n");
+        ASSERT_TRUE(ServeFeedOfPictures(server_, home_.path(), kPictures, {.behaviour = test::Behaviour::NeverAnswer}));
     }
 
     VirtualDisplay display_;
@@ -77,11 +66,7 @@ TEST_P(StuckWindowTest, ASignalEndsTheProcessWithin3sAndLeavesNoFile)
                        {{"LD_PRELOAD", VS_HOLD_WINDOW_SHIM},
                         {"VS_HOLD_WINDOW_TRIGGER", trigger},
                         {"VS_HOLD_WINDOW_MS", QString::number(hold.holdMs)}});
-    // SIGQUIT's core file is not what is tested here.
-    saver.process.setChildProcessModifier([] {
-        const rlimit none{0, 0};
-        ::setrlimit(RLIMIT_CORE, &none);
-    });
+    saver.leaveNoCoreFile();
     ASSERT_TRUE(saver.start({"/s"}));
     ASSERT_TRUE(waitUntil([&] { return test::RunTempFiles(home_.path()).size() >= 3; }, 20000))
         << saver.process.readAll().toStdString();

@@ -3,7 +3,7 @@
 // deactivated, it ends vitrasol with SIGTERM.
 #include "e2e_fixture.h"
 #include "saver_process.h"
-#include "slideshow_fixture.h"
+#include "feed_fixtures.h"
 #include "test_http_server.h"
 
 #include <QStandardPaths>

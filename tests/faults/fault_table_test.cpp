@@ -5,7 +5,7 @@
 #include "fault_fixture.h"
 #include "hostile_feeds.h"
 #include "process_memory.h"
-#include "slideshow_fixture.h"
+#include "feed_fixtures.h"
 #include "test_http_server.h"
 #include "timing.h"
 

@@ -3,7 +3,7 @@
 #include "fault_fixture.h"
 #include "hostile_pictures.h"
 #include "process_memory.h"
-#include "slideshow_fixture.h"
+#include "feed_fixtures.h"
 #include "test_http_server.h"
 
 #include "feed/fetch/temp_registry.h"

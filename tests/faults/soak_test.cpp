@@ -3,7 +3,7 @@
 // memory in use must not grow from the first hour to the last.
 #include "controls.h"
 #include "fault_fixture.h"
-#include "slideshow_fixture.h"
+#include "feed_fixtures.h"
 
 #include "display/news_card.h"
 #include "feed/fetch/temp_registry.h"

@@ -63,17 +63,7 @@ rc=$?
 
 "$prefix/bin/vitrasolset" >"$work/log" 2>&1 &
 pid=$!
-win=""
-for _ in $(seq 200); do
-    win=$(xdotool search --onlyvisible --name '^Nastavitve Zelmora$' 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    sleep 0.1
-done
-[ -n "$win" ] || { kill $pid; fail "installed vitrasolset showed no dialog"; }
-for _ in $(seq 20); do
-    xdotool key --window "$win" Escape 2>/dev/null
-    for _ in $(seq 10); do kill -0 $pid 2>/dev/null || break 2; sleep 0.1; done
-done
-kill -0 $pid 2>/dev/null && { kill $pid; fail "vitrasolset still running after Escape"; }
+wait_for_window '^Nastavitve Zelmora$' || { kill $pid; fail "installed vitrasolset showed no dialog"; }
+keys_until_end $pid Escape || { kill $pid; fail "vitrasolset still running after Escape"; }
 wait $pid || fail "vitrasolset exit code $?"
 echo PASS

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -71,5 +73,23 @@ inline void installLoggingHooks(const QString& log, int ownersWaitMs)
     ::setrlimit(RLIMIT_CORE, &none);
     InstallProcessEndHooks({&urgent, &busy, &cleanup}, ownersWaitMs);
 }
+
+// A fresh folder for the log; death tests run fast, forking without a new
+// program, so the child writes where the parent looks.
+class EndLogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GTEST_FLAG_SET(death_test_style, "fast");
+        ASSERT_TRUE(dir_.isValid());
+        log_ = dir_.filePath("log");
+    }
+    QTemporaryDir dir_;
+    QString log_;
+};
+
+// The same, one case of a table each.
+template <class Case>
+class EndLogCaseTest : public EndLogTest, public ::testing::WithParamInterface<Case> {};
 
 }  // namespace vs::test

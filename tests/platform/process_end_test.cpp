@@ -43,17 +43,8 @@ struct EndingCase {
 
 void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
 
-class ProcessEndTest : public ::testing::TestWithParam<EndingCase> {
-protected:
-    void SetUp() override
-    {
-        GTEST_FLAG_SET(death_test_style, "fast");  // the child writes where the parent looks
-        ASSERT_TRUE(dir_.isValid());
-        log_ = dir_.filePath("log");
-    }
-    QTemporaryDir dir_;
-    QString log_;
-};
+using ProcessEndTest = test::EndLogCaseTest<EndingCase>;
+class ProcessEnd : public test::EndLogTest {};
 
 // The owner stops only once the urgent hook ran; the cleanup comes after it,
 // whichever way the process ends.
@@ -105,36 +96,28 @@ INSTANTIATE_TEST_SUITE_P(Endings, ProcessEndTest, ::testing::ValuesIn(kEndings),
 
 // An owner that never lets go (its thread is the one that ended the process)
 // delays the end by the bound only.
-TEST(ProcessEnd, WaitForOwnersIsBounded)
+TEST_F(ProcessEnd, WaitForOwnersIsBounded)
 {
-    GTEST_FLAG_SET(death_test_style, "fast");  // the child writes where the parent looks
-    QTemporaryDir dir;
-    const QString log = dir.filePath("log");
     EXPECT_EXIT(
         {
-            test::setLog(log);
-            InstallProcessEndHooks({&test::urgent, &test::busy, &test::cleanup}, 300);
+            test::installLoggingHooks(log_, 300);
             g_busy = 1;
             std::exit(3);
         },
         ::testing::ExitedWithCode(3), "");
-    EXPECT_EQ(logOf(log), "urgent cleanup-while-busy ");
+    EXPECT_EQ(logOf(log_), "urgent cleanup-while-busy ");
 }
 
 // A run routes SIGTERM through its event loop. Once that loop has returned
 // nobody reads the route: a second SIGTERM runs the hooks (the temporary
 // files go) and then ends the process at once, as the signal does.
-TEST(ProcessEnd, ASignalAfterTheEventLoopReturnedRunsTheHooksAndEnds)
+TEST_F(ProcessEnd, ASignalAfterTheEventLoopReturnedRunsTheHooksAndEnds)
 {
-    GTEST_FLAG_SET(death_test_style, "fast");  // the child writes where the parent looks
-    QTemporaryDir dir;
-    const QString log = dir.filePath("log");
     EXPECT_EXIT(
         {
             // In the saver's order: the run's route first, the hooks after.
             TerminationSignals route([] { QCoreApplication::exit(0); });
-            test::setLog(log);
-            InstallProcessEndHooks({&test::urgent, &test::busy, &test::cleanup}, 300);
+            test::installLoggingHooks(log_, 300);
             std::raise(SIGTERM);  // the first: the loop ends the run
             QCoreApplication::exec();
             note("loop-returned ");
@@ -142,25 +125,21 @@ TEST(ProcessEnd, ASignalAfterTheEventLoopReturnedRunsTheHooksAndEnds)
             std::_Exit(5);  // not reached when the signal ends the process
         },
         ::testing::KilledBySignal(SIGTERM), "");
-    EXPECT_EQ(logOf(log), "loop-returned urgent cleanup-after-owners ");
+    EXPECT_EQ(logOf(log_), "loop-returned urgent cleanup-after-owners ");
 }
 
 // Ignored or already handled signals are not taken over.
-TEST(ProcessEnd, LeavesSignalsThatAreNotAtTheirDefault)
+TEST_F(ProcessEnd, LeavesSignalsThatAreNotAtTheirDefault)
 {
-    GTEST_FLAG_SET(death_test_style, "fast");  // the child writes where the parent looks
-    QTemporaryDir dir;
-    const QString log = dir.filePath("log");
     EXPECT_EXIT(
         {
-            test::setLog(log);
             std::signal(SIGHUP, SIG_IGN);
-            InstallProcessEndHooks({&test::urgent, &test::busy, &test::cleanup}, 300);
+            test::installLoggingHooks(log_, 300);
             std::raise(SIGHUP);
             std::_Exit(4);
         },
         ::testing::ExitedWithCode(4), "");
-    EXPECT_EQ(logOf(log), "<none>");
+    EXPECT_EQ(logOf(log_), "<none>");
 }
 
 }  // namespace

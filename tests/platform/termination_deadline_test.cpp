@@ -65,17 +65,7 @@ const StuckCase kStuck[] = {
     {"OwnerThatNeverLetsGo", SIGTERM, false, "urgent cleanup-while-busy "},
 };
 
-class StuckWindowThread : public ::testing::TestWithParam<StuckCase> {
-protected:
-    void SetUp() override
-    {
-        GTEST_FLAG_SET(death_test_style, "fast");  // the child writes where the parent looks
-        ASSERT_TRUE(dir_.isValid());
-        log_ = dir_.filePath("log");
-    }
-    QTemporaryDir dir_;
-    QString log_;
-};
+using StuckWindowThread = test::EndLogCaseTest<StuckCase>;
 
 // The loop never runs, so its end never comes; the hooks run once, from the
 // watcher, and the signal's own status ends the process.

@@ -215,7 +215,7 @@ inline QByteArray pngClaiming(const QByteArray& png, quint32 width, quint32 heig
 // First frame left red, right blue; the second green.
 inline QByteArray twoFrames()
 {
-    QFile f(QStringLiteral(VS_TESTDATA_DIR "/feed/pictures/two-frames.gif"));
+    QFile f(QStringLiteral(VS_TESTDATA_DIR "/feed/fetch/pictures/two-frames.gif"));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 #endif

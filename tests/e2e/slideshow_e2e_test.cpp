@@ -1,6 +1,6 @@
 // The whole saver on a virtual display, fed by the loopback server.
 #include "e2e_fixture.h"
-#include "slideshow_fixture.h"
+#include "feed_fixtures.h"
 #include "test_http_server.h"
 
 #include <QDir>
@@ -31,14 +31,6 @@ int CountNear(const QImage& shot, const QColor& c, int tolerance)
 
 class Slideshow : public E2eTest {
 protected:
-    void writeSettings(const QString& feedUrl)
-    {
-        QFile ini(home_.path() + "/config/Zelmora.ini");
-        ASSERT_TRUE(QDir(home_.path()).mkpath("config"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Nastavitve]\nPoveziSstreznikom=99\nZamenjajNovico=99\nKanal=0\nLink=" + feedUrl.toLatin1() + "\n");
-    }
-
     QImage shoot()
     {
         const QString png = home_.path() + "/shot.png";
@@ -64,7 +56,7 @@ TEST_F(Slideshow, FullScreenShowsAFilledNewsCardFromTheFeed)
         items.append({QByteArray("Novica ") + char('A' + i), server.url(paths[i]).toLatin1()});
     }
     server.setRoute("/feed.xml", test::Route::ok(test::FeedBytes(items), "application/rss+xml"));
-    writeSettings(server.url("/feed.xml"));
+    writeSettings({{"PoveziSstreznikom", "99"}, {"ZamenjajNovico", "99"}, {"Kanal", "0"}, {"Link", server.url("/feed.xml")}});
 
     ProgramRun& saver = run(kSaver, {"/s"});
     int pictured = 0, orange = 0;

@@ -1,16 +1,11 @@
 // Several feeds at once: the chosen one and the user's further feeds, each
 // in its own part of the stores, refreshed side by side against the
-// loopback server, and the slideshow taking items from each in turn.
+// loopback server, sharing what the saver holds.
 #include "event_wait.h"
-#include "slideshow_fixture.h"
+#include "feed_fixtures.h"
 #include "test_http_server.h"
 #include "test_platform.h"
 
-#include "controls.h"
-
-#include "display/main_frm.h"
-#include "display/news_card.h"
-#include "display/scheduler.h"
 #include "feed/fetch/download.h"
 #include "feed/fetch/temp_registry.h"
 #include "feed/picture_budget.h"
@@ -19,45 +14,15 @@
 #include "feed/refresh_feed.h"
 #include "feed/saver_state.h"
 
-#include <QSet>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace vs {
 namespace {
 
 using test::Route;
-using test::TestPlatform;
 
 const QString kOffline = QStringLiteral("Ni povezave z internetom");
-
-TEST(NextSource, TakesEachFeedWithItemsInTurn)
-{
-    const struct {
-        const char* name;
-        QList<int> shown;
-        int last;
-        int next;
-    } cases[] = {
-        {"the first card", {100, 3, 0}, -1, 0},
-        {"after the large one, the small one", {100, 3, 0}, 0, 1},
-        {"an empty one is passed over", {100, 3, 0}, 1, 0},
-        {"a failing one with nothing is passed over", {0, 3, 5}, 1, 2},
-        {"round again", {0, 3, 5}, 2, 1},
-        {"one alone", {0, 0, 7}, 2, 2},
-        {"none at all", {0, 0, 0}, 1, -1},
-        {"fewer feeds than the last one", {4, 4}, 5, 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(NextSource(c.shown, c.last), c.next) << c.name;
-    // Over many cards each of 100, 3 and 0 items: the two with items alike.
-    QList<int> picks(3, 0);
-    int last = -1;
-    for (int card = 0; card < 100; ++card)
-        ++picks[last = NextSource({100, 3, 0}, last)];
-    EXPECT_EQ(picks, QList<int>({50, 50, 0}));
-}
 
 PreparedItem Item(const QString& title)
 {
@@ -305,44 +270,6 @@ TEST(PictureBudget, EachFeedHasItsShareAndTheRestGoesToWhoeverNeedsIt)
         one.take(0);
     }
     EXPECT_EQ(one.mayTake(0), Answer::NoRoom) << "one feed: its share is the whole";
-}
-
-// The cards take their items from every feed in turn: a feed of 3 items is
-// not drowned by one of 100, an empty one is passed over, and within a feed
-// the pick is the random one.
-TEST_P(SeveralFeedsTest, CardsTakeItemsFromEveryFeedInTurn)
-{
-    serve("/a.xml", "A", 100);
-    serve("/c.xml", "C", 0);
-    TestPlatform platform;
-    MainFrm main(state_, platform.platform);
-    main.resize(800, 600);
-    test::Child<QTimer>(main, "Timer1").stop();
-    Scheduler scheduler(state_, main, clock_, random_, fetcher_);
-    if (GetParam() > 0)
-        scheduler.setDownloadWorkers({[] { return std::make_unique<CurlFetcher>(); }, GetParam()});
-    scheduler.tick();
-    ASSERT_TRUE(test::RunEventsUntil([&] { return !scheduler.refreshing(); }));
-    QStringList feeds;
-    for (int change = 0; change < 8; ++change) {
-        clock_.advanceSeconds(100);
-        scheduler.tick();
-        feeds << test::Child<DesignLabel>(main, "Label1").text().left(1);
-    }
-    // Which feed the first card came from depends on which was in first.
-    EXPECT_EQ(feeds.count("A"), 4) << feeds.join(' ').toStdString();
-    EXPECT_EQ(feeds.count("B"), 4) << feeds.join(' ').toStdString();
-    for (int i = 1; i < feeds.size(); ++i)
-        EXPECT_NE(feeds[i], feeds[i - 1]) << feeds.join(' ').toStdString();
-    QSet<QString> aTitles;
-    for (int change = 0; change < 12; ++change) {
-        clock_.advanceSeconds(100);
-        scheduler.tick();
-        const QString title = test::Child<DesignLabel>(main, "Label1").text();
-        if (title.startsWith('A'))
-            aTitles << title;
-    }
-    EXPECT_GT(aTitles.size(), 2) << "random within the feed";
 }
 
 INSTANTIATE_TEST_SUITE_P(PictureWorkers, SeveralFeedsTest, ::testing::Values(0, 3),

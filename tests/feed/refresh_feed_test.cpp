@@ -1,18 +1,9 @@
 // The refresh cycle against a loopback HTTP server, with the real downloads.
-#include "event_wait.h"
-#include "slideshow_fixture.h"
-#include "test_http_server.h"
-#include "test_platform.h"
+#include "refresh_fixture.h"
 #include "timing.h"
 
-#include "feed/fetch/download.h"
 #include "feed/fetch/feed_finder.h"
-#include "feed/read/news_record.h"
 #include "feed/fetch/picture_loader.h"
-#include "feed/refresh_feed.h"
-#include "feed/saver_state.h"
-#include "feed/fetch/temp_registry.h"
-#include "feed/read/text_scan.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -26,87 +17,25 @@ namespace {
 using test::Behaviour;
 using test::FeedItem;
 using test::Route;
+using test::SameColour;
 
 const QString kOffline = QStringLiteral("Ni povezave z internetom");
 
-// Every case runs with each picture fetched in its turn (0 workers) and with
-// pictures fetched ahead on worker threads: the stores must come out the same.
-class RefreshFeedTest : public ::testing::TestWithParam<int> {
+class RefreshFeedTest : public test::RefreshFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(temp_.isValid());
-        ASSERT_TRUE(server_.start());
-        state_.TempDir = temp_.path() + '/';
-        state_.settings.FeedUrl = server_.url("/feed.xml");
+        RefreshFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         // As a portal's static files: each with an ETag.
         server_.setRoute("/red.jpg", Picture(Qt::red, "\"red\""));
         server_.setRoute("/green.jpg", Picture(Qt::green, "\"green\""));
         server_.setRoute("/blue.jpg", Picture(Qt::blue, "\"blue\""));
     }
 
-    static Route Picture(const QColor& colour, const QByteArray& etag = {})
-    {
-        Route r = Route::ok(test::JpegBytes(colour), "image/jpeg");
-        r.etag = etag;
-        return r;
-    }
-
-    // Whatever path a cycle took, it leaves no file behind.
-    void TearDown() override
-    {
-        EXPECT_EQ(test::FilesIn(temp_.path()), QStringList());
-        EXPECT_EQ(TrackedTempFileCount(), 0);
-    }
-
-    QByteArray pic(const char* name) const { return server_.url(name).toLatin1(); }
     void serveFeed(const QByteArray& bytes) { server_.setRoute("/feed.xml", Route::ok(bytes, "application/rss+xml")); }
-    void refresh()
-    {
-        if (!cycle_) {
-            cycle_ = std::make_unique<RefreshFeed>(state_, view_, clock_, random_,
-                                                   feedFetcher_ ? *feedFetcher_ : fetcher_);
-            cycle_->setLimits(limits_);
-            if (GetParam() > 0)
-                cycle_->setWorkers({[] { return std::make_unique<CurlFetcher>(); }, GetParam()});
-        }
-        cycle_->start();
-        ASSERT_TRUE(test::RunEventsUntil([&] { return !cycle_->isRunning(); })) << "the cycle never ended";
-    }
-
-    QStringList storedTitles()
-    {
-        QStringList titles;
-        NewsRecord record;
-        for (const QString& packed : state_.news.Items) {
-            UnpackRecord(record, packed);
-            titles << TrimSpaces(record.Title());
-        }
-        return titles;
-    }
-
-    QColor pictureColour(const QString& title) const
-    {
-        const QImage p = state_.news.Pictures.get(title);
-        return p.isNull() ? QColor() : p.pixelColor(p.width() / 2, p.height() / 2);
-    }
-
-    QTemporaryDir temp_;
-    test::TestHttpServer server_;
-    SaverState state_;
-    test::RecordingView view_;
-    FakeClock clock_;
-    ScriptedRandom random_{{0.11, 0.52, 0.93, 0.37, 0.74}};
-    CurlFetcher fetcher_;
-    Fetcher* feedFetcher_ = nullptr;  // instead of fetcher_ for the feed, when set
-    RefreshLimits limits_;  // set before the first refresh
-    std::unique_ptr<RefreshFeed> cycle_;
 };
-
-bool SameColour(const QColor& a, const QColor& b)
-{
-    return qAbs(a.red() - b.red()) < 16 && qAbs(a.green() - b.green()) < 16 && qAbs(a.blue() - b.blue()) < 16;
-}
 
 TEST_P(RefreshFeedTest, FeedOfKItemsFillsItemsInFeedOrderAndPicturesByTitle)
 {
@@ -779,27 +708,6 @@ TEST(RefreshFeedRecord, PictureLostWhenTwoDownloadsDrewOneTempName)
     EXPECT_EQ(TrackedTempFileCount(), 0);
 }
 
-// Far more items than any real feed: the rest of the text is left out, so
-// the stores and the slideshow's count stay bounded by the limit.
-TEST(RefreshFeedRecord, ItemsBeyondTenThousandAreLeftOut)
-{
-    QTemporaryDir temp;
-    SaverState state = StateIn(temp);
-    test::MapFetcher fetcher;
-    QByteArray feed = "<rss><channel><title>Velik</title>";
-    for (int i = 1; i <= 10005; ++i)
-        feed += "<item><title>N" + QByteArray::number(i) + "</title></item>";
-    fetcher.bodies["feed"] = feed + "</channel></rss>";
-
-    RunCycle(state, fetcher);
-    ASSERT_EQ(state.news.Items.size(), 10000);
-    EXPECT_EQ(SegmentCount(state.news.FeedText, "<item>"), 10001);
-    NewsRecord last;
-    UnpackRecord(last, state.news.Items.last());
-    EXPECT_EQ(TrimSpaces(last.Title()), "N10000");
-    EXPECT_EQ(fetcher.requests, QStringList{"feed"}) << "items without a picture fetch nothing";
-}
-
 // A feed whose body could not be read whole leaves no validators behind: the
 // next refresh gets the body again instead of a 304 that would keep the
 // stores empty until the portal changes its feed.
@@ -856,16 +764,28 @@ TEST(RefreshFeedRecord, FeedNotReadWholeIsDownloadedAgainNextTime)
     EXPECT_EQ(test::FilesIn(temp.path()), QStringList());
 }
 
-// The cap holds for entries the reader marks as items too.
-TEST(RefreshFeedRecord, AtomEntriesBeyondTenThousandAreLeftOut)
+// Far more items than any real feed: the rest of the text is left out, so
+// the stores and the slideshow's count stay bounded by the limit; for the
+// portal's items and for entries the reader marks as items alike.
+struct HugeFeed {
+    const char* name;
+    QByteArray head, itemOpen, itemClose, tail;  // an item is itemOpen, its number, itemClose
+};
+
+void PrintTo(const HugeFeed& form, std::ostream* os) { *os << form.name; }
+
+class RefreshFeedCap : public ::testing::TestWithParam<HugeFeed> {};
+
+TEST_P(RefreshFeedCap, ItemsBeyondTenThousandAreLeftOut)
 {
+    const HugeFeed& form = GetParam();
     QTemporaryDir temp;
     SaverState state = StateIn(temp);
     test::MapFetcher fetcher;
-    QByteArray feed = "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>Velik</title>";
+    QByteArray feed = form.head;
     for (int i = 1; i <= 10005; ++i)
-        feed += "<entry><title>N" + QByteArray::number(i) + "</title></entry>";
-    fetcher.bodies["feed"] = feed + "</feed>";
+        feed += form.itemOpen + QByteArray::number(i) + form.itemClose;
+    fetcher.bodies["feed"] = feed + form.tail;
 
     RunCycle(state, fetcher);
     ASSERT_EQ(state.news.Items.size(), 10000);
@@ -873,7 +793,16 @@ TEST(RefreshFeedRecord, AtomEntriesBeyondTenThousandAreLeftOut)
     NewsRecord last;
     UnpackRecord(last, state.news.Items.last());
     EXPECT_EQ(TrimSpaces(last.Title()), "N10000");
+    EXPECT_EQ(fetcher.requests, QStringList{"feed"}) << "items without a picture fetch nothing";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    RefreshFeedRecord, RefreshFeedCap,
+    ::testing::Values(HugeFeed{"RssItems", "<rss><channel><title>Velik</title>", "<item><title>N", "</title></item>",
+                               "</channel></rss>"},
+                      HugeFeed{"AtomEntries", "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>Velik</title>",
+                               "<entry><title>N", "</title></entry>", "</feed>"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // While a download runs its file is tracked, so an end path can remove it.
 TEST(TempRegistry, EndPathRemovesTheFilesOfDownloadsInFlight)

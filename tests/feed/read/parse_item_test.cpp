@@ -1,5 +1,5 @@
+#include "feed/read/news_record.h"
 #include "feed/read/parse_item.h"
-#include "feed/news_store.h"
 #include "feed/read/text_scan.h"
 
 #include <QDir>
@@ -9,7 +9,7 @@
 namespace vs {
 namespace {
 
-const QString kItemsDir = QStringLiteral(VS_TESTDATA_DIR "/feed/items");
+const QString kItemsDir = QStringLiteral(VS_TESTDATA_DIR "/feed/read/items");
 
 QString readUtf8(const QString& path)
 {
@@ -91,7 +91,7 @@ TEST_F(RealFeeds, EscapedHtmlSample)
 {
     const QString feed = load("en-rss2-");
     if (feed.isEmpty())
-        GTEST_SKIP() << "shared feeds absent";
+        GTEST_SKIP() << "shared feeds absent: looked in " VS_SHARED_TESTDATA_DIR "/feeds";
     const Segments segments(feed, "<item>");
     ASSERT_EQ(segments.count(), 5);
     NewsRecord r;
@@ -117,19 +117,19 @@ TEST_F(RealFeeds, PodcastWithTypeBeforeUrl)
 {
     const QString feed = load("nb-norwegian-");
     if (feed.isEmpty())
-        GTEST_SKIP() << "shared feeds absent";
+        GTEST_SKIP() << "shared feeds absent: looked in " VS_SHARED_TESTDATA_DIR "/feeds";
     const Segments segments(feed, "<item>");
     ASSERT_EQ(segments.count(), 2);
-    NewsStore store;
-    ParseItem(segments.at(2), store.Record);
+    NewsRecord record;
+    ParseItem(segments.at(2), record);
     // The enclosure is audio, so the picture is the item's itunes:image.
-    EXPECT_EQ(TrimSpaces(store.Record.ImageUrl()), "https://gfx.nrk.no/sMxLsuFaNFBBmKJXuT2L6g6EwwmgKMvBujBOVc4N01pw.png");
-    EXPECT_EQ(TrimSpaces(store.Record.PubDate()), "Sobota, 31 Dec 2022 08:00:00 GMT");
-    EXPECT_EQ(TrimSpaces(store.Record.Title()), QString::fromUtf8("Høydepunkter fra 2022 - nr.11"));
-    // ø is not in Windows-1250, and the stored item and the record both keep it.
-    store.StoreRecord();
-    EXPECT_EQ(TrimSpaces(store.Record.Title()), QString::fromUtf8("Høydepunkter fra 2022 - nr.11"));
-    EXPECT_EQ(TrimSpaces(store.Items.first().left(300)), QString::fromUtf8("Høydepunkter fra 2022 - nr.11"));
+    EXPECT_EQ(TrimSpaces(record.ImageUrl()), "https://gfx.nrk.no/sMxLsuFaNFBBmKJXuT2L6g6EwwmgKMvBujBOVc4N01pw.png");
+    EXPECT_EQ(TrimSpaces(record.PubDate()), "Sobota, 31 Dec 2022 08:00:00 GMT");
+    EXPECT_EQ(TrimSpaces(record.Title()), QString::fromUtf8("Høydepunkter fra 2022 - nr.11"));
+    // ø is not in Windows-1250, and the packed item and the record both keep it.
+    const QString packed = PackRecord(record);
+    EXPECT_EQ(TrimSpaces(record.Title()), QString::fromUtf8("Høydepunkter fra 2022 - nr.11"));
+    EXPECT_EQ(TrimSpaces(packed.left(300)), QString::fromUtf8("Høydepunkter fra 2022 - nr.11"));
 }
 
 }  // namespace

@@ -1,18 +1,9 @@
 // Starts of the saver one after another against the loopback server, each
 // a fresh refresh cycle and fresh stores on the same cache folder: a second
 // start asks only what the freshness rules leave open.
-#include "event_wait.h"
-#include "slideshow_fixture.h"
-#include "test_http_server.h"
-#include "test_platform.h"
+#include "refresh_fixture.h"
 
 #include "feed/fetch/disk_cache.h"
-#include "feed/fetch/download.h"
-#include "feed/fetch/temp_registry.h"
-#include "feed/read/news_record.h"
-#include "feed/read/text_scan.h"
-#include "feed/refresh_feed.h"
-#include "feed/saver_state.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -32,13 +23,11 @@ using test::Route;
 
 const QString kOffline = QStringLiteral("Ni povezave z internetom");
 
-// Each case with the pictures fetched in turn (0 workers) and side by side.
-class KeptBetweenRunsTest : public ::testing::TestWithParam<int> {
+class KeptBetweenRunsTest : public test::RefreshFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(temp_.isValid());
-        ASSERT_TRUE(server_.start());
+        RefreshFixture::SetUp();
         cacheDir_ = temp_.filePath("cache/vitrasol");
         newState();
     }
@@ -46,8 +35,7 @@ protected:
     void TearDown() override
     {
         endRun();
-        EXPECT_EQ(test::FilesIn(temp_.path()), QStringList());
-        EXPECT_EQ(TrackedTempFileCount(), 0);
+        RefreshFixture::TearDown();
     }
 
     void newState()
@@ -75,51 +63,13 @@ protected:
         clock_.advanceMinutes(minutesLater);
     }
 
-    void refresh()
-    {
-        if (!cycle_) {
-            cycle_ = std::make_unique<RefreshFeed>(state_, view_, clock_, random_, fetcher_);
-            cycle_->setLimits(limits_);
-            if (GetParam() > 0)
-                cycle_->setWorkers({[] { return std::make_unique<CurlFetcher>(); }, GetParam()});
-        }
-        cycle_->start();
-        ASSERT_TRUE(test::RunEventsUntil([&] { return !cycle_->isRunning(); })) << "the cycle never ended";
-    }
-
-    static Route Picture(const QColor& colour, const QByteArray& etag, const QByteArray& cacheControl = {})
-    {
-        Route r = Route::ok(test::JpegBytes(colour), "image/jpeg");
-        r.etag = etag;
-        if (!cacheControl.isEmpty())
-            r.headers.push_back({"Cache-Control", cacheControl});
-        return r;
-    }
     void serveFeed(const QList<test::FeedItem>& items)
     {
         feed_ = Route::ok(test::FeedBytes(items), "application/rss+xml");
         feed_.etag = "\"feed-" + QByteArray::number(qHash(feed_.body)) + "\"";
         server_.setRoute("/feed.xml", feed_);
     }
-    QByteArray pic(const char* path) const { return server_.url(path).toLatin1(); }
 
-    QStringList storedTitles()
-    {
-        QStringList titles;
-        NewsRecord record;
-        for (const QString& packed : state_.news.Items) {
-            UnpackRecord(record, packed);
-            titles << TrimSpaces(record.Title());
-        }
-        return titles;
-    }
-    bool shows(const QString& title, const QColor& colour) const
-    {
-        const QImage p = state_.news.Pictures.get(title);
-        const QColor c = p.isNull() ? QColor() : p.pixelColor(p.width() / 2, p.height() / 2);
-        return !p.isNull() && qAbs(c.red() - colour.red()) < 16 && qAbs(c.green() - colour.green()) < 16
-            && qAbs(c.blue() - colour.blue()) < 16;
-    }
     const test::ReceivedRequest lastRequestOf(const QString& path) const
     {
         const std::vector<test::ReceivedRequest> all = server_.received();
@@ -131,16 +81,7 @@ protected:
     }
     QStringList entryFiles() const { return QDir(cacheDir_).entryList({"*.entry"}, QDir::Files); }
 
-    QTemporaryDir temp_;
     QString cacheDir_;
-    test::TestHttpServer server_;
-    SaverState state_;
-    test::RecordingView view_;
-    FakeClock clock_;
-    ScriptedRandom random_{{0.11, 0.52, 0.93, 0.37, 0.74}};
-    CurlFetcher fetcher_;
-    RefreshLimits limits_;
-    std::unique_ptr<RefreshFeed> cycle_;
     Route feed_;  // as last served
 };
 

@@ -1,40 +1,35 @@
-// Feeds published by others, each served on 127.0.0.1 in its publisher's
-// bytes and taken in by the real refresh cycle; what the cards of its first
-// items show (the fields as presented, the picture address fetched) is
-// compared with a dump in golden/. Beside them, one small feed of our own
-// per form a reader meets (forms/, served in its stored bytes, every item
-// dumped) with its dump beside it. A new feed in either folder is a new
-// case; VS_UPDATE_GOLDEN=1 writes the dumps for checking by eye.
-#include "event_wait.h"
-#include "slideshow_fixture.h"
-#include "test_http_server.h"
-#include "test_platform.h"
-
-#include "feed/fetch/download.h"
+// Feeds published by others, each in its publisher's bytes, read as the
+// refresh reads a download: FeedTextOf on the bytes and the answer's content
+// type, then ReadFeedItems with the feed's address as the base of relative
+// addresses. What the cards of its first items show (the fields as
+// presented, the picture address to fetch) is compared with a dump in
+// golden/. Beside them, one small feed of our own per form a reader meets
+// (forms/, in its stored bytes, every item dumped) with its dump beside it.
+// A new feed in either folder is a new case; VS_UPDATE_GOLDEN=1 writes the
+// dumps for checking by eye.
 #include "feed/read/feed_decode.h"
+#include "feed/read/feed_items.h"
 #include "feed/read/item_xml.h"
 #include "feed/read/news_record.h"
 #include "feed/read/present_text.h"
-#include "feed/refresh_feed.h"
-#include "feed/saver_state.h"
 #include "feed/read/text_scan.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringEncoder>
-#include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <mutex>
+#include <vector>
 
 namespace vs {
 namespace {
 
 const QString kFeedsDir = QStringLiteral(VS_SHARED_TESTDATA_DIR "/feeds");
-const QString kGoldenDir = QStringLiteral(VS_TESTDATA_DIR "/feed/golden");
-const QString kFormsDir = QStringLiteral(VS_TESTDATA_DIR "/feed/forms");
+const QString kGoldenDir = QStringLiteral(VS_TESTDATA_DIR "/feed/read/golden");
+const QString kFormsDir = QStringLiteral(VS_TESTDATA_DIR "/feed/read/forms");
 constexpr int kItemsShown = 3;
 
 QByteArray readBytes(const QString& path)
@@ -55,19 +50,6 @@ QByteArray publishersBytes(const QByteArray& stored)
     QStringEncoder encoder(encoding.constData());
     return encoder(QString::fromUtf8(stored));
 }
-
-// Fails every picture without the network, remembering what was asked for.
-class RecordingFetcher final : public Fetcher {
-public:
-    bool downloadToFile(const QString& address, const QString&) override
-    {
-        const std::lock_guard lock(mutex);
-        asked << address;
-        return false;
-    }
-    static inline std::mutex mutex;
-    static inline QStringList asked;
-};
 
 QString field(const char* name, const QString& value)
 {
@@ -91,11 +73,17 @@ QString dumpName(const QString& feed, const QByteArray& bytes)
     return name.left(48).chopped(name.left(48).endsWith(u'-') ? 1 : 0);
 }
 
+// Where the shared feeds are not there, one case that says so: the suite is
+// skipped out loud rather than left with no cases.
+const std::string kNoSharedFeeds = "no_shared_feeds";
+
 std::vector<std::string> feedNames()
 {
     std::vector<std::string> names;
     for (const QString& file : QDir(kFeedsDir).entryList({"*.xml"}, QDir::Files, QDir::Name))
         names.push_back(file.chopped(4).toStdString());
+    if (names.empty())
+        names.push_back(kNoSharedFeeds);
     return names;
 }
 
@@ -129,93 +117,77 @@ void compareWithDump(const QString& dump, const QString& expectedPath)
     EXPECT_EQ(dump.toStdString(), expected.toStdString());
 }
 
-class GoldenFeeds : public ::testing::TestWithParam<std::string> {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(temp_.isValid());
-        ASSERT_TRUE(server_.start());
-        state_.TempDir = temp_.path() + '/';
-        state_.settings.FeedUrl = server_.url("/feeds/feed.xml");
-        const std::lock_guard lock(RecordingFetcher::mutex);
-        RecordingFetcher::asked.clear();
+// Relative addresses in a feed resolve against it; the dumps show the host as {server}.
+const QString kFeedHost = QStringLiteral("http://feeds.golden.test");
+const QUrl kFeedAddress(kFeedHost + QStringLiteral("/feeds/feed.xml"));
+
+// Reads the feed and dumps what the cards of its first `shown` items show.
+QString readAndDump(const QByteArray& bytes, const QByteArray& contentType = "application/xml",
+                    int shown = kItemsShown)
+{
+    const QString text = FeedTextOf(bytes, contentType);
+    const int segments = SegmentCount(text, QStringLiteral("<item>"));
+    std::vector<PreparedItem> items;
+    // The default frame is the card's at a device pixel ratio of 1, as the
+    // refresh reads on a plain display.
+    ReadFeedItems(text, kFeedAddress, [&](int count) { EXPECT_EQ(count, segments) << "what the store counts"; },
+                  [&](PreparedItem&& item) { items.push_back(std::move(item)); });
+
+    QString out = QStringLiteral("items %1 of %2\n").arg(items.size()).arg(segments - 1);
+    QStringList pictures, fetched;
+    NewsRecord record;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        UnpackRecord(record, items[i].packed);
+        const QString picture = PictureAddress(record.ImageUrl());
+        if (!picture.isEmpty())
+            pictures << picture;
+        if (!items[i].pictureAddress.isEmpty())
+            fetched << items[i].pictureAddress;
+        if (int(i) >= shown)
+            continue;
+        out += QStringLiteral("item %1\n").arg(i + 1);
+        out += field("Title", PresentText(record.Title()));
+        out += field("PubDate", PresentText(record.PubDate()));
+        out += field("Description", PresentText(record.Description()));
+        out += field("Link", PresentLink(record.ItemLink()));
+        out += field("Picture", picture);
     }
+    out += QStringLiteral("pictures %1\n").arg(pictures.size());
+    EXPECT_EQ(fetched, pictures) << "the refresh fetches each item's picture address";
+    return out.replace(kFeedHost, QStringLiteral("{server}"));
+}
 
-    // Takes the feed in and dumps what the cards of its first `shown` items show.
-    QString takeInAndDump(const QByteArray& bytes, const QByteArray& contentType = "application/xml",
-                          int shown = kItemsShown)
-    {
-        server_.setRoute("/feeds/feed.xml", test::Route::ok(bytes, contentType));
-        RefreshFeed cycle(state_, view_, clock_, random_, fetcher_);
-        cycle.setWorkers({[] { return std::make_unique<RecordingFetcher>(); }, 1});
-        cycle.start();
-        EXPECT_TRUE(test::RunEventsUntil([&] { return !cycle.isRunning(); }));
-
-        const NewsStore& news = state_.news;
-        QString out = QStringLiteral("items %1 of %2\n")
-                          .arg(news.Items.size())
-                          .arg(SegmentCount(news.FeedText, QStringLiteral("<item>")) - 1);
-        QStringList pictures;
-        NewsRecord record;
-        for (int i = 0; i < news.Items.size(); ++i) {
-            UnpackRecord(record, news.Items[i]);
-            const QString picture = PictureAddress(record.ImageUrl());
-            if (!picture.isEmpty())
-                pictures << picture;
-            if (i >= shown)
-                continue;
-            out += QStringLiteral("item %1\n").arg(i + 1);
-            out += field("Title", PresentText(record.Title()));
-            out += field("PubDate", PresentText(record.PubDate()));
-            out += field("Description", PresentText(record.Description()));
-            out += field("Link", PresentLink(record.ItemLink()));
-            out += field("Picture", picture);
-        }
-        out += QStringLiteral("pictures %1\n").arg(pictures.size());
-        const std::lock_guard lock(RecordingFetcher::mutex);
-        EXPECT_EQ(RecordingFetcher::asked, pictures) << "the cycle fetches each item's picture address";
-        return out.replace(server_.url(QString()), QStringLiteral("{server}"));
-    }
-
-    QTemporaryDir temp_;
-    test::TestHttpServer server_;
-    SaverState state_;
-    test::RecordingView view_;
-    FakeClock clock_;
-    ScriptedRandom random_;
-    CurlFetcher fetcher_;
-};
+class GoldenFeeds : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenFeeds, CardsShowWhatTheFeedSays)
 {
+    if (GetParam() == kNoSharedFeeds)
+        GTEST_SKIP() << "the shared feeds are missing: no *.xml in " << kFeedsDir.toStdString();
     const QString name = QString::fromStdString(GetParam());
     const QByteArray stored = readBytes(kFeedsDir + "/" + name + ".xml");
     ASSERT_FALSE(stored.isEmpty());
     const QByteArray bytes = publishersBytes(stored);
-    compareWithDump(takeInAndDump(bytes), kGoldenDir + "/" + dumpName(name, bytes) + ".expected");
+    compareWithDump(readAndDump(bytes), kGoldenDir + "/" + dumpName(name, bytes) + ".expected");
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedFeeds, GoldenFeeds, ::testing::ValuesIn(feedNames()),
                          [](const auto& info) { return testName(info.param); });
 
-class GoldenForms : public GoldenFeeds {};
+class GoldenForms : public ::testing::TestWithParam<std::string> {};
 
-// A JSON Feed is served as plain JSON: its version alone says what it is.
+// A JSON Feed comes as plain JSON: its version alone says what it is.
 TEST_P(GoldenForms, CardsShowWhatTheFeedSays)
 {
     const QString file = QString::fromStdString(GetParam());
     const QByteArray bytes = readBytes(kFormsDir + "/" + file);
     ASSERT_FALSE(bytes.isEmpty());
     const QByteArray type = file.endsWith(".json") ? "application/json" : "application/xml";
-    compareWithDump(takeInAndDump(bytes, type, std::numeric_limits<int>::max()),
+    compareWithDump(readAndDump(bytes, type, std::numeric_limits<int>::max()),
                     kFormsDir + "/" + file.left(file.lastIndexOf(u'.')) + ".expected");
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, GoldenForms, ::testing::ValuesIn(formNames()),
                          [](const auto& info) { return testName(info.param); });
-
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GoldenFeeds);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GoldenForms);
 
 }  // namespace
 }  // namespace vs

@@ -1,6 +1,6 @@
 #include "feed/fetch/download.h"
 
-#include "test_http_server.h"
+#include "download_fixture.h"
 #include "timing.h"
 
 #include <QDir>
@@ -22,27 +22,14 @@ namespace {
 using test::Behaviour;
 using test::Route;
 
-class Download : public ::testing::Test {
+class Download : public test::DownloadFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir_.isValid());
-        ASSERT_TRUE(server_.start());
-    }
-
     QString target(const char* name = "~file.tmp") const { return dir_.filePath(name); }
     QByteArray readBack() const
     {
         QFile f(target());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    QStringList leftInDir() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::System); }
-
-    // Short limits keep the failure cases to a second or two.
-    DownloadLimits limits_{.connectTimeoutMs = 1000, .totalTimeoutMs = 1500, .stallBytesPerSecond = 100,
-                           .stallSeconds = 1, .maxBytes = 256 * 1024, .maxRedirects = 5};
-    QTemporaryDir dir_;
-    test::TestHttpServer server_;
 };
 
 TEST_F(Download, StoresA200BodyWithMode0600)

@@ -2,7 +2,7 @@
 #include "feed/fetch/feed_address.h"
 #include "feed/fetch/feed_finder.h"
 
-#include "test_http_server.h"
+#include "download_fixture.h"
 #include "timing.h"
 
 #include <QDir>
@@ -74,23 +74,11 @@ QByteArray announce(const QByteArray& href, const QByteArray& type = "applicatio
     return "<link rel=\"alternate\" type=\"" + type + "\" href=\"" + href + "\">";
 }
 
-class FindFeedTest : public ::testing::Test {
+class FindFeedTest : public test::DownloadFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir_.isValid());
-        ASSERT_TRUE(server_.start());
-    }
-
     QString file() const { return dir_.filePath("~find.tmp"); }
     QString url(const char* path) const { return server_.url(QString::fromLatin1(path)); }
     QString hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(server_.port()); }
-    QStringList leftInDir() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::System); }
-
-    DownloadLimits limits_{.connectTimeoutMs = 1000, .totalTimeoutMs = 1500, .stallBytesPerSecond = 100,
-                           .stallSeconds = 1, .maxBytes = 256 * 1024, .maxRedirects = 5};
-    QTemporaryDir dir_;
-    test::TestHttpServer server_;
 };
 
 // The table of addresses a user may give and where each leads.

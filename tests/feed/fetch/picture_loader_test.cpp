@@ -99,7 +99,7 @@ TEST_F(PictureLoader, ScalesToTheFrameTimesTheRatio)
 // An animated GIF shows its first frame (left red, right blue; the second is green).
 TEST_F(PictureLoader, AnimatedGifShowsItsFirstFrame)
 {
-    const QImage img = LoadPicture(QStringLiteral(VS_TESTDATA_DIR "/feed/pictures/two-frames.gif"));
+    const QImage img = LoadPicture(QStringLiteral(VS_TESTDATA_DIR "/feed/fetch/pictures/two-frames.gif"));
     ASSERT_FALSE(img.isNull());
     EXPECT_EQ(img.size(), kShownPictureSize);
     const QColor left = img.pixelColor(5, img.height() / 2), right = img.pixelColor(img.width() - 5, 5);

@@ -2,7 +2,7 @@
 // reading feeds from memory.
 #include "controls.h"
 #include "event_wait.h"
-#include "slideshow_fixture.h"
+#include "feed_fixtures.h"
 #include "test_platform.h"
 
 #include "display/dual_mon_frm.h"
