@@ -70,8 +70,8 @@ Scheduler::Scheduler(SaverState& state, MainFrm& main, const Clock& clock, Rando
 {
     connect(&refresh_, &RefreshFeed::finished, this, &Scheduler::refreshEnded);
     connect(&refresh_, &RefreshFeed::pictureFiled, this, &Scheduler::showPictureOnCards);
-    connect(&refresh_, &RefreshFeed::firstItemReady, this, &Scheduler::firstItemReady);
-    connect(&refresh_, &RefreshFeed::offlineAmongNews, this, &Scheduler::showOffline);
+    connect(&refresh_, &RefreshFeed::firstItemReady, this, &Scheduler::showFirstItem);
+    connect(&refresh_, &RefreshFeed::offlineAmongNews, this, &Scheduler::showOfflineCard);
 }
 
 Scheduler::~Scheduler() = default;
@@ -149,7 +149,7 @@ void Scheduler::refreshEnded()
 
 // The first card need not wait for the rest of the feed: it comes with the
 // first item where no news are on show, else when the change is due.
-void Scheduler::firstItemReady(bool replacesNoNews)
+void Scheduler::showFirstItem(bool replacesNoNews)
 {
     tickFellDue_ = false;
     if (replacesNoNews)
@@ -159,7 +159,7 @@ void Scheduler::firstItemReady(bool replacesNoNews)
 }
 
 // The user learns at once that the news on show are not current.
-void Scheduler::showOffline(int position)
+void Scheduler::showOfflineCard(int position)
 {
     forcedPick_ = position;
     QTimer::singleShot(0, this, [this] {

@@ -55,8 +55,8 @@ public:
 private:
     bool refreshDue(LocalSeconds now) const;
     void refreshEnded();
-    void firstItemReady(bool replacesNoNews);
-    void showOffline(int position);
+    void showFirstItem(bool replacesNoNews);
+    void showOfflineCard(int position);
     void showPictureOnCards(const QString& key, const QImage& picture);
     void changeItem();
     void changeMainCard(int segments);

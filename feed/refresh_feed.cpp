@@ -163,7 +163,7 @@ void RefreshFeed::makeSources()
             // With several feeds, news replace no news only where no other feed had any.
             for (int other = 0; other < int(sources_.size()); ++other)
                 replacesNoNews = replacesNoNews && (other == k || !sources_[size_t(other)]->hasNews());
-            dropOffline();
+            dropOfflineSource();
             emit firstItemReady(replacesNoNews);
         });
         sources_.push_back(std::move(source));
@@ -214,9 +214,9 @@ void RefreshFeed::sourceEnded()
         feedFailed_ = feedFailed_ && source->feedFailed();
     if (sources_.size() > 1) {
         if (feedFailed_)
-            showOffline();
+            storeOfflineSource();
         else
-            dropOffline();
+            dropOfflineSource();
     }
     // After this refresh's writes: the cache within its limits again.
     keeper_.trim();
@@ -225,7 +225,7 @@ void RefreshFeed::sourceEnded()
 
 // Several feeds, none of them downloaded: the offline item as a source of
 // its own after theirs, once.
-void RefreshFeed::showOffline()
+void RefreshFeed::storeOfflineSource()
 {
     NewsStore& news = state_.news;
     if (!news.Sources.isEmpty() && news.Sources.back().offline)
@@ -248,7 +248,7 @@ void RefreshFeed::showOffline()
         emit offlineAmongNews(int(news.Items.size()));
 }
 
-void RefreshFeed::dropOffline()
+void RefreshFeed::dropOfflineSource()
 {
     NewsStore& news = state_.news;
     if (news.Sources.isEmpty() || !news.Sources.back().offline)

@@ -82,8 +82,8 @@ private:
     void makeSources();
     void makeRunners();
     void sourceEnded();
-    void showOffline();
-    void dropOffline();
+    void storeOfflineSource();
+    void dropOfflineSource();
 
     SaverState& state_;
     RefreshView& view_;
