@@ -46,6 +46,6 @@ print("^(" + "|".join(names) + ")$" if names else "^$")
 
 start=$SECONDS
 status=0
-ctest --test-dir "$build" --output-on-failure -j2 -E "$left_out" || status=$?
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j2 -E "$left_out" || status=$?
 echo "sanitize: tests took $((SECONDS - start)) s"
 exit $status
