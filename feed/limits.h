@@ -27,6 +27,21 @@ inline constexpr qsizetype kMaxJsonShortChars = 4096;
 // article's HTML a dozen deep; the reader keeps every open element, so a
 // feed of nothing but start tags would otherwise hold memory by its size.
 inline constexpr int kMaxItemDepth = 128;
+// Attributes of one tag that are read. The XML reader checks every
+// attribute against each one before it, so one tag of n attributes costs n²
+// steps: a root of 200 000 took 42 s, an item's tag of 20 000 a third of a
+// second. The widest real tags are a podcast's root with two dozen namespace
+// declarations and an image with a score of data- attributes; a tag of more
+// is read as one without attributes (a root so written declares nothing and
+// sets no base), and a feed at the download cap made of tags just under the
+// bound costs the reader no more than its ordinary items do.
+inline constexpr int kMaxAttributesPerTag = 64;
+// Namespace declarations of one element that are taken, the first of them:
+// a root declares a dozen or two. What is in scope where an item starts is
+// read once for the whole feed, and inside an item each element's own come
+// and go with it, so these bound the memory of a scope (this many for each
+// of kMaxItemDepth elements), not its time.
+inline constexpr int kMaxDeclarationsPerElement = 32;
 
 // --- Picture decoding ---
 // A picture is refused before its decode starts when its header claims more

@@ -98,7 +98,7 @@ QString withoutEmptyItems(const QString& marked, Cancelled cancelled)
         bool shows = showsTextByItsMarkers(segment) || (cancelled && cancelled());
         if (!shows) {
             if (!context)
-                context = ReadFeedHeader(segments.at(1), QUrl());
+                context = ReadFeedHeader(segments.at(1), QUrl(), cancelled);
             shows = hasText(segment, *context, cancelled);
         }
         if (shows) {
@@ -149,7 +149,7 @@ void ReadFeedItems(const QString& feedText, const QUrl& feedAddress, const std::
     begin(total);
     if (total < 2)
         return;
-    FeedContext context = ReadFeedHeader(segments.at(1), feedAddress);
+    FeedContext context = ReadFeedHeader(segments.at(1), feedAddress, cancelled);
     context.frame = frame;
     for (int i = 2; i <= total; ++i) {
         if (cancelled && cancelled())

@@ -34,33 +34,6 @@ bool isBlank(QStringView text)
     return true;
 }
 
-// The reader sees a copy in which no "&" is left, so it expands nothing
-// and stops at no unknown entity; offsets match the text, which gives the
-// values as written.
-QString structureOnly(QString xml)
-{
-    xml.replace(u'&', u'_');
-    return xml;
-}
-
-// The start tag the reader has just read, ending at `after`: only the tag
-// itself is walked back over, since '<' cannot stand inside one.
-QStringView startTag(QStringView xml, qsizetype after)
-{
-    const qsizetype from = after > 0 ? xml.first(after).lastIndexOf(u'<') : -1;
-    return from < 0 ? QStringView() : xml.sliced(from, after - from);
-}
-
-// Where the tag the reader has just read begins, from its offset before the
-// tag. Its offset after text runs one character on (it has seen the '<' that
-// ends the text), so the tag starts there or one character earlier.
-qsizetype tagStartBefore(QStringView xml, qsizetype before)
-{
-    if (before < xml.size() && xml[before] == u'<')
-        return before;
-    return before > 0 && xml[before - 1] == u'<' ? before - 1 : before;
-}
-
 // Text elements of an item, in the order of preference of each field.
 enum Field {
     Title, DcTitle,
@@ -127,51 +100,65 @@ QString fromBase64(const QString& asWritten, TextKind kind)
 struct Text {
     QString value;
     TextKind kind = TextKind::AsWritten;
+    QUrl base;
+};
+
+struct Picture {
+    QString url;
+    QUrl base;
 };
 
 struct Pictures {
-    QString enclosure, groupDefault, media, thumbnail, itunes;
+    Picture enclosure, groupDefault, media, thumbnail, itunes;
     int mediaWidth = -1;
 
-    void see(Vocabulary vocabulary, QStringView local, QStringView tag)
+    // True when the element gives its address as its text, which see() then
+    // gets at the element's end.
+    static bool addressIsText(Vocabulary vocabulary, QStringView local, QStringView tag)
+    {
+        return vocabulary == Vocabulary::Media && (local == u"content" || local == u"thumbnail")
+            && attributeOf(tag, "url").trimmed().isEmpty();
+    }
+
+    void see(Vocabulary vocabulary, QStringView local, QStringView tag, const QUrl& base, const QString& text = {})
     {
         const auto attr = [tag](const char* name) { return attributeOf(tag, name); };
         if (vocabulary == Vocabulary::Feed && local == u"enclosure") {
             const QString url = attr("url");
-            if (enclosure.isEmpty() && IsPicture(url, attr("type"), {}, attr("width"), attr("height")))
-                enclosure = url;
+            if (enclosure.url.isEmpty() && IsPicture(url, attr("type"), {}, attr("width"), attr("height")))
+                enclosure = {url, base};
         } else if (vocabulary == Vocabulary::Feed && local == u"link" && attr("rel") == u"enclosure") {
             const QString href = attr("href");
-            if (enclosure.isEmpty() && IsPicture(href, attr("type")))
-                enclosure = href;
+            if (enclosure.url.isEmpty() && IsPicture(href, attr("type")))
+                enclosure = {href, base};
         } else if (vocabulary == Vocabulary::Media && local == u"content") {
-            const QString url = attr("url");
+            const QString url = text.isEmpty() ? attr("url") : text;
             const QString width = attr("width");
             if (!IsPicture(url, attr("type"), attr("medium"), width, attr("height")))
                 return;
             // A group names the size it means for readers; else the widest makes the best card.
-            if (groupDefault.isEmpty() && attr("isDefault").trimmed().compare(u"true", Qt::CaseInsensitive) == 0)
-                groupDefault = url;
+            if (groupDefault.url.isEmpty() && attr("isDefault").trimmed().compare(u"true", Qt::CaseInsensitive) == 0)
+                groupDefault = {url, base};
             if (width.toInt() > mediaWidth) {
-                media = url;
+                media = {url, base};
                 mediaWidth = width.toInt();
             }
         } else if (vocabulary == Vocabulary::Media && local == u"thumbnail") {
-            const QString url = attr("url");
-            if (thumbnail.isEmpty() && !url.trimmed().isEmpty()
+            const QString url = text.isEmpty() ? attr("url") : text;
+            if (thumbnail.url.isEmpty() && !url.trimmed().isEmpty()
                 && IsPicture(url, QStringLiteral("image/"), {}, attr("width"), attr("height")))
-                thumbnail = url;
+                thumbnail = {url, base};
         } else if (vocabulary == Vocabulary::Itunes && local == u"image") {
             const QString href = attr("href");
-            if (itunes.isEmpty() && !href.trimmed().isEmpty() && !IsCounterOrAdvert(href))
-                itunes = href;
+            if (itunes.url.isEmpty() && !href.trimmed().isEmpty() && !IsCounterOrAdvert(href))
+                itunes = {href, base};
         }
     }
 
-    QString best() const
+    Picture best() const
     {
-        for (const QString* p : {&enclosure, &groupDefault, &media, &thumbnail, &itunes})
-            if (!p->trimmed().isEmpty())
+        for (const Picture* p : {&enclosure, &groupDefault, &media, &thumbnail, &itunes})
+            if (!p->url.trimmed().isEmpty())
                 return *p;
         return {};
     }
@@ -206,6 +193,7 @@ void chooseFields(const Fields& fields, ItemElements& out)
         if (out.date.isEmpty() && !isBlank(fields[f].value))
             out.date = fields[f].value;
     out.link = fields[Link].value;
+    out.linkBase = fields[Link].base;
     for (int f = Description; f <= MediaDescription; ++f) {
         const Text& text = fields[f];
         if (isBlank(text.value))
@@ -213,8 +201,30 @@ void chooseFields(const Fields& fields, ItemElements& out)
         if (out.description.isEmpty())
             out.description = text.kind == TextKind::AsWritten ? withoutWholeCdata(text.value) : text.value;
         if (text.kind != TextKind::Literal && text.kind != TextKind::Base64Text)
-            out.texts << text.value;
+            out.texts.append({text.value, text.base});
     }
+}
+
+// The xml:base of a start tag resolved against the base around it.
+QUrl baseOf(QStringView tag, const QUrl& around)
+{
+    if (!tag.contains(u"xml:base"))
+        return around;
+    const QString base = attributeOf(tag, "xml:base");
+    return base.isEmpty() ? around : around.resolved(QUrl(UnescapedXml(base).trimmed()));
+}
+
+// Calls declare(prefix, namespace name) for the first declarations of a tag.
+template <typename Declare>
+void declarationsOf(QStringView tag, Declare declare)
+{
+    if (!tag.contains(u"xmlns"))
+        return;
+    int count = 0;
+    ForEachNamespaceDeclaration(tag, [&](QStringView prefix, QStringView uri) {
+        if (++count <= limits::kMaxDeclarationsPerElement)
+            declare(prefix, uri);
+    });
 }
 
 }  // namespace
@@ -246,35 +256,34 @@ QString MarkItems(const QString& feedText, int maxItems)
     return marked;
 }
 
-FeedContext ReadFeedHeader(const QString& header, const QUrl& feedAddress)
+FeedContext ReadFeedHeader(const QString& header, const QUrl& feedAddress, Cancelled cancelled)
 {
     // Only the start tags of the elements still open at the header's end
     // are looked into, once the whole header is read.
-    const QString xml = structureOnly(header);
-    QXmlStreamReader reader(xml);
+    const LenientXml xml = ReadableXml(header, limits::kMaxItemDepth, cancelled);
+    QXmlStreamReader reader(xml.text);
     reader.setNamespaceProcessing(false);
     QList<QStringView> open;
-    while (!reader.atEnd()) {
+    qsizetype bare = 0;
+    for (int tokens = 1; !reader.atEnd(); ++tokens) {
         const auto token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
-            if (open.size() >= limits::kMaxItemDepth)
-                break;
-            open.append(startTag(header, reader.characterOffset()));
+            open.append(xml.startTag(header, reader.characterOffset(), bare));
         } else if (token == QXmlStreamReader::EndElement) {
             if (!open.isEmpty())
                 open.removeLast();
         } else if (reader.hasError()) {
             break;
         }
+        if (cancelled && tokens % 1024 == 0 && cancelled())
+            break;
     }
     FeedContext context;
     context.base = feedAddress;
     for (const QStringView tag : open) {
-        const QString base = attributeOf(tag, "xml:base");
-        if (!base.isEmpty())
-            context.base = context.base.resolved(QUrl(UnescapedXml(base).trimmed()));
-        ForEachNamespaceDeclaration(tag, [&context](QStringView prefix, QStringView uri) {
-            context.namespaces.append({prefix.toString(), VocabularyOf(uri)});
+        context.base = baseOf(tag, context.base);
+        declarationsOf(tag, [&context](QStringView prefix, QStringView uri) {
+            context.namespaces.insert(prefix.toString(), VocabularyOf(uri));
         });
     }
     return context;
@@ -282,14 +291,16 @@ FeedContext ReadFeedHeader(const QString& header, const QUrl& feedAddress)
 
 QUrl FeedBase(const QString& header, const QUrl& feedAddress) { return ReadFeedHeader(header, feedAddress).base; }
 
-ItemElements ItemElementsOf(QStringView segment, const Namespaces& namespaces, Cancelled cancelled)
+ItemElements ItemElementsOf(QStringView segment, const FeedContext& context, Cancelled cancelled)
 {
-    const bool cut = segment.size() > limits::kMaxItemChars;
     const QStringView kept = segment.first(std::min<qsizetype>(segment.size(), limits::kMaxItemChars));
-    const QString xml = isMarked(kept) ? kept.sliced(5).toString() : QLatin1Char('<') + kept.toString();
-    QXmlStreamReader reader(structureOnly(xml));
+    const QString written = isMarked(kept) ? kept.sliced(5).toString() : QLatin1Char('<') + kept.toString();
+    const LenientXml xml = ReadableXml(written, limits::kMaxItemDepth, cancelled);
+    if (cancelled && cancelled())
+        return {};
+    QXmlStreamReader reader(xml.text);
     reader.setNamespaceProcessing(false);
-    NamespaceScope scope(namespaces);
+    NamespaceScope scope(context.namespaces);
     Fields fields;
     Pictures pictures;
     ItemElements out;
@@ -299,40 +310,49 @@ ItemElements ItemElementsOf(QStringView segment, const Namespaces& namespaces, C
         int scope;  // the declarations before its own
         TextKind kind;
         bool group;  // a media:group, whose description counts as the item's
+        int base;    // in bases
+        QStringView pictureTag;  // a picture whose address is its text
+        Vocabulary vocabulary;
+        QStringView local;
     };
     QList<Open> open;  // one entry per element open, the item itself first
+    QList<QUrl> bases{context.base};  // one for each xml:base open, the feed's first
     qsizetype before = 0;  // the reader's offset before the token just read
     qsizetype stoppedAt = -1;  // where reading stopped short of the item's end, for the fields still open
+    qsizetype bare = 0;
     const auto keep = [&](const Open& o, qsizetype end) {
         Text& field = fields[o.field];
         if (!isBlank(field.value) || end < o.contentStart)
             return;
-        const QString raw = xml.mid(o.contentStart, end - o.contentStart);
+        const QString raw = written.mid(o.contentStart, end - o.contentStart);
+        const QUrl& base = bases[o.base];
         switch (o.kind) {
-        case TextKind::AsWritten: field = {raw, o.kind}; break;
+        case TextKind::AsWritten: field = {raw, o.kind, base}; break;
         // Plain text holds no markup, whatever its characters look like.
-        case TextKind::Literal: field = {PlainTextAsWritten(UnescapedXml(raw)), o.kind}; break;
+        case TextKind::Literal: field = {PlainTextAsWritten(UnescapedXml(raw)), o.kind, base}; break;
         case TextKind::Base64:
-        case TextKind::Base64Text: field = {fromBase64(raw, o.kind), o.kind}; break;
+        case TextKind::Base64Text: field = {fromBase64(raw, o.kind), o.kind, base}; break;
         }
     };
     for (int tokens = 1; !reader.atEnd(); ++tokens) {
         const auto token = reader.readNext();
         const qsizetype after = reader.characterOffset();
         if (token == QXmlStreamReader::StartElement) {
-            if (open.size() >= limits::kMaxItemDepth) {
-                stoppedAt = tagStartBefore(xml, before);
-                break;
-            }
-            const QStringView tag = startTag(xml, after);
+            const QStringView tag = xml.startTag(written, after, bare);
             const int mark = scope.mark();
-            if (tag.contains(u"xmlns"))
-                ForEachNamespaceDeclaration(tag, [&scope](QStringView p, QStringView u) { scope.declare(p, u); });
+            declarationsOf(tag, [&scope](QStringView p, QStringView u) { scope.declare(p, u); });
             QStringView local;
             const Vocabulary vocabulary = scope.resolve(reader.qualifiedName(), local);
+            int base = int(bases.size()) - 1;
+            if (const QUrl own = baseOf(tag, bases.last()); own != bases.last()) {
+                bases.append(own);
+                ++base;
+            }
             if (open.isEmpty())
-                out.base = attributeOf(tag, "xml:base");
-            pictures.see(vocabulary, local, tag);
+                out.base = bases[base];
+            const bool textPicture = Pictures::addressIsText(vocabulary, local, tag);
+            if (!textPicture)
+                pictures.see(vocabulary, local, tag, bases[base]);
             const bool inGroup = open.size() == 2 && open.last().group;
             int field = open.size() == 1 || inGroup ? fieldOf(vocabulary, local) : -1;
             if (inGroup && field != MediaDescription)
@@ -341,36 +361,46 @@ ItemElements ItemElementsOf(QStringView segment, const Namespaces& namespaces, C
                 const QString href = attributeOf(tag, "href");
                 const QString rel = attributeOf(tag, "rel");
                 if (!href.isEmpty() && (rel.isEmpty() || rel == u"alternate"))
-                    fields[Link].value = href;
+                    fields[Link] = {href, TextKind::AsWritten, bases[base]};
             }
             const bool group = vocabulary == Vocabulary::Media && local == u"group";
-            open.append({field, after, mark, field >= 0 ? textKindOf(tag) : TextKind::AsWritten, group});
+            open.append({field, after, mark, field >= 0 ? textKindOf(tag) : TextKind::AsWritten, group, base,
+                         textPicture ? tag : QStringView(), vocabulary, local});
         } else if (token == QXmlStreamReader::EndElement) {
             const Open done = open.takeLast();
             scope.undo(done.scope);
             // An element closed in its own start tag ends where it began.
+            const qsizetype end = after == before ? done.contentStart : xml.tagStartBefore(before);
             if (done.field >= 0)
-                keep(done, after == before ? done.contentStart : tagStartBefore(xml, before));
+                keep(done, end);
+            if (!done.pictureTag.isEmpty())
+                pictures.see(done.vocabulary, done.local, done.pictureTag, bases[done.base],
+                             written.mid(done.contentStart, end - done.contentStart).trimmed());
+            while (bases.size() - 1 > (open.isEmpty() ? 0 : open.last().base))
+                bases.removeLast();
             if (open.isEmpty())
                 break;
         } else if (reader.hasError()) {
-            // The text ran out where the item was cut: what came is kept.
-            if (cut && reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
-                stoppedAt = xml.size();
+            // The text ran out, where the item was cut or the feed ends
+            // before the item does: what came is kept.
+            stoppedAt = reader.error() == QXmlStreamReader::PrematureEndOfDocumentError ? xml.text.size()
+                                                                                        : xml.tagStartBefore(before);
             break;
         }
         before = after;
         if (cancelled && tokens % 1024 == 0 && cancelled())
             return {};
     }
-    // An item too long to read whole, or nested past the bound, keeps what
-    // its open fields held up to where reading stopped: a card shows far less.
+    // An item too long to read whole, or broken off, keeps what its open
+    // fields held up to where reading stopped: a card shows far less.
     if (stoppedAt >= 0)
         for (const Open& o : open)
             if (o.field >= 0)
                 keep(o, stoppedAt);
     chooseFields(fields, out);
-    out.picture = pictures.best();
+    const Picture picture = pictures.best();
+    out.picture = picture.url;
+    out.pictureBase = picture.base;
     return out;
 }
 

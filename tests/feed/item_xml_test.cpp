@@ -197,8 +197,9 @@ TEST(FeedReader, RssFallbacksOnlyWhereTheMarkersFindNothing)
                            "Drugi|Nedelja, 07 Dec 2008 10:00:00 GMT|||Navadno &amp; besedilo"}));
 }
 
-// Items before a fault are never lost, and a stray & or an unknown entity
-// loses nothing: the text stays as written.
+// Items before a fault are never lost, a stray & or an unknown entity
+// loses nothing (the text stays as written), and an element left open is
+// closed by the one around it, as HTML closes it.
 TEST(FeedReader, BrokenFeedsGiveEveryItemThatCanBeRead)
 {
     const QString atom = R"(<feed xmlns="http://www.w3.org/2005/Atom">
@@ -208,7 +209,7 @@ TEST(FeedReader, BrokenFeedsGiveEveryItemThatCanBeRead)
 <entry><title>Odrezan</title><link href="http://k.si/o"/><summa)";
     EXPECT_EQ(ReadFeed(atom), QStringList({
         "A &amp B &eacute;||http://k.si/?a=1&b=2||x &nbsp y",
-        "Zlomljen||http://k.si/z||",
+        "Zlomljen||http://k.si/z||<b>odprt",
         "Po napaki||http://k.si/p||",
         "Odrezan||http://k.si/o||",
     }));
@@ -426,7 +427,8 @@ TEST(FeedReader, SplitCdataIsOneText)
         {"<![CDATA[x ]]]]><![CDATA[> y]]>", "x ]]> y"},
         {"<![CDATA[<p>a</p>]]> in <![CDATA[<p>b</p>]]>", "a\nin\nb"},
         {"<![CDATA[<p>Ena</p>]]>", "Ena"},
-        {"<![CDATA[odprto", ""},
+        // A section that never ends is read as if it had not been opened.
+        {"<![CDATA[odprto", "odprto"},
     };
     for (const auto& [written, shown] : cases) {
         NewsRecord record;
