@@ -51,23 +51,25 @@ namespace {
 
 class HostileFeedTest : public ::testing::TestWithParam<test::HostileFeed> {};
 
-TEST_P(HostileFeedTest, IsReadToItsBoundAndShowsTheItem)
+// Every item of the shape, however many fit in a megabyte, shows the same.
+TEST_P(HostileFeedTest, IsReadToItsBoundAndShowsEveryItem)
 {
     const test::HostileFeed& shape = GetParam();
     const Read read = ReadAll(shape.build(1024 * 1024));
-    ASSERT_EQ(read.segments, 2);
-    ASSERT_EQ(read.items.size(), 1u);
-    const PreparedItem& item = read.items.front();
-    EXPECT_EQ(item.card.title, QString::fromUtf8(shape.title));
-    EXPECT_EQ(item.key, QString::fromUtf8(shape.title));
+    ASSERT_GE(read.segments, 2);
+    ASSERT_EQ(read.items.size(), size_t(read.segments - 1));
     const QString start = QString::fromUtf8(shape.descriptionStart);
-    EXPECT_EQ(item.card.description.left(start.size()), start) << qPrintable(item.card.description.left(80));
-    if (start.isEmpty()) {
-        EXPECT_EQ(item.card.description, QString());
+    for (const PreparedItem& item : read.items) {
+        ASSERT_EQ(item.card.title, QString::fromUtf8(shape.title));
+        EXPECT_EQ(item.key, QString::fromUtf8(shape.title));
+        EXPECT_EQ(item.card.description.left(start.size()), start) << qPrintable(item.card.description.left(80));
+        if (start.isEmpty()) {
+            EXPECT_EQ(item.card.description, QString());
+        }
+        EXPECT_LE(item.card.description.size(), NewsRecord::kDescription);
+        // No base around the item, so the link is the feed's neighbour.
+        EXPECT_EQ(TrimSpaces(RecordOf(item).ItemLink()), "http://portal.test/novice/clanek.html");
     }
-    EXPECT_LE(item.card.description.size(), NewsRecord::kDescription);
-    // Only the root's and the channel's bases count, so the link is the feed's neighbour.
-    EXPECT_EQ(TrimSpaces(RecordOf(item).ItemLink()), "http://portal.test/novice/clanek.html");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, HostileFeedTest, ::testing::ValuesIn(test::HostileFeeds()),
