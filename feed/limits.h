@@ -23,6 +23,11 @@ inline constexpr qsizetype kMaxItemChars = 256 * 1024;
 // 300 of each, so nothing a card shows is lost, and a feed of one item with a
 // title of megabytes costs no more than one with an ordinary one.
 inline constexpr qsizetype kMaxJsonShortChars = 4096;
+// Bytes at a feed's start that the detection of an undeclared encoding (and
+// the look for the feed's language) is given: thousands of words of text
+// beside the markup the detector strips, far more than it needs, read
+// through all its guesses in about 6 ms whatever the feed's size.
+inline constexpr qsizetype kEncodingDetectionBytes = 256 * 1024;
 // Elements open at once inside one item. Real items nest a media group or an
 // article's HTML a dozen deep; the reader keeps every open element, so a
 // feed of nothing but start tags would otherwise hold memory by its size.

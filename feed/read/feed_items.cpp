@@ -119,11 +119,11 @@ QString withoutEmptyItems(const QString& marked, Cancelled cancelled)
 
 }  // namespace
 
-QString FeedTextOf(const QByteArray& bytes, const QByteArray& contentType, Cancelled cancelled)
+QString FeedTextOf(const QByteArray& bytes, const QByteArray& contentType, Cancelled cancelled, const QUrl& feedAddress)
 {
     if (const std::optional<QString> json = JsonFeedText(bytes, contentType))
         return withoutEmptyItems(*json, cancelled);
-    QString text = DecodeFeed(bytes, contentType);
+    QString text = DecodeFeed(bytes, contentType, feedAddress);
     // The portal writes &nbsp;, which XML does not know, for a plain space.
     text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
     return withoutEmptyItems(MarkItems(text, limits::kMaxItems), cancelled);

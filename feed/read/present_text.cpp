@@ -227,6 +227,18 @@ void decodeLaterNames(QString& text)
         text.replace(QString::fromUtf16(name), QString::fromUtf16(letter));
 }
 
+// "&#" with no digit after it is no reference, and HTML shows it as
+// written; the parser would drop it with what follows.
+void escapeBrokenNumericReferences(QString& text)
+{
+    const auto isDigit = [&text](qsizetype i, int base) { return i < text.size() && digitValue(text[i], base) >= 0; };
+    for (qsizetype at = text.indexOf(u"&#"); at >= 0; at = text.indexOf(u"&#", at + 2)) {
+        const bool hex = at + 2 < text.size() && (text[at + 2] == u'x' || text[at + 2] == u'X');
+        if (!(hex ? isDigit(at + 3, 16) : isDigit(at + 2, 10)))
+            text.replace(at, 1, QStringLiteral("&amp;"));
+    }
+}
+
 QString ReduceHtml(QString text)
 {
     // Without markup or references the parser would give back the text itself.
@@ -236,6 +248,7 @@ QString ReduceHtml(QString text)
         return out.result();
     }
     decodeLaterNames(text);
+    escapeBrokenNumericReferences(text);
     // Controls cannot be shown, and a NUL would end the parse early.
     text.removeIf([](QChar c) { return c.category() == QChar::Other_Control && !c.isSpace(); });
     static std::once_flag initialised;
