@@ -4,6 +4,7 @@
 #include "feed/read/feed_date.h"
 #include "feed/read/item_xml.h"
 #include "feed/read/item_pictures.h"
+#include "feed/read/present_text.h"
 
 #include <algorithm>
 #include <utility>
@@ -128,7 +129,7 @@ void ParseItem(QStringView segment, NewsRecord& record, const FeedContext& conte
     }
     record.setImageUrl(picture);
     record.setItemLink(link);
-    record.setDescription(description);
+    record.setDescription(CutAtText(description, NewsRecord::kDescription));
 }
 
 }  // namespace vs
