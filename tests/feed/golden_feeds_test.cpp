@@ -2,8 +2,8 @@
 // bytes and taken in by the real refresh cycle; what the cards of its first
 // items show (the fields as presented, the picture address fetched) is
 // compared with a dump in golden/. Beside them, one small feed of our own
-// per form a reader meets (forms/, served in its stored bytes, every item
-// dumped) with its dump beside it. A new feed in either folder is a new
+// per form a reader meets (forms/, read from its stored bytes by the reader
+// alone, every item dumped) with its dump beside it. A new feed in either folder is a new
 // case; VS_UPDATE_GOLDEN=1 writes the dumps for checking by eye.
 #include "event_wait.h"
 #include "slideshow_fixture.h"
@@ -12,6 +12,7 @@
 
 #include "feed/fetch/download.h"
 #include "feed/read/feed_decode.h"
+#include "feed/read/feed_items.h"
 #include "feed/read/item_xml.h"
 #include "feed/read/news_record.h"
 #include "feed/read/present_text.h"
@@ -198,7 +199,35 @@ TEST_P(GoldenFeeds, CardsShowWhatTheFeedSays)
 INSTANTIATE_TEST_SUITE_P(SharedFeeds, GoldenFeeds, ::testing::ValuesIn(feedNames()),
                          [](const auto& info) { return testName(info.param); });
 
-class GoldenForms : public GoldenFeeds {};
+// The forms are read by the reader alone, bytes to the items the refresh
+// files, from an address that is not the portal's; dumped as above.
+class GoldenForms : public ::testing::TestWithParam<std::string> {
+protected:
+    static QString readAndDump(const QByteArray& bytes, const QByteArray& contentType)
+    {
+        const QUrl address(QStringLiteral("http://forms.test/feeds/feed.xml"));
+        const QString text = FeedTextOf(bytes, contentType, nullptr, address);
+        QString items;
+        QStringList pictures;
+        int read = 0;
+        ReadFeedItems(text, address, [](int) {}, [&](PreparedItem&& item) {
+            NewsRecord record;
+            UnpackRecord(record, item.packed);
+            ++read;
+            if (!item.pictureAddress.isEmpty())
+                pictures << item.pictureAddress;
+            items += QStringLiteral("item %1\n").arg(read);
+            items += field("Title", PresentText(record.Title()));
+            items += field("PubDate", PresentText(record.PubDate()));
+            items += field("Description", PresentText(record.Description()));
+            items += field("Link", PresentLink(record.ItemLink()));
+            items += field("Picture", item.pictureAddress);
+        });
+        QString out = QStringLiteral("items %1 of %2\n").arg(read).arg(SegmentCount(text, QStringLiteral("<item>")) - 1);
+        out += items + QStringLiteral("pictures %1\n").arg(pictures.size());
+        return out.replace(QStringLiteral("http://forms.test"), QStringLiteral("{server}"));
+    }
+};
 
 // A JSON Feed is served as plain JSON: its version alone says what it is.
 TEST_P(GoldenForms, CardsShowWhatTheFeedSays)
@@ -207,8 +236,7 @@ TEST_P(GoldenForms, CardsShowWhatTheFeedSays)
     const QByteArray bytes = readBytes(kFormsDir + "/" + file);
     ASSERT_FALSE(bytes.isEmpty());
     const QByteArray type = file.endsWith(".json") ? "application/json" : "application/xml";
-    compareWithDump(takeInAndDump(bytes, type, std::numeric_limits<int>::max()),
-                    kFormsDir + "/" + file.left(file.lastIndexOf(u'.')) + ".expected");
+    compareWithDump(readAndDump(bytes, type), kFormsDir + "/" + file.left(file.lastIndexOf(u'.')) + ".expected");
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, GoldenForms, ::testing::ValuesIn(formNames()),
