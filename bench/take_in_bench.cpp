@@ -10,7 +10,7 @@
 // time the window's thread went without running its events meanwhile (a key
 // waits at most that long). Prints figures; not a test.
 //
-//   take_in_bench [--runs 7] [--hostile-only] [--at-cap]
+//   take_in_bench [--runs 7] [--hostile-only | --take-in-only] [--at-cap]
 #include "event_wait.h"
 #include "hostile_feeds.h"
 #include "process_memory.h"
@@ -275,6 +275,7 @@ int main(int argc, char** argv)
         std::printf("%-34s %12lld %14.1f %14.1f %10d\n", name, static_cast<long long>(feed.size()), f.takeInMs,
                     f.readerMs, f.stored);
     }
-    PrintStalls(atCap);
+    if (!args.contains("--take-in-only"))
+        PrintStalls(atCap);
     return 0;
 }

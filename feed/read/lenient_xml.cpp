@@ -21,19 +21,15 @@ bool isForbidden(char16_t c) { return (c < 0x20 && !isSpace(c)) || c == 0xFFFE |
 
 bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
-// As strict as the XML reader, which takes letters of the BMP only.
-bool isNameStart(char16_t c)
-{
-    if (c < 0x80)
-        return isAsciiLetter(c) || c == u'_';
-    return !QChar::isSurrogate(c) && QChar::isLetter(char32_t(c));
-}
+// Names of ASCII letters, digits and ". - _", as every vocabulary a feed
+// uses writes them. Letters of other scripts are XML too, but the XML
+// reader's table of them is older than Unicode's: a name it would refuse
+// is text here rather than an error there.
+bool isNameStart(char16_t c) { return isAsciiLetter(c) || c == u'_'; }
 
 bool isNameChar(char16_t c)
 {
-    if (c < 0x80)
-        return isAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-' || c == u'.';
-    return !QChar::isSurrogate(c) && (QChar::isLetterOrNumber(char32_t(c)) || QChar::isMark(char32_t(c)) || c == 0xB7);
+    return isAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-' || c == u'.';
 }
 
 size_t hashOf(QStringView name)
@@ -331,6 +327,8 @@ private:
             const QStringView name = s_.sliced(i + 1, e - i - 1);
             open_.append({name, hashOf(name), i});
         }
+        // An outermost element closed in its own tag is the whole document.
+        rootEnded_ = open_.isEmpty();
         return end;
     }
 
