@@ -34,12 +34,12 @@ inline constexpr qsizetype kEncodingDetectionBytes = 256 * 1024;
 inline constexpr int kMaxItemDepth = 128;
 // Attributes of one tag that are read. The XML reader checks every
 // attribute against each one before it, so one tag of n attributes costs n²
-// steps: a root of 200 000 took 42 s, an item's tag of 20 000 a third of a
-// second. The widest real tags are a podcast's root with two dozen namespace
-// declarations and an image with a score of data- attributes; a tag of more
+// steps: a root of 200 000 took 50 s, a tag of 20 000 in an item a third of
+// a second. The widest real tags are a podcast's root with two dozen
+// namespace declarations and an image with a score of data- attributes; a tag of more
 // is read as one without attributes (a root so written declares nothing and
-// sets no base), and a feed at the download cap made of tags just under the
-// bound costs the reader no more than its ordinary items do.
+// sets no base). A feed at the download cap of nothing but tags at the bound
+// reads in 0.64 s, ordinary items in 0.27 s (take_in_bench, worker ms).
 inline constexpr int kMaxAttributesPerTag = 64;
 // Namespace declarations of one element that are taken, the first of them:
 // a root declares a dozen or two. What is in scope where an item starts is

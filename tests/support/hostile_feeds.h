@@ -6,6 +6,8 @@
 // Tests use them small enough to run in a second and large enough that a
 // quadratic step would run for minutes; the benchmark uses the download cap.
 
+#include "feed/limits.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -123,6 +125,13 @@ inline const QList<HostileFeed>& HostileFeeds()
              return FeedOf({}, {}, item, int(std::max<qsizetype>(1, n / (item.size() + 16))));
          },
          14'600'000},
+        // As many attributes as a tag is read with, in every tag the items hold.
+        {"TagsAtTheAttributeBound", "Prva", "Opis",
+         [](qsizetype n) {
+             const QByteArray tag = "<category" + Attributes("a", "", 1 << 20, limits::kMaxAttributesPerTag) + "/>";
+             const QByteArray item = Item("<description>Opis</description>" + Repeated(tag, 200 * 1024));
+             return FeedOf({}, {}, item, int(std::max<qsizetype>(1, n / (item.size() + 16))));
+         }},
         {"JsonFeedLongText", "Prva", "xxxx",
          [](qsizetype n) {
              return "{\"version\":\"https://jsonfeed.org/version/1.1\",\"items\":[{\"title\":\"Prva\",\"url\":\"clanek.html\","
