@@ -227,6 +227,131 @@ void declarationsOf(QStringView tag, Declare declare)
     });
 }
 
+// One item read element by element, from the reader's offsets into the
+// lenient copy, which are offsets into the text as written too.
+class ItemReader {
+public:
+    ItemReader(const QString& written, const LenientXml& xml, const FeedContext& context)
+        : written_(written), xml_(xml), scope_(context.namespaces), bases_{context.base}
+    {
+    }
+
+    void start(QStringView qualifiedName, qsizetype after)
+    {
+        const QStringView tag = xml_.startTag(written_, after, bare_);
+        const int mark = scope_.mark();
+        declarationsOf(tag, [this](QStringView p, QStringView u) { scope_.declare(p, u); });
+        QStringView local;
+        const Vocabulary vocabulary = scope_.resolve(qualifiedName, local);
+        const int base = baseFor(tag);
+        if (open_.isEmpty())
+            out_.base = bases_[base];
+        const bool textPicture = Pictures::addressIsText(vocabulary, local, tag);
+        if (!textPicture)
+            pictures_.see(vocabulary, local, tag, bases_[base]);
+        const bool inGroup = open_.size() == 2 && open_.last().group;
+        int field = open_.size() == 1 || inGroup ? fieldOf(vocabulary, local) : -1;
+        if (inGroup && field != MediaDescription)
+            field = -1;
+        if (field == Link && fields_[Link].value.isEmpty())
+            linkOf(tag, bases_[base]);
+        const bool group = vocabulary == Vocabulary::Media && local == u"group";
+        open_.append({field, after, mark, field >= 0 ? textKindOf(tag) : TextKind::AsWritten, group, base,
+                      textPicture ? tag : QStringView(), vocabulary, local});
+    }
+
+    // True when the item itself has ended.
+    bool end(qsizetype before, qsizetype after)
+    {
+        const Open done = open_.takeLast();
+        scope_.undo(done.scope);
+        // An element closed in its own start tag ends where it began.
+        const qsizetype end = after == before ? done.contentStart : xml_.tagStartBefore(before);
+        if (done.field >= 0)
+            keep(done, end);
+        if (!done.pictureTag.isEmpty())
+            pictures_.see(done.vocabulary, done.local, done.pictureTag, bases_[done.base],
+                          written_.mid(done.contentStart, end - done.contentStart).trimmed());
+        while (bases_.size() - 1 > (open_.isEmpty() ? 0 : open_.last().base))
+            bases_.removeLast();
+        return open_.isEmpty();
+    }
+
+    // Reading stopped short of the item's end at `at`: an item too long to
+    // read whole, or broken off, keeps what its open fields held up to there.
+    void stop(qsizetype at)
+    {
+        for (const Open& o : open_)
+            if (o.field >= 0)
+                keep(o, at);
+    }
+
+    ItemElements result()
+    {
+        chooseFields(fields_, out_);
+        const Picture picture = pictures_.best();
+        out_.picture = picture.url;
+        out_.pictureBase = picture.base;
+        return out_;
+    }
+
+private:
+    struct Open {
+        int field;
+        qsizetype contentStart;
+        int scope;  // the declarations before its own
+        TextKind kind;
+        bool group;  // a media:group, whose description counts as the item's
+        int base;    // in bases_
+        QStringView pictureTag;  // a picture whose address is its text
+        Vocabulary vocabulary;
+        QStringView local;
+    };
+
+    // The base in effect inside the element of `tag`, in bases_.
+    int baseFor(QStringView tag)
+    {
+        if (const QUrl own = baseOf(tag, bases_.last()); own != bases_.last())
+            bases_.append(own);
+        return int(bases_.size()) - 1;
+    }
+
+    // Atom's alternate (or rel-less) href; else the element's text, at its end.
+    void linkOf(QStringView tag, const QUrl& base)
+    {
+        const QString href = attributeOf(tag, "href");
+        const QString rel = attributeOf(tag, "rel");
+        if (!href.isEmpty() && (rel.isEmpty() || rel == u"alternate"))
+            fields_[Link] = {href, TextKind::AsWritten, base};
+    }
+
+    void keep(const Open& o, qsizetype end)
+    {
+        Text& field = fields_[o.field];
+        if (!isBlank(field.value) || end < o.contentStart)
+            return;
+        const QString raw = written_.mid(o.contentStart, end - o.contentStart);
+        const QUrl& base = bases_[o.base];
+        switch (o.kind) {
+        case TextKind::AsWritten: field = {raw, o.kind, base}; break;
+        // Plain text holds no markup, whatever its characters look like.
+        case TextKind::Literal: field = {PlainTextAsWritten(UnescapedXml(raw)), o.kind, base}; break;
+        case TextKind::Base64:
+        case TextKind::Base64Text: field = {fromBase64(raw, o.kind), o.kind, base}; break;
+        }
+    }
+
+    const QString& written_;
+    const LenientXml& xml_;
+    NamespaceScope scope_;
+    Fields fields_;
+    Pictures pictures_;
+    ItemElements out_;
+    QList<Open> open_;  // one entry per element open, the item itself first
+    QList<QUrl> bases_;  // one for each xml:base open, the feed's first
+    qsizetype bare_ = 0;
+};
+
 }  // namespace
 
 QString MarkItems(const QString& feedText, int maxItems)
@@ -300,108 +425,28 @@ ItemElements ItemElementsOf(QStringView segment, const FeedContext& context, Can
         return {};
     QXmlStreamReader reader(xml.text);
     reader.setNamespaceProcessing(false);
-    NamespaceScope scope(context.namespaces);
-    Fields fields;
-    Pictures pictures;
-    ItemElements out;
-    struct Open {
-        int field;
-        qsizetype contentStart;
-        int scope;  // the declarations before its own
-        TextKind kind;
-        bool group;  // a media:group, whose description counts as the item's
-        int base;    // in bases
-        QStringView pictureTag;  // a picture whose address is its text
-        Vocabulary vocabulary;
-        QStringView local;
-    };
-    QList<Open> open;  // one entry per element open, the item itself first
-    QList<QUrl> bases{context.base};  // one for each xml:base open, the feed's first
+    ItemReader item(written, xml, context);
     qsizetype before = 0;  // the reader's offset before the token just read
-    qsizetype stoppedAt = -1;  // where reading stopped short of the item's end, for the fields still open
-    qsizetype bare = 0;
-    const auto keep = [&](const Open& o, qsizetype end) {
-        Text& field = fields[o.field];
-        if (!isBlank(field.value) || end < o.contentStart)
-            return;
-        const QString raw = written.mid(o.contentStart, end - o.contentStart);
-        const QUrl& base = bases[o.base];
-        switch (o.kind) {
-        case TextKind::AsWritten: field = {raw, o.kind, base}; break;
-        // Plain text holds no markup, whatever its characters look like.
-        case TextKind::Literal: field = {PlainTextAsWritten(UnescapedXml(raw)), o.kind, base}; break;
-        case TextKind::Base64:
-        case TextKind::Base64Text: field = {fromBase64(raw, o.kind), o.kind, base}; break;
-        }
-    };
     for (int tokens = 1; !reader.atEnd(); ++tokens) {
         const auto token = reader.readNext();
         const qsizetype after = reader.characterOffset();
         if (token == QXmlStreamReader::StartElement) {
-            const QStringView tag = xml.startTag(written, after, bare);
-            const int mark = scope.mark();
-            declarationsOf(tag, [&scope](QStringView p, QStringView u) { scope.declare(p, u); });
-            QStringView local;
-            const Vocabulary vocabulary = scope.resolve(reader.qualifiedName(), local);
-            int base = int(bases.size()) - 1;
-            if (const QUrl own = baseOf(tag, bases.last()); own != bases.last()) {
-                bases.append(own);
-                ++base;
-            }
-            if (open.isEmpty())
-                out.base = bases[base];
-            const bool textPicture = Pictures::addressIsText(vocabulary, local, tag);
-            if (!textPicture)
-                pictures.see(vocabulary, local, tag, bases[base]);
-            const bool inGroup = open.size() == 2 && open.last().group;
-            int field = open.size() == 1 || inGroup ? fieldOf(vocabulary, local) : -1;
-            if (inGroup && field != MediaDescription)
-                field = -1;
-            if (field == Link && fields[Link].value.isEmpty()) {
-                const QString href = attributeOf(tag, "href");
-                const QString rel = attributeOf(tag, "rel");
-                if (!href.isEmpty() && (rel.isEmpty() || rel == u"alternate"))
-                    fields[Link] = {href, TextKind::AsWritten, bases[base]};
-            }
-            const bool group = vocabulary == Vocabulary::Media && local == u"group";
-            open.append({field, after, mark, field >= 0 ? textKindOf(tag) : TextKind::AsWritten, group, base,
-                         textPicture ? tag : QStringView(), vocabulary, local});
+            item.start(reader.qualifiedName(), after);
         } else if (token == QXmlStreamReader::EndElement) {
-            const Open done = open.takeLast();
-            scope.undo(done.scope);
-            // An element closed in its own start tag ends where it began.
-            const qsizetype end = after == before ? done.contentStart : xml.tagStartBefore(before);
-            if (done.field >= 0)
-                keep(done, end);
-            if (!done.pictureTag.isEmpty())
-                pictures.see(done.vocabulary, done.local, done.pictureTag, bases[done.base],
-                             written.mid(done.contentStart, end - done.contentStart).trimmed());
-            while (bases.size() - 1 > (open.isEmpty() ? 0 : open.last().base))
-                bases.removeLast();
-            if (open.isEmpty())
+            if (item.end(before, after))
                 break;
         } else if (reader.hasError()) {
             // The text ran out, where the item was cut or the feed ends
             // before the item does: what came is kept.
-            stoppedAt = reader.error() == QXmlStreamReader::PrematureEndOfDocumentError ? xml.text.size()
-                                                                                        : xml.tagStartBefore(before);
+            const bool ranOut = reader.error() == QXmlStreamReader::PrematureEndOfDocumentError;
+            item.stop(ranOut ? xml.text.size() : xml.tagStartBefore(before));
             break;
         }
         before = after;
         if (cancelled && tokens % 1024 == 0 && cancelled())
             return {};
     }
-    // An item too long to read whole, or broken off, keeps what its open
-    // fields held up to where reading stopped: a card shows far less.
-    if (stoppedAt >= 0)
-        for (const Open& o : open)
-            if (o.field >= 0)
-                keep(o, stoppedAt);
-    chooseFields(fields, out);
-    const Picture picture = pictures.best();
-    out.picture = picture.url;
-    out.pictureBase = picture.base;
-    return out;
+    return item.result();
 }
 
 QString UnescapedXml(const QString& asWritten)
