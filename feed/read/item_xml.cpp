@@ -231,7 +231,7 @@ void declarationsOf(QStringView tag, Declare declare)
 // lenient copy, which are offsets into the text as written too.
 class ItemReader {
 public:
-    ItemReader(const QString& written, const LenientXml& xml, const FeedContext& context)
+    ItemReader(QStringView written, const LenientXml& xml, const FeedContext& context)
         : written_(written), xml_(xml), scope_(context.namespaces), bases_{context.base}
     {
     }
@@ -271,7 +271,7 @@ public:
             keep(done, end);
         if (!done.pictureTag.isEmpty())
             pictures_.see(done.vocabulary, done.local, done.pictureTag, bases_[done.base],
-                          written_.mid(done.contentStart, end - done.contentStart).trimmed());
+                          written_.mid(done.contentStart, end - done.contentStart).trimmed().toString());
         while (bases_.size() - 1 > (open_.isEmpty() ? 0 : open_.last().base))
             bases_.removeLast();
         return open_.isEmpty();
@@ -330,7 +330,7 @@ private:
         Text& field = fields_[o.field];
         if (!isBlank(field.value) || end < o.contentStart)
             return;
-        const QString raw = written_.mid(o.contentStart, end - o.contentStart);
+        const QString raw = written_.mid(o.contentStart, end - o.contentStart).toString();
         const QUrl& base = bases_[o.base];
         switch (o.kind) {
         case TextKind::AsWritten: field = {raw, o.kind, base}; break;
@@ -341,7 +341,7 @@ private:
         }
     }
 
-    const QString& written_;
+    QStringView written_;
     const LenientXml& xml_;
     NamespaceScope scope_;
     Fields fields_;
@@ -419,7 +419,9 @@ QUrl FeedBase(const QString& header, const QUrl& feedAddress) { return ReadFeedH
 ItemElements ItemElementsOf(QStringView segment, const FeedContext& context, Cancelled cancelled)
 {
     const QStringView kept = segment.first(std::min<qsizetype>(segment.size(), limits::kMaxItemChars));
-    const QString written = isMarked(kept) ? kept.sliced(5).toString() : QLatin1Char('<') + kept.toString();
+    // A marked segment holds its item's start tag; the portal's lacks the '<'.
+    QString prefixed;
+    const QStringView written = isMarked(kept) ? kept.sliced(5) : QStringView(prefixed = QLatin1Char('<') + kept.toString());
     const LenientXml xml = ReadableXml(written, limits::kMaxItemDepth, cancelled);
     if (cancelled && cancelled())
         return {};
