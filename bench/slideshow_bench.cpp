@@ -3,7 +3,7 @@
 //
 //   slideshow_bench --saver PATH [--items 100] [--latency-ms 0] [--runs 3] [--idle-seconds 60]
 //                   [--quality 85] [--second-start 1]
-//   slideshow_bench --saver PATH --hostile all|NAME
+//   slideshow_bench --saver PATH --hostile all|NAME [--at-cap 1]
 //   slideshow_bench --saver PATH --formats [--items 100] [--runs 5]
 //   slideshow_bench --saver PATH --offline-start 1 [--items 50] [--latency-ms 0] [--runs 3]
 //   slideshow_bench --saver PATH --outage-seconds 100 [--items 50]
@@ -20,7 +20,9 @@
 // prints its first card, requests and body bytes beside the first's.
 //
 // With --hostile, each feed of tests/support/hostile_feeds.h as large as a
-// download may be: the first card and the saver's peak resident memory.
+// download may be (or, for a shape first seen smaller, at that size unless
+// --at-cap 1): the first card, the saver's CPU time when the refresh has
+// ended and its peak resident memory.
 // With --formats, the same items as RSS 2.0, Atom 0.3 and JSON Feed: the
 // first card of each, runs taking turns so a busy moment spreads over all.
 //
@@ -46,6 +48,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace {
 
 struct Options {
@@ -59,6 +63,7 @@ struct Options {
     bool offlineStart = false;
     int outageSeconds = 0;
     QString hostile;
+    bool atCap = false;
     bool formats = false;
 };
 
@@ -200,6 +205,7 @@ Options Parse(const QStringList& args)
         else if (k == "--runs") o.runs = v.toInt();
         else if (k == "--idle-seconds") o.idleSeconds = v.toInt();
         else if (k == "--hostile") o.hostile = v;
+        else if (k == "--at-cap") o.atCap = v.toInt() != 0;
         else if (k == "--quality") o.quality = v.toInt();
         else if (k == "--second-start") o.secondStart = v.toInt() != 0;
         else if (k == "--offline-start") o.offlineStart = v.toInt() != 0;
@@ -327,27 +333,49 @@ int Outage(const Options& o, vs::test::TestHttpServer& server, const QHash<QStri
     return 0;
 }
 
+// The CPU seconds a process has used so far, its threads together.
+double CpuSeconds(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    // The fields after the command's closing parenthesis: utime and stime are the 12th and 13th.
+    const QByteArray stat = f.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
 int Hostile(const Options& o)
 {
     vs::test::TestHttpServer server;
     vs::e2e::VirtualDisplay display(QSize(1920, 1080));
     if (!server.start() || !display.isRunning())
         return 1;
-    std::printf("%-28s %16s %16s\n", "feed (16 MiB)", "first card ms", "peak RSS");
+    // Long enough for a quadratic read of the sizes seen, to measure the before.
+    constexpr int kWaitMs = 300'000;
+    std::printf("%-28s %10s %16s %20s %16s\n", "feed", "bytes", "first card ms", "CPU s at refresh end", "peak RSS");
     for (const vs::test::HostileFeed& h : vs::test::HostileFeeds()) {
         if (o.hostile != "all" && o.hostile != h.name)
             continue;
-        server.setRoute("/feed.xml", vs::test::Route::ok(h.build(16 * 1024 * 1024 - 4096), "application/rss+xml"));
+        const qsizetype bytes = o.atCap || h.seenBytes == 0 ? 16 * 1024 * 1024 - 4096 : h.seenBytes;
+        server.setRoute("/feed.xml", vs::test::Route::ok(h.build(bytes), "application/rss+xml"));
         QTemporaryDir home;
         WriteSettings(home, server.url("/feed.xml"));
         Saver saver(o.saver, display.name(), home.path());
         Run run;
-        if (!saver.start(run) || !saver.waitFor(run, "first-card", 60000) || !saver.waitFor(run, "refresh-end", 60000)) {
-            std::fprintf(stderr, "%s: no first card\n", h.name);
+        if (!saver.start(run)) {
+            std::fprintf(stderr, "%s: the saver did not start\n", h.name);
             return 1;
         }
-        std::printf("%-28s %16lld %16s\n", h.name, static_cast<long long>(run.marks["first-card"] - run.startMs),
-                    StatusLine(saver.pid(), "VmHWM:").constData());
+        const bool card = saver.waitFor(run, "first-card", kWaitMs);
+        const bool ended = card && saver.waitFor(run, "refresh-end", kWaitMs);
+        const QByteArray firstCard =
+            card ? QByteArray::number(run.marks["first-card"] - run.startMs) : "> " + QByteArray::number(kWaitMs);
+        const QByteArray cpu = ended ? QByteArray::number(CpuSeconds(saver.pid()), 'f', 2) : QByteArray("-");
+        std::printf("%-28s %10lld %16s %20s %16s\n", h.name, static_cast<long long>(bytes), firstCard.constData(),
+                    cpu.constData(), StatusLine(saver.pid(), "VmHWM:").constData());
         std::fflush(stdout);
     }
     return 0;

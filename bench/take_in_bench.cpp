@@ -4,12 +4,13 @@
 // network. Once for the portal's format (ISO-8859-2, CDATA descriptions,
 // enclosures) and once for the same items as Atom with HTML descriptions.
 // Prints the median of several runs, and the share of it spent in the item
-// reader alone. Then, for feeds as large as a download may be and built to
+// reader alone. Then, for feeds as large as a download may be (or, for a
+// shape first seen smaller, at that size unless --at-cap) and built to
 // exhaust a reader, what the reader's worker spends on each and the longest
 // time the window's thread went without running its events meanwhile (a key
 // waits at most that long). Prints figures; not a test.
 //
-//   take_in_bench [--runs 7] [--hostile-only]
+//   take_in_bench [--runs 7] [--hostile-only | --take-in-only] [--at-cap]
 #include "event_wait.h"
 #include "hostile_feeds.h"
 #include "process_memory.h"
@@ -221,23 +222,30 @@ Stall MeasureStall(const QByteArray& feed)
     return s;
 }
 
-void PrintStalls()
+void PrintStalls(bool atCap)
 {
-    // Just under the download cap, as the largest feed that can arrive.
-    constexpr qsizetype kBytes = 16 * 1024 * 1024 - 4096;
-    std::printf("\nhostile feeds of %lld bytes: the reader's worker and the window's thread\n",
-                static_cast<long long>(kBytes));
-    std::printf("%-28s %8s %10s %11s %15s %8s %9s\n", "feed", "items", "worker ms", "refresh ms",
+    // Just under the download cap, as the largest feed that can arrive, but
+    // for shapes first seen smaller (unless atCap), which come at that size.
+    constexpr qsizetype kCap = 16 * 1024 * 1024 - 4096;
+    std::printf("\nhostile feeds: the reader's worker and the window's thread\n");
+    std::printf("%-28s %10s %8s %10s %11s %15s %8s %9s\n", "feed", "bytes", "items", "worker ms", "refresh ms",
                 "longest gap ms", "peak MB", "added MB");
-    std::vector<std::pair<std::string, QByteArray (*)(qsizetype)>> shapes;
+    struct Shape {
+        std::string name;
+        QByteArray (*build)(qsizetype);
+        qsizetype bytes;
+    };
+    std::vector<Shape> shapes;
     for (const vs::test::HostileFeed& h : vs::test::HostileFeeds())
-        shapes.emplace_back(h.name, h.build);
-    shapes.emplace_back("OrdinaryItems", &OrdinaryItems);
-    shapes.emplace_back("Portal10000Items", [](qsizetype) { return PortalFeed(); });
-    for (const auto& [name, build] : shapes) {
-        const Stall s = MeasureStall(build(kBytes));
-        std::printf("%-28s %8d %10.1f %11.1f %15.1f %8lld %9lld\n", name.c_str(), s.items, s.workerMs, s.refreshMs,
-                    s.longestGapMs, static_cast<long long>(s.peakMb), static_cast<long long>(s.addedMb));
+        shapes.push_back({h.name, h.build, atCap || h.seenBytes == 0 ? kCap : h.seenBytes});
+    shapes.push_back({"OrdinaryItems", &OrdinaryItems, kCap});
+    shapes.push_back({"Portal10000Items", [](qsizetype) { return PortalFeed(); }, kCap});
+    for (const Shape& shape : shapes) {
+        const QByteArray feed = shape.build(shape.bytes);
+        const Stall s = MeasureStall(feed);
+        std::printf("%-28s %10lld %8d %10.1f %11.1f %15.1f %8lld %9lld\n", shape.name.c_str(),
+                    static_cast<long long>(feed.size()), s.items, s.workerMs, s.refreshMs, s.longestGapMs,
+                    static_cast<long long>(s.peakMb), static_cast<long long>(s.addedMb));
         std::fflush(stdout);
     }
 }
@@ -251,8 +259,9 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (const int at = int(args.indexOf("--runs")); at >= 0 && at + 1 < args.size())
         runs = qMax(1, args[at + 1].toInt());
+    const bool atCap = args.contains("--at-cap");
     if (args.contains("--hostile-only")) {
-        PrintStalls();
+        PrintStalls(atCap);
         return 0;
     }
     const QByteArray portal = PortalFeed();
@@ -265,6 +274,7 @@ int main(int argc, char** argv)
         std::printf("%-34s %12lld %14.1f %14.1f %10d\n", name, static_cast<long long>(feed.size()), f.takeInMs,
                     f.readerMs, f.stored);
     }
-    PrintStalls();
+    if (!args.contains("--take-in-only"))
+        PrintStalls(atCap);
     return 0;
 }

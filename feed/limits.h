@@ -25,10 +25,30 @@ inline constexpr qsizetype kMaxItemChars = 256 * 1024;
 // 300 of each, so nothing a card shows is lost, and a feed of one item with a
 // title of megabytes costs no more than one with an ordinary one.
 inline constexpr qsizetype kMaxJsonShortChars = 4096;
+// Bytes at a feed's start that the detection of an undeclared encoding (and
+// the look for the feed's language) is given: thousands of words of text
+// beside the markup the detector strips, far more than it needs, read
+// through all its guesses in about 6 ms whatever the feed's size.
+inline constexpr qsizetype kEncodingDetectionBytes = 256 * 1024;
 // Elements open at once inside one item. Real items nest a media group or an
 // article's HTML a dozen deep; the reader keeps every open element, so a
 // feed of nothing but start tags would otherwise hold memory by its size.
 inline constexpr int kMaxItemDepth = 128;
+// Attributes of one tag that are read. The XML reader checks every
+// attribute against each one before it, so one tag of n attributes costs n²
+// steps: a root of 200 000 took 50 s, a tag of 20 000 in an item a third of
+// a second. The widest real tags are a podcast's root with two dozen
+// namespace declarations and an image with a score of data- attributes; a tag of more
+// is read as one without attributes (a root so written declares nothing and
+// sets no base). A feed at the download cap of nothing but tags at the bound
+// reads in 0.64 s, ordinary items in 0.27 s (take_in_bench, worker ms).
+inline constexpr int kMaxAttributesPerTag = 64;
+// Namespace declarations of one element that are taken, the first of them:
+// a root declares a dozen or two. What is in scope where an item starts is
+// read once for the whole feed, and inside an item each element's own come
+// and go with it, so these bound the memory of a scope (this many for each
+// of kMaxItemDepth elements), not its time.
+inline constexpr int kMaxDeclarationsPerElement = 32;
 
 // Feeds of the user's own in "Viri", beside the channel's or "Link"'s. Each
 // is one more feed request at every refresh and one more share of what the

@@ -1,11 +1,16 @@
 #include "feed/read/feed_decode.h"
 
+#include "feed/limits.h"
 #include "feed/read/item_start.h"
 #include "feed/read/win1250.h"
+#include "settings/settings_values.h"
 
 #include <QList>
 #include <QStringDecoder>
 
+#include <unicode/ucsdet.h>
+
+#include <algorithm>
 #include <array>
 
 namespace vs {
@@ -315,7 +320,168 @@ QString DecodeWin1250Repaired(const QByteArray& bytes)
     return text;
 }
 
-QString DecodeFeed(const QByteArray& bytes, const QByteArray& contentType)
+namespace {
+
+// UTF-8 whose writer cut a character in half here and there is still UTF-8:
+// bytes of another encoding form a valid sequence only now and then, while
+// in UTF-8 text the broken ones are the few (in Latin-1, Windows-1250 or
+// -1251 text a letter is followed by a byte that may continue a sequence
+// only in rare pairs, such as a capital before Ukrainian "і"). True when the
+// valid sequences of two bytes or more outnumber the broken bytes four to one.
+bool isMostlyUtf8(QByteArrayView bytes)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    const auto cont = [&](qsizetype at, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+        return at < n && s[at] >= lo && s[at] <= hi;
+    };
+    qint64 valid = 0;
+    qint64 broken = 0;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b = s[i];
+        qsizetype length = 0;
+        if (b < 0x80)
+            length = 1;
+        else if (b >= 0xC2 && b <= 0xDF && cont(i + 1))
+            length = 2;
+        else if (b >= 0xE0 && b <= 0xEF && cont(i + 1, b == 0xE0 ? 0xA0 : 0x80, b == 0xED ? 0x9F : 0xBF) && cont(i + 2))
+            length = 3;
+        else if (b >= 0xF0 && b <= 0xF4 && cont(i + 1, b == 0xF0 ? 0x90 : 0x80, b == 0xF4 ? 0x8F : 0xBF) && cont(i + 2)
+                 && cont(i + 3))
+            length = 4;
+        if (length == 0) {
+            ++broken;
+            ++i;
+        } else {
+            valid += length > 1;
+            i += length;
+        }
+    }
+    return valid > 0 && valid >= 4 * broken;
+}
+
+// The language a feed gives itself near its start: <language>, <dc:language>
+// or the root's xml:lang, lower case; empty when it gives none.
+QByteArray declaredLanguage(QByteArrayView bytes)
+{
+    const QByteArrayView head = bytes.first(std::min(bytes.size(), limits::kEncodingDetectionBytes));
+    for (const QByteArrayView open : {QByteArrayView("<language>"), QByteArrayView("<dc:language>")}) {
+        const qsizetype at = head.indexOf(open);
+        const qsizetype end = at < 0 ? -1 : head.indexOf('<', at + open.size());
+        if (end >= 0)
+            return head.sliced(at + open.size(), end - at - open.size()).trimmed().toByteArray().toLower();
+    }
+    const qsizetype at = head.indexOf("xml:lang=");
+    if (at >= 0 && at + 10 < head.size()) {
+        const qsizetype close = head.indexOf(head[at + 9], at + 10);
+        if (close > 0)
+            return head.sliced(at + 10, close - at - 10).trimmed().toByteArray().toLower();
+    }
+    return {};
+}
+
+// The encodings a language was written in before UTF-8, the usual first,
+// under the names the decoder knows them by (EncodingForLabel's).
+struct LanguageEncodings {
+    const char* languages;  // primary subtags, blank separated
+    const char* encodings;
+};
+
+constexpr LanguageEncodings kLanguageEncodings[] = {
+    {"af br ca cy da de en es eu fi fo fr ga gd gl id is it lb ms nl nb nn no oc pt sq sv sw wa",
+     "windows-1252 ISO-8859-15"},
+    {"bs cs hr hu pl ro sk sl", "windows-1250 ISO-8859-2 ISO-8859-16"},
+    {"be bg kk mk ru sr uk", "windows-1251 KOI8-R KOI8-U ISO-8859-5 IBM866"},
+    {"el", "windows-1253 ISO-8859-7"},
+    {"az ku tr", "windows-1254"},
+    {"he yi", "windows-1255 ISO-8859-8"},
+    {"ar fa ur", "windows-1256 ISO-8859-6"},
+    {"et lt lv", "windows-1257 ISO-8859-13 ISO-8859-4"},
+    {"vi", "windows-1258"},
+    {"th", "windows-874"},
+    {"ja", "windows-31j EUC-JP ISO-2022-JP"},
+    {"ko", "windows-949 ISO-2022-KR"},
+    {"zh", "GB18030 Big5-HKSCS"},
+};
+
+QList<QByteArray> encodingsOfLanguage(const QByteArray& language)
+{
+    const QByteArray primary = language.left(language.indexOf('-') < 0 ? language.indexOf('_') : language.indexOf('-'));
+    const QByteArray tag = primary.isEmpty() ? language : primary;
+    for (const LanguageEncodings& l : kLanguageEncodings) {
+        if (!QByteArray(l.languages).split(' ').contains(tag))
+            continue;
+        QList<QByteArray> encodings = QByteArray(l.encodings).split(' ');
+        // Chinese as written in Taiwan and Hong Kong is Big5.
+        if (tag == "zh" && (language.contains("tw") || language.contains("hk") || language.contains("hant")))
+            std::reverse(encodings.begin(), encodings.end());
+        return encodings;
+    }
+    return {};
+}
+
+struct Guess {
+    QByteArray encoding;  // as the decoder knows it
+    int confidence;       // 0 to 100
+};
+
+// ICU's confidence from which its first guess stands without the feed's
+// language: its Latin-1 and Central European guesses on a few kilobytes of
+// real text come at 30 to 60, on text too short to tell at 10 or below.
+constexpr int kFairlySure = 20;
+
+// ICU's guesses, likeliest first: only the 8-bit and multi-byte encodings,
+// as a feed of UTF-8 or UTF-16 has been recognised before this is asked.
+QList<Guess> detectedEncodings(QByteArrayView bytes)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UCharsetDetector* detector = ucsdet_open(&status);
+    QList<Guess> guesses;
+    if (U_FAILURE(status))
+        return guesses;
+    // Markup tells nothing of the text's encoding.
+    ucsdet_enableInputFilter(detector, true);
+    const QByteArrayView sample = bytes.first(std::min(bytes.size(), limits::kEncodingDetectionBytes));
+    ucsdet_setText(detector, sample.data(), int32_t(sample.size()), &status);
+    int32_t found = 0;
+    const UCharsetMatch** matches = U_SUCCESS(status) ? ucsdet_detectAll(detector, &found, &status) : nullptr;
+    for (int32_t i = 0; matches && i < found; ++i) {
+        const char* name = ucsdet_getName(matches[i], &status);
+        const QByteArray encoding = U_SUCCESS(status) && name ? EncodingForLabel(name) : QByteArray();
+        const Encoding* known = encodingNamed(encoding);
+        if (known && (known->kind == Kind::SingleByte || known->kind == Kind::MultiByte))
+            guesses.append({encoding, ucsdet_getConfidence(matches[i], &status)});
+    }
+    ucsdet_close(detector);
+    return guesses;
+}
+
+// A feed that is not the portal's and says nothing of its encoding: ICU's
+// guess, as the feed's language has it. The likeliest guess of one of the
+// language's own encodings; else the language's usual one; without a
+// language, ICU's likeliest when it is fairly sure, else the portal's.
+QByteArray undeclaredEncoding(QByteArrayView bytes)
+{
+    const QList<QByteArray> ofLanguage = encodingsOfLanguage(declaredLanguage(bytes));
+    const QList<Guess> guesses = detectedEncodings(bytes);
+    for (const Guess& g : guesses)
+        if (ofLanguage.contains(g.encoding))
+            return g.encoding;
+    if (!ofLanguage.isEmpty())
+        return ofLanguage.first();
+    if (!guesses.isEmpty() && guesses.first().confidence >= kFairlySure)
+        return guesses.first().encoding;
+    return {};
+}
+
+}  // namespace
+
+bool IsPortalAddress(const QUrl& address)
+{
+    return address.isEmpty() || address.host().compare(PortalHost(), Qt::CaseInsensitive) == 0;
+}
+
+QString DecodeFeed(const QByteArray& bytes, const QByteArray& contentType, const QUrl& feedAddress)
 {
     const QByteArrayView view(bytes);
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -343,9 +509,17 @@ QString DecodeFeed(const QByteArray& bytes, const QByteArray& contentType)
     }
     if (const QByteArray order = utf16Order(view); !order.isEmpty())
         return decodeAs(order, view);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    const QString asUtf8 = utf8(view);
-    return utf8.hasError() ? DecodeWin1250Repaired(bytes) : asUtf8;
+    if (isMostlyUtf8(view))
+        return decodeAs("UTF-8", view);
+    if (!IsPortalAddress(feedAddress)) {
+        const QByteArray encoding = undeclaredEncoding(view);
+        const Encoding* known = encodingNamed(encoding);
+        if (known && known->kind == Kind::SingleByte)
+            return decodeLabelledSingleByte(encoding, view);
+        if (known)
+            return decodeAs(encoding, view);
+    }
+    return DecodeWin1250Repaired(bytes);
 }
 
 }  // namespace vs

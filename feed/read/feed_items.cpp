@@ -101,7 +101,7 @@ QString withoutEmptyItems(const QString& marked, Cancelled cancelled)
         bool shows = showsTextByItsMarkers(segment) || (cancelled && cancelled());
         if (!shows) {
             if (!context)
-                context = ReadFeedHeader(segments.at(1), QUrl());
+                context = ReadFeedHeader(segments.at(1), QUrl(), cancelled);
             shows = hasText(segment, *context, cancelled);
         }
         if (shows) {
@@ -122,11 +122,12 @@ QString withoutEmptyItems(const QString& marked, Cancelled cancelled)
 
 }  // namespace
 
-QString FeedTextOf(const QByteArray& bytes, const QByteArray& contentType, Cancelled cancelled, int maxItems)
+QString FeedTextOf(const QByteArray& bytes, const QByteArray& contentType, Cancelled cancelled, const QUrl& feedAddress,
+                   int maxItems)
 {
     if (const std::optional<QString> json = JsonFeedText(bytes, contentType))
         return withoutEmptyItems(maxItems < limits::kMaxItems ? MarkItems(*json, maxItems) : *json, cancelled);
-    QString text = DecodeFeed(bytes, contentType);
+    QString text = DecodeFeed(bytes, contentType, feedAddress);
     // The portal writes &nbsp;, which XML does not know, for a plain space.
     text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
     return withoutEmptyItems(MarkItems(text, qMin(maxItems, limits::kMaxItems)), cancelled);
@@ -152,7 +153,7 @@ void ReadFeedItems(const QString& feedText, const QUrl& feedAddress, const std::
     begin(total);
     if (total < 2)
         return;
-    FeedContext context = ReadFeedHeader(segments.at(1), feedAddress);
+    FeedContext context = ReadFeedHeader(segments.at(1), feedAddress, cancelled);
     context.frame = frame;
     for (int i = 2; i <= total; ++i) {
         if (cancelled && cancelled())
@@ -165,7 +166,7 @@ bool ReadFeed(FeedToRead in, const std::function<void(const QString&, int)>& beg
               const std::function<void(std::vector<PreparedItem>&&)>& items, Cancelled cancelled)
 {
     const bool given = !in.text.isNull();
-    const QString text = given ? in.text : FeedTextOf(in.bytes, in.contentType, cancelled, in.maxItems);
+    const QString text = given ? in.text : FeedTextOf(in.bytes, in.contentType, cancelled, in.address, in.maxItems);
     in.bytes = QByteArray();  // the text holds it all now
     if ((cancelled && cancelled()) || (!given && in.compareWithLast && text == in.lastText))
         return false;

@@ -21,9 +21,12 @@ namespace vs {
 // item. An item with neither title nor description to show is left out,
 // mark and all, so what the slideshow counts at "<item>" is what is stored.
 // Linear in the bytes. When `cancelled` says so, the items not yet looked
-// at are kept as they are: the text is not wanted any more.
+// at are kept as they are: the text is not wanted any more. `feedAddress`
+// tells the portal's feeds from others where the encoding is undeclared
+// (DecodeFeed); none given reads as the portal's. Of several feeds read at
+// once, each keeps at most its share, `maxItems`.
 QString FeedTextOf(const QByteArray& bytes, const QByteArray& contentType = {}, Cancelled cancelled = nullptr,
-                   int maxItems = limits::kMaxItems);
+                   const QUrl& feedAddress = {}, int maxItems = limits::kMaxItems);
 
 // One item read, as the window files it.
 struct PreparedItem {

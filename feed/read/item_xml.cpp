@@ -34,33 +34,6 @@ bool isBlank(QStringView text)
     return true;
 }
 
-// The reader sees a copy in which no "&" is left, so it expands nothing
-// and stops at no unknown entity; offsets match the text, which gives the
-// values as written.
-QString structureOnly(QString xml)
-{
-    xml.replace(u'&', u'_');
-    return xml;
-}
-
-// The start tag the reader has just read, ending at `after`: only the tag
-// itself is walked back over, since '<' cannot stand inside one.
-QStringView startTag(QStringView xml, qsizetype after)
-{
-    const qsizetype from = after > 0 ? xml.first(after).lastIndexOf(u'<') : -1;
-    return from < 0 ? QStringView() : xml.sliced(from, after - from);
-}
-
-// Where the tag the reader has just read begins, from its offset before the
-// tag. Its offset after text runs one character on (it has seen the '<' that
-// ends the text), so the tag starts there or one character earlier.
-qsizetype tagStartBefore(QStringView xml, qsizetype before)
-{
-    if (before < xml.size() && xml[before] == u'<')
-        return before;
-    return before > 0 && xml[before - 1] == u'<' ? before - 1 : before;
-}
-
 // Text elements of an item, in the order of preference of each field.
 enum Field {
     Title, DcTitle,
@@ -127,51 +100,65 @@ QString fromBase64(const QString& asWritten, TextKind kind)
 struct Text {
     QString value;
     TextKind kind = TextKind::AsWritten;
+    QUrl base;
+};
+
+struct Picture {
+    QString url;
+    QUrl base;
 };
 
 struct Pictures {
-    QString enclosure, groupDefault, media, thumbnail, itunes;
+    Picture enclosure, groupDefault, media, thumbnail, itunes;
     int mediaWidth = -1;
 
-    void see(Vocabulary vocabulary, QStringView local, QStringView tag)
+    // True when the element gives its address as its text, which see() then
+    // gets at the element's end.
+    static bool addressIsText(Vocabulary vocabulary, QStringView local, QStringView tag)
+    {
+        return vocabulary == Vocabulary::Media && (local == u"content" || local == u"thumbnail")
+            && attributeOf(tag, "url").trimmed().isEmpty();
+    }
+
+    void see(Vocabulary vocabulary, QStringView local, QStringView tag, const QUrl& base, const QString& text = {})
     {
         const auto attr = [tag](const char* name) { return attributeOf(tag, name); };
         if (vocabulary == Vocabulary::Feed && local == u"enclosure") {
             const QString url = attr("url");
-            if (enclosure.isEmpty() && IsPicture(url, attr("type"), {}, attr("width"), attr("height")))
-                enclosure = url;
+            if (enclosure.url.isEmpty() && IsPicture(url, attr("type"), {}, attr("width"), attr("height")))
+                enclosure = {url, base};
         } else if (vocabulary == Vocabulary::Feed && local == u"link" && attr("rel") == u"enclosure") {
             const QString href = attr("href");
-            if (enclosure.isEmpty() && IsPicture(href, attr("type")))
-                enclosure = href;
+            if (enclosure.url.isEmpty() && IsPicture(href, attr("type")))
+                enclosure = {href, base};
         } else if (vocabulary == Vocabulary::Media && local == u"content") {
-            const QString url = attr("url");
+            const QString url = text.isEmpty() ? attr("url") : text;
             const QString width = attr("width");
             if (!IsPicture(url, attr("type"), attr("medium"), width, attr("height")))
                 return;
             // A group names the size it means for readers; else the widest makes the best card.
-            if (groupDefault.isEmpty() && attr("isDefault").trimmed().compare(u"true", Qt::CaseInsensitive) == 0)
-                groupDefault = url;
+            if (groupDefault.url.isEmpty() && attr("isDefault").trimmed().compare(u"true", Qt::CaseInsensitive) == 0)
+                groupDefault = {url, base};
             if (width.toInt() > mediaWidth) {
-                media = url;
+                media = {url, base};
                 mediaWidth = width.toInt();
             }
         } else if (vocabulary == Vocabulary::Media && local == u"thumbnail") {
-            const QString url = attr("url");
-            if (thumbnail.isEmpty() && !url.trimmed().isEmpty()
+            const QString url = text.isEmpty() ? attr("url") : text;
+            if (thumbnail.url.isEmpty() && !url.trimmed().isEmpty()
                 && IsPicture(url, QStringLiteral("image/"), {}, attr("width"), attr("height")))
-                thumbnail = url;
+                thumbnail = {url, base};
         } else if (vocabulary == Vocabulary::Itunes && local == u"image") {
             const QString href = attr("href");
-            if (itunes.isEmpty() && !href.trimmed().isEmpty() && !IsCounterOrAdvert(href))
-                itunes = href;
+            if (itunes.url.isEmpty() && !href.trimmed().isEmpty() && !IsCounterOrAdvert(href))
+                itunes = {href, base};
         }
     }
 
-    QString best() const
+    Picture best() const
     {
-        for (const QString* p : {&enclosure, &groupDefault, &media, &thumbnail, &itunes})
-            if (!p->trimmed().isEmpty())
+        for (const Picture* p : {&enclosure, &groupDefault, &media, &thumbnail, &itunes})
+            if (!p->url.trimmed().isEmpty())
                 return *p;
         return {};
     }
@@ -206,6 +193,7 @@ void chooseFields(const Fields& fields, ItemElements& out)
         if (out.date.isEmpty() && !isBlank(fields[f].value))
             out.date = fields[f].value;
     out.link = fields[Link].value;
+    out.linkBase = fields[Link].base;
     for (int f = Description; f <= MediaDescription; ++f) {
         const Text& text = fields[f];
         if (isBlank(text.value))
@@ -213,9 +201,156 @@ void chooseFields(const Fields& fields, ItemElements& out)
         if (out.description.isEmpty())
             out.description = text.kind == TextKind::AsWritten ? withoutWholeCdata(text.value) : text.value;
         if (text.kind != TextKind::Literal && text.kind != TextKind::Base64Text)
-            out.texts << text.value;
+            out.texts.append({text.value, text.base});
     }
 }
+
+// The xml:base of a start tag resolved against the base around it.
+QUrl baseOf(QStringView tag, const QUrl& around)
+{
+    if (!tag.contains(u"xml:base"))
+        return around;
+    const QString base = attributeOf(tag, "xml:base");
+    return base.isEmpty() ? around : around.resolved(QUrl(UnescapedXml(base).trimmed()));
+}
+
+// Calls declare(prefix, namespace name) for the first declarations of a tag.
+template <typename Declare>
+void declarationsOf(QStringView tag, Declare declare)
+{
+    if (!tag.contains(u"xmlns"))
+        return;
+    int count = 0;
+    ForEachNamespaceDeclaration(tag, [&](QStringView prefix, QStringView uri) {
+        if (++count <= limits::kMaxDeclarationsPerElement)
+            declare(prefix, uri);
+    });
+}
+
+// One item read element by element, from the reader's offsets into the
+// lenient copy, which are offsets into the text as written too.
+class ItemReader {
+public:
+    ItemReader(QStringView written, const LenientXml& xml, const FeedContext& context)
+        : written_(written), xml_(xml), scope_(context.namespaces), bases_{context.base}
+    {
+    }
+
+    void start(QStringView qualifiedName, qsizetype after)
+    {
+        const QStringView tag = xml_.startTag(written_, after, bare_);
+        const int mark = scope_.mark();
+        declarationsOf(tag, [this](QStringView p, QStringView u) { scope_.declare(p, u); });
+        QStringView local;
+        const Vocabulary vocabulary = scope_.resolve(qualifiedName, local);
+        const int base = baseFor(tag);
+        if (open_.isEmpty())
+            out_.base = bases_[base];
+        const bool textPicture = Pictures::addressIsText(vocabulary, local, tag);
+        if (!textPicture)
+            pictures_.see(vocabulary, local, tag, bases_[base]);
+        const bool inGroup = open_.size() == 2 && open_.last().group;
+        int field = open_.size() == 1 || inGroup ? fieldOf(vocabulary, local) : -1;
+        if (inGroup && field != MediaDescription)
+            field = -1;
+        if (field == Link && fields_[Link].value.isEmpty())
+            linkOf(tag, bases_[base]);
+        const bool group = vocabulary == Vocabulary::Media && local == u"group";
+        open_.append({field, after, mark, field >= 0 ? textKindOf(tag) : TextKind::AsWritten, group, base,
+                      textPicture ? tag : QStringView(), vocabulary, local});
+    }
+
+    // True when the item itself has ended.
+    bool end(qsizetype before, qsizetype after)
+    {
+        const Open done = open_.takeLast();
+        scope_.undo(done.scope);
+        // An element closed in its own start tag ends where it began.
+        const qsizetype end = after == before ? done.contentStart : xml_.tagStartBefore(before);
+        if (done.field >= 0)
+            keep(done, end);
+        if (!done.pictureTag.isEmpty())
+            pictures_.see(done.vocabulary, done.local, done.pictureTag, bases_[done.base],
+                          written_.mid(done.contentStart, end - done.contentStart).trimmed().toString());
+        while (bases_.size() - 1 > (open_.isEmpty() ? 0 : open_.last().base))
+            bases_.removeLast();
+        return open_.isEmpty();
+    }
+
+    // Reading stopped short of the item's end at `at`: an item too long to
+    // read whole, or broken off, keeps what its open fields held up to there.
+    void stop(qsizetype at)
+    {
+        for (const Open& o : open_)
+            if (o.field >= 0)
+                keep(o, at);
+    }
+
+    ItemElements result()
+    {
+        chooseFields(fields_, out_);
+        const Picture picture = pictures_.best();
+        out_.picture = picture.url;
+        out_.pictureBase = picture.base;
+        return out_;
+    }
+
+private:
+    struct Open {
+        int field;
+        qsizetype contentStart;
+        int scope;  // the declarations before its own
+        TextKind kind;
+        bool group;  // a media:group, whose description counts as the item's
+        int base;    // in bases_
+        QStringView pictureTag;  // a picture whose address is its text
+        Vocabulary vocabulary;
+        QStringView local;
+    };
+
+    // The base in effect inside the element of `tag`, in bases_.
+    int baseFor(QStringView tag)
+    {
+        if (const QUrl own = baseOf(tag, bases_.last()); own != bases_.last())
+            bases_.append(own);
+        return int(bases_.size()) - 1;
+    }
+
+    // Atom's alternate (or rel-less) href; else the element's text, at its end.
+    void linkOf(QStringView tag, const QUrl& base)
+    {
+        const QString href = attributeOf(tag, "href");
+        const QString rel = attributeOf(tag, "rel");
+        if (!href.isEmpty() && (rel.isEmpty() || rel == u"alternate"))
+            fields_[Link] = {href, TextKind::AsWritten, base};
+    }
+
+    void keep(const Open& o, qsizetype end)
+    {
+        Text& field = fields_[o.field];
+        if (!isBlank(field.value) || end < o.contentStart)
+            return;
+        const QString raw = written_.mid(o.contentStart, end - o.contentStart).toString();
+        const QUrl& base = bases_[o.base];
+        switch (o.kind) {
+        case TextKind::AsWritten: field = {raw, o.kind, base}; break;
+        // Plain text holds no markup, whatever its characters look like.
+        case TextKind::Literal: field = {PlainTextAsWritten(UnescapedXml(raw)), o.kind, base}; break;
+        case TextKind::Base64:
+        case TextKind::Base64Text: field = {fromBase64(raw, o.kind), o.kind, base}; break;
+        }
+    }
+
+    QStringView written_;
+    const LenientXml& xml_;
+    NamespaceScope scope_;
+    Fields fields_;
+    Pictures pictures_;
+    ItemElements out_;
+    QList<Open> open_;  // one entry per element open, the item itself first
+    QList<QUrl> bases_;  // one for each xml:base open, the feed's first
+    qsizetype bare_ = 0;
+};
 
 }  // namespace
 
@@ -246,35 +381,34 @@ QString MarkItems(const QString& feedText, int maxItems)
     return marked;
 }
 
-FeedContext ReadFeedHeader(const QString& header, const QUrl& feedAddress)
+FeedContext ReadFeedHeader(const QString& header, const QUrl& feedAddress, Cancelled cancelled)
 {
     // Only the start tags of the elements still open at the header's end
     // are looked into, once the whole header is read.
-    const QString xml = structureOnly(header);
-    QXmlStreamReader reader(xml);
+    const LenientXml xml = ReadableXml(header, limits::kMaxItemDepth, cancelled);
+    QXmlStreamReader reader(xml.text);
     reader.setNamespaceProcessing(false);
     QList<QStringView> open;
-    while (!reader.atEnd()) {
+    qsizetype bare = 0;
+    for (int tokens = 1; !reader.atEnd(); ++tokens) {
         const auto token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
-            if (open.size() >= limits::kMaxItemDepth)
-                break;
-            open.append(startTag(header, reader.characterOffset()));
+            open.append(xml.startTag(header, reader.characterOffset(), bare));
         } else if (token == QXmlStreamReader::EndElement) {
             if (!open.isEmpty())
                 open.removeLast();
         } else if (reader.hasError()) {
             break;
         }
+        if (cancelled && tokens % 1024 == 0 && cancelled())
+            break;
     }
     FeedContext context;
     context.base = feedAddress;
     for (const QStringView tag : open) {
-        const QString base = attributeOf(tag, "xml:base");
-        if (!base.isEmpty())
-            context.base = context.base.resolved(QUrl(UnescapedXml(base).trimmed()));
-        ForEachNamespaceDeclaration(tag, [&context](QStringView prefix, QStringView uri) {
-            context.namespaces.append({prefix.toString(), VocabularyOf(uri)});
+        context.base = baseOf(tag, context.base);
+        declarationsOf(tag, [&context](QStringView prefix, QStringView uri) {
+            context.namespaces.insert(prefix.toString(), VocabularyOf(uri));
         });
     }
     return context;
@@ -282,96 +416,39 @@ FeedContext ReadFeedHeader(const QString& header, const QUrl& feedAddress)
 
 QUrl FeedBase(const QString& header, const QUrl& feedAddress) { return ReadFeedHeader(header, feedAddress).base; }
 
-ItemElements ItemElementsOf(QStringView segment, const Namespaces& namespaces, Cancelled cancelled)
+ItemElements ItemElementsOf(QStringView segment, const FeedContext& context, Cancelled cancelled)
 {
-    const bool cut = segment.size() > limits::kMaxItemChars;
     const QStringView kept = segment.first(std::min<qsizetype>(segment.size(), limits::kMaxItemChars));
-    const QString xml = isMarked(kept) ? kept.sliced(5).toString() : QLatin1Char('<') + kept.toString();
-    QXmlStreamReader reader(structureOnly(xml));
+    // A marked segment holds its item's start tag; the portal's lacks the '<'.
+    QString prefixed;
+    const QStringView written = isMarked(kept) ? kept.sliced(5) : QStringView(prefixed = QLatin1Char('<') + kept.toString());
+    const LenientXml xml = ReadableXml(written, limits::kMaxItemDepth, cancelled);
+    if (cancelled && cancelled())
+        return {};
+    QXmlStreamReader reader(xml.text);
     reader.setNamespaceProcessing(false);
-    NamespaceScope scope(namespaces);
-    Fields fields;
-    Pictures pictures;
-    ItemElements out;
-    struct Open {
-        int field;
-        qsizetype contentStart;
-        int scope;  // the declarations before its own
-        TextKind kind;
-        bool group;  // a media:group, whose description counts as the item's
-    };
-    QList<Open> open;  // one entry per element open, the item itself first
+    ItemReader item(written, xml, context);
     qsizetype before = 0;  // the reader's offset before the token just read
-    qsizetype stoppedAt = -1;  // where reading stopped short of the item's end, for the fields still open
-    const auto keep = [&](const Open& o, qsizetype end) {
-        Text& field = fields[o.field];
-        if (!isBlank(field.value) || end < o.contentStart)
-            return;
-        const QString raw = xml.mid(o.contentStart, end - o.contentStart);
-        switch (o.kind) {
-        case TextKind::AsWritten: field = {raw, o.kind}; break;
-        // Plain text holds no markup, whatever its characters look like.
-        case TextKind::Literal: field = {PlainTextAsWritten(UnescapedXml(raw)), o.kind}; break;
-        case TextKind::Base64:
-        case TextKind::Base64Text: field = {fromBase64(raw, o.kind), o.kind}; break;
-        }
-    };
     for (int tokens = 1; !reader.atEnd(); ++tokens) {
         const auto token = reader.readNext();
         const qsizetype after = reader.characterOffset();
         if (token == QXmlStreamReader::StartElement) {
-            if (open.size() >= limits::kMaxItemDepth) {
-                stoppedAt = tagStartBefore(xml, before);
-                break;
-            }
-            const QStringView tag = startTag(xml, after);
-            const int mark = scope.mark();
-            if (tag.contains(u"xmlns"))
-                ForEachNamespaceDeclaration(tag, [&scope](QStringView p, QStringView u) { scope.declare(p, u); });
-            QStringView local;
-            const Vocabulary vocabulary = scope.resolve(reader.qualifiedName(), local);
-            if (open.isEmpty())
-                out.base = attributeOf(tag, "xml:base");
-            pictures.see(vocabulary, local, tag);
-            const bool inGroup = open.size() == 2 && open.last().group;
-            int field = open.size() == 1 || inGroup ? fieldOf(vocabulary, local) : -1;
-            if (inGroup && field != MediaDescription)
-                field = -1;
-            if (field == Link && fields[Link].value.isEmpty()) {
-                const QString href = attributeOf(tag, "href");
-                const QString rel = attributeOf(tag, "rel");
-                if (!href.isEmpty() && (rel.isEmpty() || rel == u"alternate"))
-                    fields[Link].value = href;
-            }
-            const bool group = vocabulary == Vocabulary::Media && local == u"group";
-            open.append({field, after, mark, field >= 0 ? textKindOf(tag) : TextKind::AsWritten, group});
+            item.start(reader.qualifiedName(), after);
         } else if (token == QXmlStreamReader::EndElement) {
-            const Open done = open.takeLast();
-            scope.undo(done.scope);
-            // An element closed in its own start tag ends where it began.
-            if (done.field >= 0)
-                keep(done, after == before ? done.contentStart : tagStartBefore(xml, before));
-            if (open.isEmpty())
+            if (item.end(before, after))
                 break;
         } else if (reader.hasError()) {
-            // The text ran out where the item was cut: what came is kept.
-            if (cut && reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
-                stoppedAt = xml.size();
+            // The text ran out, where the item was cut or the feed ends
+            // before the item does: what came is kept.
+            const bool ranOut = reader.error() == QXmlStreamReader::PrematureEndOfDocumentError;
+            item.stop(ranOut ? xml.text.size() : xml.tagStartBefore(before));
             break;
         }
         before = after;
         if (cancelled && tokens % 1024 == 0 && cancelled())
             return {};
     }
-    // An item too long to read whole, or nested past the bound, keeps what
-    // its open fields held up to where reading stopped: a card shows far less.
-    if (stoppedAt >= 0)
-        for (const Open& o : open)
-            if (o.field >= 0)
-                keep(o, stoppedAt);
-    chooseFields(fields, out);
-    out.picture = pictures.best();
-    return out;
+    return item.result();
 }
 
 QString UnescapedXml(const QString& asWritten)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feed/read/item_pictures.h"
+#include "feed/read/lenient_xml.h"
 #include "feed/read/namespaces.h"
 
 #include <QString>
@@ -11,10 +12,6 @@
 #include <limits>
 
 namespace vs {
-
-// Asked now and then during long work: true when its result is no longer
-// wanted. Must be cheap and callable from any thread.
-using Cancelled = bool (*)() noexcept;
 
 // The portal's items begin with "<item>", and the whole saver cuts the feed
 // there. Items whose start tag carries attributes (RSS 1.0's rdf:about, a
@@ -39,18 +36,26 @@ struct FeedContext {
 };
 
 // The context of a feed's items from its header, the text before the first
-// item. Linear in the header; elements nested past limits::kMaxItemDepth
-// are not looked at.
-FeedContext ReadFeedHeader(const QString& header, const QUrl& feedAddress);
+// item, read as leniently as an item (ReadableXml). Linear in the header;
+// elements nested past limits::kMaxItemDepth are not looked at. When
+// `cancelled` says so midway, what was read by then.
+FeedContext ReadFeedHeader(const QString& header, const QUrl& feedAddress, Cancelled cancelled = nullptr);
 
 // ReadFeedHeader's base alone.
 QUrl FeedBase(const QString& header, const QUrl& feedAddress);
+
+// A text that may be HTML, with what the addresses in it resolve against.
+struct HtmlText {
+    QString text;
+    QUrl base;
+};
 
 // What one item holds beyond the fixed markers of the portal's format, read
 // as XML, each element known by its namespace and local name whatever its
 // prefix. Texts are as written between the tags (entities, markup and CDATA
 // markers included), but for Atom 0.3's base64 content, which is decoded
-// and given in CDATA; addresses as written in their attribute.
+// and given in CDATA; addresses as written in their attribute (or, for
+// media:content and media:thumbnail without one, as their text).
 struct ItemElements {
     QString title;        // title, dc:title
     QString date;         // pubDate, dc:date, published, issued, created, updated, modified, dcterms:...
@@ -58,20 +63,27 @@ struct ItemElements {
     QString description;  // description, content:encoded, summary, content, dc:description, media:description
     QString picture;      // image enclosure, media:content (its group's default, else the widest),
                           // media:thumbnail, itunes:image
-    QStringList texts;    // every one of those description texts that may be HTML, for the pictures they show
-    QString base;         // the item's own xml:base
+    QList<HtmlText> texts;  // every one of those description texts that may be HTML, for the pictures they show
+    // What relative addresses resolve against: the feed's base, then the
+    // xml:base of the item and of every element around the address, its own
+    // included, each resolved against the one before.
+    QUrl base;         // inside the item
+    QUrl linkBase;     // where the link stands
+    QUrl pictureBase;  // where the picture stands
 };
 
 // The lowest of the three levels an item is read at (then ParseItem, then
-// PrepareItem): one item segment (as cut at "<item>") read as XML, with the namespace
-// declarations in scope where it starts. Never loads a DTD, an external
-// entity or anything else, and expands no entity: it reads the text's
-// structure only. A stray "&" or an unknown entity changes nothing; an
-// element broken off gives what was read before it. Linear in the segment,
-// of which only the first limits::kMaxItemChars are read: a field still
-// open there, or where elements nest past limits::kMaxItemDepth, holds what
-// came up to that point. When `cancelled` says so midway, the result is empty.
-ItemElements ItemElementsOf(QStringView segment, const Namespaces& namespaces = {}, Cancelled cancelled = nullptr);
+// PrepareItem): one item segment (as cut at "<item>") read as XML against
+// what its header says (ReadFeedHeader: the namespace declarations in scope
+// and the base where it starts). Never loads a DTD, an external entity or
+// anything else, and expands no entity: it reads the text's structure only.
+// Reads on where lenient readers do (ReadableXml): a stray "&" or "<", an
+// unknown entity, a control character or an element left open changes
+// nothing around it. Linear in the segment, of which only the first
+// limits::kMaxItemChars are read: a field still open there, or where the
+// text ends, holds what came up to that point. When `cancelled` says so
+// midway, the result is empty.
+ItemElements ItemElementsOf(QStringView segment, const FeedContext& context = {}, Cancelled cancelled = nullptr);
 
 // A text as written without its CDATA markers and with the XML entities
 // and character references decoded: what an address written in a feed says.

@@ -44,14 +44,6 @@ Vocabulary VocabularyOf(QStringView uri)
     return Vocabulary::Other;
 }
 
-NamespaceScope::NamespaceScope(const Namespaces& inherited)
-{
-    for (const auto& [prefix, vocabulary] : inherited) {
-        byPrefix_[prefix].append(vocabulary);
-        declared_.append(prefix);
-    }
-}
-
 void NamespaceScope::declare(QStringView prefix, QStringView uri)
 {
     // xmlns="" takes the default namespace away, and reads as Other: no
@@ -76,8 +68,10 @@ Vocabulary NamespaceScope::resolve(QStringView qualifiedName, QStringView& local
     const qsizetype colon = qualifiedName.indexOf(u':');
     local = colon < 0 ? qualifiedName : qualifiedName.sliced(colon + 1);
     const QString prefix = colon < 0 ? QString() : qualifiedName.first(colon).toString();
-    if (const auto it = byPrefix_.constFind(prefix); it != byPrefix_.cend()) {
-        const Vocabulary v = it->last();
+    const auto declared = byPrefix_.constFind(prefix);
+    const auto inherited = declared == byPrefix_.cend() ? inherited_.constFind(prefix) : inherited_.cend();
+    if (declared != byPrefix_.cend() || inherited != inherited_.cend()) {
+        const Vocabulary v = declared != byPrefix_.cend() ? declared->last() : *inherited;
         return colon < 0 && v == Vocabulary::Other ? Vocabulary::Feed : v;
     }
     if (colon < 0)

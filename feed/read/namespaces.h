@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringView>
 
-#include <utility>
-
 namespace vs {
 
 // The vocabularies whose elements the reader knows, each by its namespace.
@@ -18,9 +16,10 @@ enum class Vocabulary : quint8 { Other, Feed, DublinCore, DcTerms, Content, Medi
 // letter case, http or https and a trailing '/' aside.
 Vocabulary VocabularyOf(QStringView uri);
 
-// Declarations in scope where an item starts, outermost first: a prefix
-// ("" for the default namespace) and the vocabulary of its namespace.
-using Namespaces = QList<std::pair<QString, Vocabulary>>;
+// Declarations in scope where an item starts: each prefix ("" for the
+// default namespace) with the vocabulary of its innermost declaration. Read
+// once from the header and shared by every item, never copied.
+using Namespaces = QHash<QString, Vocabulary>;
 
 // Qualified names to vocabularies as the elements of an item come and go.
 // Unlike the XML reader's own namespace processing it never fails: a prefix
@@ -30,7 +29,7 @@ using Namespaces = QList<std::pair<QString, Vocabulary>>;
 // own making on the root.
 class NamespaceScope {
 public:
-    explicit NamespaceScope(const Namespaces& inherited = {});
+    explicit NamespaceScope(const Namespaces& inherited = {}) : inherited_(inherited) {}
 
     // Where undo() comes back to.
     int mark() const { return int(declared_.size()); }
@@ -41,8 +40,9 @@ public:
     Vocabulary resolve(QStringView qualifiedName, QStringView& local) const;
 
 private:
-    QHash<QString, QList<Vocabulary>> byPrefix_;
-    QList<QString> declared_;  // every prefix declared since the start, in order
+    Namespaces inherited_;
+    QHash<QString, QList<Vocabulary>> byPrefix_;  // declared inside the item
+    QList<QString> declared_;  // every prefix declared inside the item, in order
 };
 
 }  // namespace vs

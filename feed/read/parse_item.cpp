@@ -4,6 +4,7 @@
 #include "feed/read/feed_date.h"
 #include "feed/read/item_xml.h"
 #include "feed/read/item_pictures.h"
+#include "feed/read/present_text.h"
 
 #include <algorithm>
 #include <utility>
@@ -83,33 +84,41 @@ void ParseItem(QStringView segment, NewsRecord& record, const FeedContext& conte
     QString description = bounded(descriptionOf(between(segment, u"<description>", u"</description>")));
 
     const bool pictureFound = markerEnclosureIsPicture(segment, picture);
-    const QUrl& feedBase = context.base;
-    if (!pictureFound || isBlank(title) || isBlank(date) || isBlank(link) || isBlank(description)) {
-        const ItemElements read = ItemElementsOf(segment, context.namespaces, cancelled);
+    // An xml:base anywhere may change what the markers' addresses mean.
+    const bool bases = segment.contains(u"xml:base");
+    if (!pictureFound || bases || isBlank(title) || isBlank(date) || isBlank(link) || isBlank(description)) {
+        const ItemElements read = ItemElementsOf(segment, context, cancelled);
         if (isBlank(title) && !isBlank(read.title))
             title = read.title;
         if (isBlank(date) && !isBlank(read.date))
             date = read.date;
+        QUrl linkBase = read.base;
         if (isBlank(link) && !isBlank(read.link))
             link = read.link;
+        if (link == read.link)
+            linkBase = read.linkBase;
         // The reader's description is among its texts when it may show a picture.
-        QStringList htmls = read.texts;
+        QList<HtmlText> htmls = read.texts;
         if (isBlank(description) && !isBlank(read.description))
             description = read.description;
         else
-            htmls.prepend(description);
-        if (!pictureFound) {
-            picture = read.picture;
-            for (const QString& html : htmls)
-                if (isBlank(picture))
-                    picture = FirstPictureInHtml(UnescapedXml(html), context.frame);
+            htmls.prepend({description, read.base});
+        QUrl pictureBase = read.base;
+        if (!pictureFound || picture == read.picture) {
+            picture = pictureFound ? picture : read.picture;
+            pictureBase = read.pictureBase;
+            for (const HtmlText& html : htmls) {
+                if (!isBlank(picture))
+                    break;
+                picture = FirstPictureInHtml(UnescapedXml(html.text), context.frame);
+                pictureBase = html.base;
+            }
         }
-        const QUrl base = read.base.isEmpty() ? feedBase : feedBase.resolved(QUrl(UnescapedXml(read.base).trimmed()));
-        link = ResolvedAddress(link, base);
-        picture = ResolvedAddress(picture, base);
+        link = ResolvedAddress(link, linkBase.isEmpty() ? context.base : linkBase);
+        picture = ResolvedAddress(picture, pictureBase.isEmpty() ? context.base : pictureBase);
     } else {
-        link = ResolvedAddress(link, feedBase);
-        picture = ResolvedAddress(picture, feedBase);
+        link = ResolvedAddress(link, context.base);
+        picture = ResolvedAddress(picture, context.base);
     }
 
     record.setTitle(title);
@@ -120,7 +129,7 @@ void ParseItem(QStringView segment, NewsRecord& record, const FeedContext& conte
     }
     record.setImageUrl(picture);
     record.setItemLink(link);
-    record.setDescription(description);
+    record.setDescription(CutAtText(description, NewsRecord::kDescription));
 }
 
 }  // namespace vs

@@ -21,8 +21,11 @@ QString RawAttribute(QStringView tag, QLatin1StringView name, Qt::CaseSensitivit
             return {};
         const QChar quote = tag[i];
         if (quote != u'"' && quote != u'\'') {
+            // Unquoted, as HTML reads it: up to a space or the tag's end, so
+            // an address keeps its slashes; a "/>" still ends the tag.
             qsizetype end = i;
-            while (end < tag.size() && !tag[end].isSpace() && tag[end] != u'>' && tag[end] != u'/')
+            while (end < tag.size() && !tag[end].isSpace() && tag[end] != u'>'
+                   && !(tag[end] == u'/' && (end + 1 == tag.size() || tag[end + 1] == u'>')))
                 ++end;
             return tag.sliced(i, end - i).toString();
         }

@@ -3,13 +3,18 @@
 // keeps its layout, every character and whole surrogate pairs, and the packed
 // form survives a round trip. Every fourth input also goes the whole way of
 // the refresh's reader (decoding by label, JSON Feed, marks, items left out):
-// one item read for each segment the slideshow counts.
+// one item read for each segment the slideshow counts. The first items'
+// lenient copies must read to their end.
+#include "feed/limits.h"
+#include "feed/read/lenient_xml.h"
 #include "feed/read/news_record.h"
 #include "feed/read/parse_item.h"
 #include "feed/read/feed_items.h"
 #include "feed/read/text_scan.h"
 #include "feed/read/win1250.h"
 #include "fuzz_check.h"
+
+#include <QXmlStreamReader>
 
 #include <algorithm>
 
@@ -61,12 +66,30 @@ void checkPacking(const QString& segment, vs::NewsRecord& record)
     FUZZ_CHECK(vs::PackRecord(fresh) == partial.left(used) + packed.mid(used));
 }
 
+// The lenient copy is the text character for character, and the XML
+// reader reads it to its end: at most the text runs out inside an element.
+void checkReadable(const QString& segment)
+{
+    const QString item = QLatin1Char('<') + segment;
+    const vs::LenientXml xml = vs::ReadableXml(item, vs::limits::kMaxItemDepth);
+    FUZZ_CHECK(xml.text.size() == item.size());
+    QXmlStreamReader reader(xml.text);
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd())
+        reader.readNext();
+    FUZZ_CHECK(!reader.hasError() || reader.error() == QXmlStreamReader::PrematureEndOfDocumentError);
+}
+
 void checkTakeIn(const QByteArray& bytes)
 {
     int segments = -1;
     int items = 0;
+    // Every other input as a feed that is not the portal's, whose undeclared
+    // encoding is detected.
+    const QUrl address(bytes.size() > 1 && (bytes[1] & 1) ? QStringLiteral("http://other.test/feed.xml")
+                                                           : QStringLiteral("http://portal.test/feed.xml"));
     vs::ReadFeedItems(
-        vs::FeedTextOf(bytes), QUrl(QStringLiteral("http://portal.test/feed.xml")), [&](int n) { segments = n; },
+        vs::FeedTextOf(bytes, {}, nullptr, address), address, [&](int n) { segments = n; },
         [&](vs::PreparedItem&& item) {
             FUZZ_CHECK(item.packed.size() == vs::NewsRecord::kPacked);
             ++items;
@@ -97,8 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QString segment = items.at(i);
         vs::ParseItem(segment, record);
         FUZZ_CHECK(hasWidths(record));
-        if (i <= 3)
+        if (i <= 3) {
             checkPacking(segment, record);
+            checkReadable(segment);
+        }
     }
     return 0;
 }

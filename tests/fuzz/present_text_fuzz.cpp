@@ -1,7 +1,8 @@
 // What a card shows of any field a feed can hold: the HTML parser runs on
 // text from the network, so no input may crash it, and whatever it gives
 // back is text the card can show: no controls but line breaks, no run of
-// white space, nothing at either end, no half of a surrogate pair.
+// white space, nothing at either end, no half of a surrogate pair. The
+// same of a field cut to fit its record (CutAtText).
 #include "feed/read/present_text.h"
 #include "fuzz_check.h"
 
@@ -30,6 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString asWritten =
         QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     FUZZ_CHECK(isShowable(vs::PresentText(asWritten)));
+
+    // A field cut to its record's width is a start of the text, within the
+    // width, cut once and for all, and never half of a pair.
+    const qsizetype width = size > 0 ? data[0] % 96 : 0;
+    const QString kept = vs::CutAtText(asWritten, width);
+    FUZZ_CHECK(asWritten.startsWith(kept));
+    FUZZ_CHECK(asWritten.size() <= width ? kept == asWritten : kept.size() <= width);
+    FUZZ_CHECK(kept.isValidUtf16());
+    FUZZ_CHECK(vs::CutAtText(kept, width) == kept);
+    FUZZ_CHECK(isShowable(vs::PresentText(kept)));
 
     const QString link = vs::PresentLink(asWritten);
     FUZZ_CHECK(link == link.trimmed());

@@ -1,5 +1,7 @@
 #include "feed/read/feed_decode.h"
+#include "settings/settings_values.h"
 
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 
@@ -178,6 +180,79 @@ TEST(DecodeFeed, DeclaredIso88592GivesTheLettersTheRepairedPathGives)
         ++checked;
     }
     EXPECT_EQ(checked, letters.size());
+}
+
+struct UndeclaredCase {
+    const char* name;
+    const char* encoding;  // what the publisher wrote it in
+    const char* language;  // the feed's <language>, or none
+    const char* titles;    // the items' titles, '|' between
+};
+
+void PrintTo(const UndeclaredCase& c, std::ostream* os) { *os << c.name; }
+
+// A feed in the publisher's bytes, declaring nothing of its encoding.
+QByteArray UndeclaredFeed(const UndeclaredCase& c)
+{
+    QString feed = QStringLiteral("<rss version=\"2.0\"><channel><title>K</title>");
+    if (*c.language)
+        feed += QStringLiteral("<language>%1</language>").arg(QString::fromLatin1(c.language));
+    for (const QString& title : QString::fromUtf8(c.titles).split(u'|'))
+        feed += QStringLiteral("<item><title>%1</title><description>%1.</description></item>\n").arg(title);
+    QStringEncoder encoder(c.encoding);
+    return encoder(feed + QStringLiteral("</channel></rss>"));
+}
+
+const QUrl kOtherFeed(QStringLiteral("https://news.test/rss.xml"));
+
+class UndeclaredEncodings : public ::testing::TestWithParam<UndeclaredCase> {};
+
+// A feed that is not the portal's reads as its publisher wrote it.
+TEST_P(UndeclaredEncodings, AreDetectedForFeedsNotThePortals)
+{
+    const QByteArray bytes = UndeclaredFeed(GetParam());
+    ASSERT_FALSE(bytes.isEmpty());
+    QStringDecoder decoder(GetParam().encoding);
+    EXPECT_EQ(DecodeFeed(bytes, "application/rss+xml", kOtherFeed), decoder(bytes));
+    // The portal's own, and a feed whose address is not known, read as the design reads them.
+    const QUrl portal(QStringLiteral("http://%1/feeds/00.xml").arg(PortalHost()));
+    EXPECT_EQ(DecodeFeed(bytes, {}, portal), DecodeWin1250Repaired(bytes));
+    EXPECT_EQ(DecodeFeed(bytes), DecodeWin1250Repaired(bytes));
+}
+
+const UndeclaredCase kUndeclaredCases[] = {
+    {"FrenchLatin1", "ISO-8859-1", "fr",
+     "Une réforme qui empêche les très grandes fusions|Les modèles climatiques révèlent un été sec|Grève à Marseille"},
+    {"FrenchLatin1WithoutLanguage", "ISO-8859-1", "",
+     "Une réforme qui empêche les très grandes fusions|Les modèles climatiques révèlent un été sec|Grève à Marseille"},
+    {"GermanWindows1252", "windows-1252", "de-AT",
+     "„Größere Straßen“ für Österreich|Über die Brücke – schön|Bäume fällen verboten"},
+    {"RussianWindows1251WithoutLanguage", "windows-1251", "",
+     "Правительство приняло закон об образовании|Погода в Москве будет солнечной|Цены на нефть выросли"},
+    {"RussianKoi8", "KOI8-R", "ru", "Правительство приняло закон об образовании|Погода в Москве будет солнечной"},
+    {"GreekWindows1253", "windows-1253", "el", "Η κυβέρνηση ψήφισε τον νόμο|Καιρός: ηλιοφάνεια στην Αθήνα"},
+    {"PolishLatin2", "ISO-8859-2", "pl", "Rząd przyjął ustawę o szkolnictwie|Pogoda: słońce nad Łodzią"},
+    {"SloveneLatin2", "ISO-8859-2", "sl", "Vlada je sprejela zakon o šolstvu|Žled je poškodoval gozdove|Čez vikend"},
+    {"JapaneseShiftJis", "Shift_JIS", "ja", "政府は教育法案を可決した|東京の天気は晴れ"},
+    {"ChineseGb18030", "GB18030", "zh-CN", "政府通过了教育法|北京今天天气晴朗"},
+    {"ChineseBig5", "Big5", "zh-TW", "政府通過了教育法|台北今天天氣晴朗"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, UndeclaredEncodings, ::testing::ValuesIn(kUndeclaredCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// UTF-8 whose writer cut a character in half stays UTF-8, for any feed;
+// bytes that are mostly not UTF-8 are not taken for it.
+TEST(DecodeFeed, Utf8WithACharacterCutInHalfIsUtf8)
+{
+    const QByteArray utf8 = "<rss><channel><title>\xC4\x8C" "ez vikend bo son\xC4\x8D" "no</title>"
+                            "<item><title>\xC5\xBDled po\xC5\xA1kodoval gozdove</title><description>poro\xC4</description>";
+    const QString text = QString::fromUtf8("<rss><channel><title>Čez vikend bo sončno</title>"
+                                           "<item><title>Žled poškodoval gozdove</title><description>poro\uFFFD</description>");
+    EXPECT_EQ(DecodeFeed(utf8, {}, kOtherFeed), text);
+    EXPECT_EQ(DecodeFeed(utf8), text);
+    const QByteArray latin2 = "<title>\xC8" "ez vikend bo son\xE8no, \xB9ola in \xBEled</title>";
+    EXPECT_EQ(DecodeFeed(latin2), DecodeWin1250Repaired(latin2));
 }
 
 TEST(DecodeFeed, NeverFailsOnAnyByte)

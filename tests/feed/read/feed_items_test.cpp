@@ -51,23 +51,25 @@ namespace {
 
 class HostileFeedTest : public ::testing::TestWithParam<test::HostileFeed> {};
 
-TEST_P(HostileFeedTest, IsReadToItsBoundAndShowsTheItem)
+// Every item of the shape, however many fit in a megabyte, shows the same.
+TEST_P(HostileFeedTest, IsReadToItsBoundAndShowsEveryItem)
 {
     const test::HostileFeed& shape = GetParam();
     const Read read = ReadAll(shape.build(1024 * 1024));
-    ASSERT_EQ(read.segments, 2);
-    ASSERT_EQ(read.items.size(), 1u);
-    const PreparedItem& item = read.items.front();
-    EXPECT_EQ(item.card.title, QString::fromUtf8(shape.title));
-    EXPECT_EQ(item.key, QString::fromUtf8(shape.title));
+    ASSERT_GE(read.segments, 2);
+    ASSERT_EQ(read.items.size(), size_t(read.segments - 1));
     const QString start = QString::fromUtf8(shape.descriptionStart);
-    EXPECT_EQ(item.card.description.left(start.size()), start) << qPrintable(item.card.description.left(80));
-    if (start.isEmpty()) {
-        EXPECT_EQ(item.card.description, QString());
+    for (const PreparedItem& item : read.items) {
+        ASSERT_EQ(item.card.title, QString::fromUtf8(shape.title));
+        EXPECT_EQ(item.key, QString::fromUtf8(shape.title));
+        EXPECT_EQ(item.card.description.left(start.size()), start) << qPrintable(item.card.description.left(80));
+        if (start.isEmpty()) {
+            EXPECT_EQ(item.card.description, QString());
+        }
+        EXPECT_LE(item.card.description.size(), NewsRecord::kDescription);
+        // No base around the item, so the link is the feed's neighbour.
+        EXPECT_EQ(TrimSpaces(RecordOf(item).ItemLink()), "http://portal.test/novice/clanek.html");
     }
-    EXPECT_LE(item.card.description.size(), NewsRecord::kDescription);
-    // Only the root's and the channel's bases count, so the link is the feed's neighbour.
-    EXPECT_EQ(TrimSpaces(RecordOf(item).ItemLink()), "http://portal.test/novice/clanek.html");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, HostileFeedTest, ::testing::ValuesIn(test::HostileFeeds()),
@@ -264,6 +266,61 @@ TEST(ReadFeed, AnItemWithoutATitleIsTitledByItsDescription)
     EXPECT_EQ(read.items[1].card.title, "a <b> c");
     EXPECT_EQ(CardTextOf(RecordOf(read.items[1])).title, "a <b> c");
 }
+
+}  // namespace
+}  // namespace vs
+
+namespace vs {
+namespace {
+
+struct ReadOnCase {
+    const char* name;
+    QByteArray entry;  // the inside of one Atom entry, bytes as sent
+    const char* card;  // title|date|link|picture|description
+};
+
+void PrintTo(const ReadOnCase& c, std::ostream* os) { *os << c.name; }
+
+class ErrorsReadOn : public ::testing::TestWithParam<ReadOnCase> {};
+
+// What a lenient reader reads past costs the item nothing around it: the
+// date, link and picture come after the fault in every case.
+TEST_P(ErrorsReadOn, TheItemKeepsItsFields)
+{
+    const QByteArray feed = "<?xml version=\"1.0\" encoding=\"utf-8\"?><feed xmlns=\"http://www.w3.org/2005/Atom\">"
+                            "<entry>" + GetParam().entry + "<updated>2024-03-05T06:07:08Z</updated>"
+                            "<link href=\"https://k.si/1\"/><link rel=\"enclosure\" type=\"image/jpeg\" href=\"https://k.si/p.jpg\"/>"
+                            "</entry></feed>";
+    EXPECT_EQ(CardsOf(feed), QStringList{QString::fromUtf8(GetParam().card)});
+}
+
+#define READ_ON(shown) "|Torek, 05 Mar 2024 06:07:08 +0000|https://k.si/1|https://k.si/p.jpg|" shown
+
+const ReadOnCase kReadOnCases[] = {
+    {"ControlCharacterInContent", "<title>T</title><content type=\"html\">a\x0F" "b &lt;b&gt;c&lt;/b&gt;</content>",
+     "T" READ_ON("ab c")},
+    {"ControlCharacterInTitle", "<title>Na\x01slov</title><summary>S</summary>", "Naslov" READ_ON("S")},
+    {"UndeclaredHtmlEntities", "<title>M&uuml;nchen</title><summary>Caf&eacute; &bdquo;x&ldquo;</summary>",
+     "München" READ_ON("Café „x“")},
+    {"BrokenNumericReferences", "<title>A &#xZZ; B &#; C &#99999999; D</title><summary>S</summary>",
+     "A &#xZZ; B &#; C \xEF\xBF\xBD D" READ_ON("S")},
+    {"Utf8CharacterCutInHalf", "<title>Poro\xC4\x8Dilo</title><summary>pokraj\xC4</summary>",
+     "Poročilo" READ_ON("pokraj\xEF\xBF\xBD")},
+    {"StrayAmpersandAndLessThan", "<title>AT&T < Verizon</title><summary>3 < 4 & 5</summary>",
+     "AT&T < Verizon" READ_ON("3 < 4 & 5")},
+    {"ElementLeftOpen", "<title>T</title><summary type=\"html\"><b>odprt</summary>", "T" READ_ON("odprt")},
+    {"EndTagOfNothing", "<title>T</i></title><summary>S</b> s</summary>", "T" READ_ON("S s")},
+    {"AttributeTwiceAndUnquoted", "<title x=\"1\" x=\"2\">T</title><summary type=html>S</summary>", "T" READ_ON("S")},
+    {"CommentWithDoubleHyphen", "<!-- a -- b --><title>T</title><summary>S</summary>", "T" READ_ON("S")},
+    {"CdataEndInText", "<title>T</title><summary>a ]]> b</summary>", "T" READ_ON("a ]]> b")},
+    {"CdataNeverEnded", "<title>T</title><summary><![CDATA[odprto</summary>", "T" READ_ON("odprto")},
+    {"InstructionInText", "<title>T</title><summary>a <?php echo 1 ?>b</summary>", "T" READ_ON("a b")},
+    {"NameThatIsNone", "<title>T</title><3d>x</3d><summary>S</summary>", "T" READ_ON("S")},
+    {"TagNeverEnded", "<title>T</title><summary>S</summary><category term=\"x\"", "T" READ_ON("S")},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ErrorsReadOn, ::testing::ValuesIn(kReadOnCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vs

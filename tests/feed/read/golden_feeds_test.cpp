@@ -125,7 +125,9 @@ const QUrl kFeedAddress(kFeedHost + QStringLiteral("/feeds/feed.xml"));
 QString readAndDump(const QByteArray& bytes, const QByteArray& contentType = "application/xml",
                     int shown = kItemsShown)
 {
-    const QString text = FeedTextOf(bytes, contentType);
+    // From an address that is not the portal's: a feed that declares no
+    // encoding is read as other publishers' are.
+    const QString text = FeedTextOf(bytes, contentType, nullptr, kFeedAddress);
     const int segments = SegmentCount(text, QStringLiteral("<item>"));
     std::vector<PreparedItem> items;
     // The default frame is the card's at a device pixel ratio of 1, as the

@@ -1,3 +1,4 @@
+#include "feed/limits.h"
 #include "feed/read/feed_date.h"
 #include "feed/read/item_xml.h"
 #include "feed/read/news_record.h"
@@ -107,6 +108,17 @@ const PictureCase kPictureCases[] = {
      R"(<description><![CDATA[<img src="http://a.si/beacon?id=1"><img src="https://stats.wordpress.com/b.gif"><img src="/z.png">]]></description>)",
      "http://kanal.si/z.png"},
     {"AdvertInCaps", R"(<description><![CDATA[<img src="HTTP://AD.DOUBLECLICK.NET/x.jpg">]]></description>)", ""},
+    // An address written as the element's text, under the same rules.
+    {"ThumbnailAddressAsText", "<media:thumbnail>\n  http://x.si/k.jpg\n</media:thumbnail>", "http://x.si/k.jpg"},
+    {"MediaContentAddressAsText", R"(<media:content type="image/jpeg" width="600">http://x.si/m.jpg</media:content>)",
+     "http://x.si/m.jpg"},
+    {"RelativeAddressAsText", "<media:thumbnail>../r.jpg</media:thumbnail>", "http://kanal.si/r.jpg"},
+    {"UrlAttributeBeatsText", R"(<media:thumbnail url="http://x.si/a.jpg">http://x.si/t.jpg</media:thumbnail>)",
+     "http://x.si/a.jpg"},
+    {"AudioAddressAsTextIsNoPicture", R"(<media:content type="audio/mpeg">http://x.si/a.mp3</media:content>)", ""},
+    {"VideoAddressAsTextIsNoPicture", R"(<media:content medium="video">http://x.si/v.jpg</media:content>)", ""},
+    {"FlareButtonAsTextIsNoPicture", "<media:thumbnail>http://feeds.feedburner.com/~ff/k?i=1</media:thumbnail>", ""},
+    {"TrackingPixelAsTextIsNoPicture", R"(<media:thumbnail width="1" height="1">http://x.si/p.gif</media:thumbnail>)", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PictureTable, ::testing::ValuesIn(kPictureCases),
@@ -137,6 +149,95 @@ QStringList ReadFeed(const QString& feed, const QUrl& address = kFeed)
                    .join('|');
     }
     return out;
+}
+
+struct BaseCase {
+    const char* name;
+    const char* feed;
+    const char* read;  // title|date|link|picture|description
+};
+
+void PrintTo(const BaseCase& c, std::ostream* os) { *os << c.name; }
+
+class BaseForms : public ::testing::TestWithParam<BaseCase> {};
+
+// An address resolves against every xml:base around it, its own element's
+// included, and against no other.
+TEST_P(BaseForms, ResolveWhereTheAddressStands)
+{
+    EXPECT_EQ(ReadFeed(QString::fromUtf8(GetParam().feed)), QStringList{QString::fromUtf8(GetParam().read)});
+}
+
+const BaseCase kBaseCases[] = {
+    {"RootChannelAndItem",
+     R"(<rss xml:base="https://a.test/r/"><channel xml:base="c/"><item xml:base="i/"><title>T</title><link>l</link></item></channel></rss>)",
+     "T||https://a.test/r/c/i/l||"},
+    {"EveryPortalMarkerFoundStillTakesTheItemsBase",
+     R"(<rss><channel><item xml:base="https://d.test/m/"><title>T</title><link>c</link><description><![CDATA[D]]></description>
+        <pubDate>Tue, 14 Oct 2008 10:00:00 +0200</pubDate><enclosure url="p.jpg" length="1" type="image/jpeg" /></item></channel></rss>)",
+     "T|Torek, 14 Okt 2008 10:00:00 +0200|https://d.test/m/c|https://d.test/m/p.jpg|D"},
+    {"OnTheLinkItself",
+     R"(<feed xmlns="http://www.w3.org/2005/Atom"><entry><title>T</title><link xml:base="https://b.test/x/" href="y"/></entry></feed>)",
+     "T||https://b.test/x/y||"},
+    {"OnTheContentForThePictureInIt",
+     R"(<feed xmlns="http://www.w3.org/2005/Atom"><entry xml:base="https://c.test/e/"><title>T</title><link href="l"/>
+        <content type="html" xml:base="p/">&lt;img src="./images/1.jpg"&gt;</content></entry></feed>)",
+     "T||https://c.test/e/l|https://c.test/e/p/images/1.jpg|&lt;img src=\"./images/1.jpg\"&gt;"},
+    {"OnTheMediaGroup",
+     R"(<rss xmlns:media="http://search.yahoo.com/mrss/"><channel><item><title>T</title>
+        <media:group xml:base="https://g.test/"><media:content url="c.jpg" medium="image"/></media:group></item></channel></rss>)",
+     "T|||https://g.test/c.jpg|"},
+    {"ASiblingsBaseIsNotInScope",
+     R"(<feed xmlns="http://www.w3.org/2005/Atom"><entry><title>T</title><summary xml:base="https://no.test/">S</summary>
+        <link href="a"/><x xml:base="https://no.test/"><y/></x><link rel="enclosure" href="p.jpg" type="image/jpeg"/></entry></feed>)",
+     "T||http://kanal.si/rss/a|http://kanal.si/rss/p.jpg|S"},
+    {"AnAbsoluteBaseReplacesTheOnesAround",
+     R"(<feed xmlns="http://www.w3.org/2005/Atom" xml:base="https://a.test/"><entry xml:base="https://b.test/x/y/"><title>T</title>
+        <link href="../z"/></entry></feed>)",
+     "T||https://b.test/x/z||"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, BaseForms, ::testing::ValuesIn(kBaseCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ` a0="" a1="" ...`: `count` attributes that mean nothing.
+QString FillerAttributes(int count, const char* name = "a")
+{
+    QString out;
+    for (int i = 0; i < count; ++i)
+        out += QStringLiteral(" %1%2=\"\"").arg(QLatin1StringView(name)).arg(i);
+    return out;
+}
+
+// A tag past the bound is read as one without attributes; one at the bound
+// is read whole. Declarations past theirs are not taken.
+TEST(FeedReader, BoundsOfATag)
+{
+    const auto picture = [](int attributes) {
+        return ReadFeed(QStringLiteral("<rss><channel><item><title>T</title><media:content url=\"http://k.si/m.jpg\""
+                                       " medium=\"image\"%1/></item></channel></rss>")
+                            .arg(FillerAttributes(attributes - 2)));
+    };
+    EXPECT_EQ(picture(limits::kMaxAttributesPerTag), QStringList{"T|||http://k.si/m.jpg|"});
+    EXPECT_EQ(picture(limits::kMaxAttributesPerTag + 1), QStringList{"T||||"});
+
+    const auto date = [](int declarationsBefore) {
+        QString others;
+        for (int i = 0; i < declarationsBefore; ++i)
+            others += QStringLiteral(" xmlns:p%1=\"http://p.test/%1\"").arg(i);
+        return ReadFeed(QStringLiteral("<rss><channel><item%1 xmlns:w=\"http://purl.org/dc/elements/1.1/\"><title>T</title>"
+                                       "<w:date>2024-03-05</w:date></item></channel></rss>")
+                            .arg(others));
+    };
+    EXPECT_EQ(date(limits::kMaxDeclarationsPerElement - 1), QStringList{"T|Torek, 05 Mar 2024|||"});
+    EXPECT_EQ(date(limits::kMaxDeclarationsPerElement), QStringList{"T||||"});
+
+    // A root of too many attributes declares nothing and sets no base.
+    const QString root = QStringLiteral("<rss xmlns:w=\"http://purl.org/dc/elements/1.1/\" xml:base=\"https://r.test/\"%1>"
+                                        "<channel><item><title>T</title><link>l</link><w:date>2024-03-05</w:date></item></channel></rss>");
+    EXPECT_EQ(ReadFeed(root.arg(FillerAttributes(limits::kMaxAttributesPerTag - 2))),
+              QStringList{"T|Torek, 05 Mar 2024|https://r.test/l||"});
+    EXPECT_EQ(ReadFeed(root.arg(FillerAttributes(limits::kMaxAttributesPerTag - 1))), QStringList{"T||http://kanal.si/rss/l||"});
 }
 
 TEST(FeedReader, AtomEntriesAsWritten)
@@ -197,8 +298,9 @@ TEST(FeedReader, RssFallbacksOnlyWhereTheMarkersFindNothing)
                            "Drugi|Nedelja, 07 Dec 2008 10:00:00 GMT|||Navadno &amp; besedilo"}));
 }
 
-// Items before a fault are never lost, and a stray & or an unknown entity
-// loses nothing: the text stays as written.
+// Items before a fault are never lost, a stray & or an unknown entity
+// loses nothing (the text stays as written), and an element left open is
+// closed by the one around it, as HTML closes it.
 TEST(FeedReader, BrokenFeedsGiveEveryItemThatCanBeRead)
 {
     const QString atom = R"(<feed xmlns="http://www.w3.org/2005/Atom">
@@ -208,7 +310,7 @@ TEST(FeedReader, BrokenFeedsGiveEveryItemThatCanBeRead)
 <entry><title>Odrezan</title><link href="http://k.si/o"/><summa)";
     EXPECT_EQ(ReadFeed(atom), QStringList({
         "A &amp B &eacute;||http://k.si/?a=1&b=2||x &nbsp y",
-        "Zlomljen||http://k.si/z||",
+        "Zlomljen||http://k.si/z||<b>odprt",
         "Po napaki||http://k.si/p||",
         "Odrezan||http://k.si/o||",
     }));
@@ -426,7 +528,8 @@ TEST(FeedReader, SplitCdataIsOneText)
         {"<![CDATA[x ]]]]><![CDATA[> y]]>", "x ]]> y"},
         {"<![CDATA[<p>a</p>]]> in <![CDATA[<p>b</p>]]>", "a\nin\nb"},
         {"<![CDATA[<p>Ena</p>]]>", "Ena"},
-        {"<![CDATA[odprto", ""},
+        // A section that never ends is read as if it had not been opened.
+        {"<![CDATA[odprto", "odprto"},
     };
     for (const auto& [written, shown] : cases) {
         NewsRecord record;
