@@ -56,6 +56,28 @@ inline constexpr qint64 kMaxJpegCoefficientBytes = 24 * 1024 * 1024;
 // has this many. A file of more is built to be walked, not shown.
 inline constexpr int kMaxPngChunks = 16 * 1024;
 
+// --- Picture data unpacked ---
+// libpng and Qt's GIF decoder unpack a picture's compressed data to its end,
+// past the last pixel too, and drop what does not fit: deflate unpacks 1 032
+// bytes for one, LZW 4 091 pixels for 12 bits, so 15 MB of them held one
+// decoder for 34 s (PNG) and 126 s (GIF), however small the picture. Writers
+// stop at the picture's end; the data are walked before the decode, and the
+// picture is refused once they unpack past these.
+
+// Bytes a PNG's image data may unpack to past its rows (the filter byte and
+// pixels of each row of each pass). A writer that flushes a block or pads the
+// last row fits in this; the decoder drops it within a millisecond.
+inline constexpr qint64 kMaxPngBytesBeyondRows = 64 * 1024;
+// Pixels a GIF's first frame may unpack to past its width x height: the same
+// room, for the codes a writer may give after the frame is full.
+inline constexpr qint64 kMaxGifPixelsBeyondFrame = 64 * 1024;
+// Bytes of run-length data (RLE8, RLE4) a BMP may hold per pixel, with two
+// more for the end of each row and of the picture: a run of one pixel takes
+// two, the most any writer needs. Qt reads these data a byte at a time to
+// their end, moving on the spot as long as they say, so only their size
+// bounds the work.
+inline constexpr qint64 kMaxBmpRleBytesPerPixel = 2;
+
 // --- Picture memory ---
 
 // Item pictures held at once, counting the stores and the kept copies of the
