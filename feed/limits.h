@@ -23,6 +23,11 @@ inline constexpr qsizetype kMaxItemChars = 256 * 1024;
 // 300 of each, so nothing a card shows is lost, and a feed of one item with a
 // title of megabytes costs no more than one with an ordinary one.
 inline constexpr qsizetype kMaxJsonShortChars = 4096;
+// Characters of the RSS text a JSON Feed is written as. Escaping makes it
+// longer than the feed (a '<' of a plain text is written as eight), so a
+// 16 MiB feed could become a 128 M-character text; this is what the largest
+// XML feed a download holds gives. The items after it are left out.
+inline constexpr qsizetype kMaxJsonFeedTextChars = 16 * 1024 * 1024;
 // Elements open at once inside one item. Real items nest a media group or an
 // article's HTML a dozen deep; the reader keeps every open element, so a
 // feed of nothing but start tags would otherwise hold memory by its size.

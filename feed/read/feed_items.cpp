@@ -121,7 +121,7 @@ QString withoutEmptyItems(const QString& marked, Cancelled cancelled)
 
 QString FeedTextOf(const QByteArray& bytes, const QByteArray& contentType, Cancelled cancelled)
 {
-    if (const std::optional<QString> json = JsonFeedText(bytes, contentType))
+    if (const std::optional<QString> json = JsonFeedText(bytes, contentType, cancelled))
         return withoutEmptyItems(*json, cancelled);
     QString text = DecodeFeed(bytes, contentType);
     // The portal writes &nbsp;, which XML does not know, for a plain space.

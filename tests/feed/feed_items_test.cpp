@@ -7,6 +7,7 @@
 #include "feed/read/item_xml.h"
 #include "feed/read/present_text.h"
 #include "feed/read/feed_items.h"
+#include "feed/read/json_feed.h"
 #include "feed/read/text_scan.h"
 
 #include <atomic>
@@ -55,8 +56,8 @@ TEST_P(HostileFeedTest, IsReadToItsBoundAndShowsTheItem)
 {
     const test::HostileFeed& shape = GetParam();
     const Read read = ReadAll(shape.build(1024 * 1024));
-    ASSERT_EQ(read.segments, 2);
-    ASSERT_EQ(read.items.size(), 1u);
+    ASSERT_EQ(read.segments, shape.items + 1);
+    ASSERT_EQ(read.items.size(), size_t(shape.items));
     const PreparedItem& item = read.items.front();
     EXPECT_EQ(item.card.title, QString::fromUtf8(shape.title));
     EXPECT_EQ(item.key, QString::fromUtf8(shape.title));
@@ -196,7 +197,27 @@ const JsonCase kJsonCases[] = {
     {"OtherVersionIsNoJsonFeed", R"({"version":"https://example.test/version/1","items":[{"title":"A"}]})", {}, {}},
     {"NoItemsIsNoJsonFeed", "{" + kV11 + R"(,"items":{"title":"A"}})", "application/feed+json", {}},
     {"AnArrayIsNoJsonFeed", R"([{"version":"https://jsonfeed.org/version/1.1","items":[]}])", {}, {}},
-    {"BrokenJsonIsNoJsonFeed", "{" + kV11 + R"(,"items":[{"title":"A"})", {}, {}},
+    // Salvage: what broke off, or is no JSON, costs what it holds and no more.
+    {"CutAfterAnItem", "{" + kV11 + R"(,"items":[{"title":"A"})", {}, {"A||||"}},
+    {"CutInsideTheFourthItem", "{" + kV11 + R"(,"items":[{"title":"A"},{"title":"B"},{"title":"C"},{"title":"D","url":"ht)",
+     {}, {"A||||", "B||||", "C||||"}},
+    {"AnItemThatIsNoJsonIsReadToItsFault",
+     "{" + kV11 + R"(,"items":[{"title":"A" "url":"https://j.si/a"},{"title":"B", x, "url":"https://j.si/b"},
+        {"title":"C" : "summary":"s"},{"title":"D"}]})",
+     {}, {"A||https://j.si/a||", "B||||", "C||||", "D||||"}},
+    {"AQuoteLeftUnescapedCutsItsText", "{" + kV11 + R"(,"items":[{"title":"Rekel je "da" in odsel"},{"title":"B"}]})",
+     {}, {"Rekel je||||", "B||||"}},
+    {"ByteThatIsNotUtf8CostsItsCharacter", "{" + kV11 + ",\"items\":[{\"title\":\"Dru\xE8ga\"},{\"title\":\"\xC4\x8Ditiri\"}]}",
+     {}, {"Dru\xEF\xBF\xBDga||||", "\xC4\x8Ditiri||||"}},
+    {"EscapesAndSurrogates", "{" + kV11 + R"(,"items":[{"title":"\u010d\u0161 \ud83d\ude00 \ud800 a\/b \"c\" \q\n"}]})",
+     {}, {"\xC4\x8D\xC5\xA1 \xF0\x9F\x98\x80 \xEF\xBF\xBD a/b \"c\" q||||"}},
+    {"RawControlsInAString", "{" + kV11 + ",\"items\":[{\"title\":\"a\tb\nc\"}]}", {}, {"a b c||||"}},
+    {"BracketsInsideSkippedValues",
+     "{" + kV11 + R"(,"items":[{"authors":[{"name":"}]\"{"}],"tags":["]"],"_x":{"y":[1,{"z":"}"}]},"title":"A"}]})",
+     {}, {"A||||"}},
+    {"FieldsOfAnotherKindAreEmpty", "{" + kV11 + R"(,"items":[{"title":["A"],"url":7,"image":{"url":"x"},"summary":"S"}]})",
+     {}, {"S||||S"}},
+    {"VersionAfterTheItems", R"({"items":[{"title":"A"}],"version":"https://jsonfeed.org/version/1.1"})", {}, {"A||||"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonFeedFields, ::testing::ValuesIn(kJsonCases),
@@ -214,6 +235,18 @@ TEST(ReadFeed, JsonFeedIsBoundedLikeAnyFeed)
     const Segments segments(text, "<item>");
     EXPECT_EQ(segments.view(2).count(u'x'), limits::kMaxJsonShortChars) << "the long title is cut";
     EXPECT_EQ(PrepareItem(segments.view(2), {}).key, QString(NewsRecord::kTitle, 'x'));
+
+    // Escaped, a plain text grows eightfold; the text of them all stays bounded.
+    QByteArray escaping = "{" + kV11 + ",\"items\":[";
+    const QByteArray markup(64 * 1024, '<');
+    for (int i = 0; i < 48; ++i)
+        escaping += (i ? ",{\"title\":\"" : "{\"title\":\"") + QByteArray::number(i) + "\",\"content_text\":\"" + markup
+                    + "\"}";
+    const std::optional<QString> escaped = JsonFeedText(escaping + "]}");
+    ASSERT_TRUE(escaped.has_value());
+    EXPECT_LE(escaped->size(), limits::kMaxJsonFeedTextChars + 8 * markup.size() + 1024);
+    EXPECT_GT(SegmentCount(*escaped, "<item>"), 1 + 16) << "as many as fit are kept";
+    EXPECT_LT(SegmentCount(*escaped, "<item>"), 1 + 48);
 }
 
 // An item with nothing to show is not in the feed text at all: the slideshow

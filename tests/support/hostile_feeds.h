@@ -6,6 +6,8 @@
 // Tests use them small enough to run in a second and large enough that a
 // quadratic step would run for minutes; the benchmark uses the download cap.
 
+#include "feed/limits.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -18,6 +20,8 @@ struct HostileFeed {
     const char* title;
     const char* descriptionStart;
     QByteArray (*build)(qsizetype bytes);
+    // How many items are read of it at a megabyte, the first one as above.
+    int items = 1;
 };
 
 // `unit` repeated until the whole is about `bytes` long.
@@ -41,6 +45,9 @@ inline QByteArray Item(const QByteArray& body)
 {
     return "<title>Prva</title><link>clanek.html</link>" + body;
 }
+
+inline const QByteArray kJsonFeedStart = "{\"version\":\"https://jsonfeed.org/version/1.1\",\"items\":["
+                                         "{\"title\":\"Prva\",\"url\":\"clanek.html\",\"summary\":\"Opis\"}";
 
 inline const QList<HostileFeed>& HostileFeeds()
 {
@@ -88,8 +95,78 @@ inline const QList<HostileFeed>& HostileFeeds()
              return "{\"version\":\"https://jsonfeed.org/version/1.1\",\"items\":[{\"title\":\"Prva\",\"url\":\"clanek.html\","
                     "\"content_text\":\"" + Repeated("x", n) + "\"}]}";
          }},
+        // A JSON tree holds some 20 bytes for each byte of these.
+        {"JsonFeedTinyItems", "Prva", "Opis",
+         [](qsizetype n) { return kJsonFeedStart + Repeated(",{\"title\":\"x\"}", n) + "]}"; }, limits::kMaxItems},
+        {"JsonFeedZeros", "Prva", "Opis", [](qsizetype n) { return kJsonFeedStart + Repeated(",0", n) + "]}"; }},
+        // Plain texts of '<', each written as eight characters in the RSS text.
+        {"JsonFeedEscapedText", "Prva", "Opis",
+         [](qsizetype n) {
+             return kJsonFeedStart + Repeated(",{\"title\":\"x\",\"content_text\":\"" + QByteArray(64 * 1024, '<') + "\"}", n)
+                    + "]}";
+         },
+         17},
+        // Not UTF-8: a byte of Latin-1 in the second item's title.
+        {"JsonFeedOneBadByte", "Prva", "Opis",
+         [](qsizetype n) { return kJsonFeedStart + ",{\"title\":\"Dru\xE8ga\"}" + Repeated(",{\"title\":\"x\"}", n) + "]}"; },
+         limits::kMaxItems},
     };
     return feeds;
+}
+
+// Site pages built to cost the finder in proportion to the square of their
+// size, or to hold it: the feed's own link first, then the shape grown to the
+// size asked, unless the shape is the link itself.
+struct HostilePage {
+    const char* name;
+    bool feedFound;  // whether the feed of kPageFeedLink is among what the page announces
+    QByteArray (*build)(qsizetype bytes);
+};
+
+inline const QByteArray kPageFeedLink = "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"/feed.xml\">";
+
+inline QByteArray PageAround(const QByteArray& head, const QByteArray& body = {})
+{
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Stran</title>" + head + "</head><body>" + body
+           + "</body></html>\n";
+}
+
+// " a0 a1 a2 ...": attributes of different names, about `bytes` of them.
+inline QByteArray ManyAttributes(qsizetype bytes)
+{
+    QByteArray out;
+    out.reserve(bytes + 16);
+    for (int i = 0; out.size() < bytes; ++i)
+        out += " a" + QByteArray::number(i) + "=\"\"";
+    return out;
+}
+
+inline const QList<HostilePage>& HostilePages()
+{
+    static const QList<HostilePage> pages = {
+        // One tag of hundreds of thousands: libxml2 compares each with all before it.
+        {"TagOfManyAttributes", true,
+         [](qsizetype n) { return PageAround(kPageFeedLink + "<link rel=\"stylesheet\"" + ManyAttributes(n) + ">"); }},
+        {"FeedLinkOfManyAttributes", false,
+         [](qsizetype n) { return PageAround(kPageFeedLink.chopped(1) + ManyAttributes(n) + ">"); }},
+        {"TheSameLinkAgainAndAgain", true, [](qsizetype n) { return PageAround(Repeated(kPageFeedLink, n)); }},
+        {"LinksToEverywhere", true,
+         [](qsizetype n) {
+             QByteArray links;
+             for (int i = 0; links.size() < n; ++i)
+                 links += "<link rel=alternate type=application/rss+xml href=/" + QByteArray::number(i) + ">";
+             return PageAround(kPageFeedLink, links);
+         }},
+        {"NestedElements", true, [](qsizetype n) { return PageAround(kPageFeedLink, Repeated("<div><a>", n)); }},
+        {"TagsNeverClosed", true, [](qsizetype n) { return PageAround(kPageFeedLink, Repeated("<a b=\"<a b='", n)); }},
+        {"CommentsNeverClosed", true, [](qsizetype n) { return PageAround(kPageFeedLink, Repeated("<!-- <!", n)); }},
+        {"ScriptNeverClosed", true,
+         [](qsizetype n) { return PageAround(kPageFeedLink + "<script>" + Repeated("</scrip <link>", n)); }},
+        {"ManyBases", true, [](qsizetype n) { return PageAround(kPageFeedLink + Repeated("<base href=\"/x/\">", n)); }},
+        {"CharacterReferences", true,
+         [](qsizetype n) { return PageAround(kPageFeedLink + "<link href=\"" + Repeated("&amp;&#x41;&", n) + "\">"); }},
+    };
+    return pages;
 }
 
 inline QByteArray HostileFeedBytes(const char* name, qsizetype bytes)
