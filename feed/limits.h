@@ -118,6 +118,13 @@ inline constexpr int kMaxPictureDownloadsPerRefresh = 100;
 // announces one to three (the site's, its comments', a category's); one that
 // lists dozens is not asked about every one of them.
 inline constexpr int kMaxAnnouncedFeeds = 4;
+// Attributes of one tag of a site's page, read for the feeds it announces.
+// A <link> has three to six, the busiest tags of real pages (components of
+// a script framework, SVG) a few dozen; a tag of more is built to be walked
+// and is passed over, read no further than to its end. libxml2's HTML
+// reader compared each attribute with all before it: a <link> of 500 000
+// took 196 s.
+inline constexpr int kMaxPageTagAttributes = 256;
 // The whole check the settings dialog runs on a typed address: the page, at
 // most kMaxAnnouncedFeeds feeds or the six usual places, each download cut
 // at 20 s (DownloadLimits::forFeedCheck). Past this the dialog stops waiting

@@ -97,9 +97,9 @@ void readHeader(const QString& header, FeedOverview& out)
 
 }  // namespace
 
-FeedOverview OverviewOf(const QByteArray& bytes, const QByteArray& contentType)
+FeedOverview OverviewOf(const QByteArray& bytes, const QByteArray& contentType, Cancelled cancelled)
 {
-    const QString text = FeedTextOf(bytes, contentType);
+    const QString text = FeedTextOf(bytes, contentType, cancelled);
     FeedOverview out;
     const qsizetype firstItem = text.indexOf(kItemMark);
     readHeader(firstItem < 0 ? text : text.left(firstItem), out);

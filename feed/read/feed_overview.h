@@ -1,5 +1,7 @@
 #pragma once
 
+#include "feed/read/item_xml.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,7 +17,8 @@ struct FeedOverview {
 // Reads the text the saver would keep (FeedTextOf), so a feed counts here
 // exactly as it shows. The root is told by its namespace and local name
 // (RDF in the RDF namespace, feed in Atom's, rss unprefixed); only the header
-// before the first item is read for the title. Linear in the bytes.
-FeedOverview OverviewOf(const QByteArray& bytes, const QByteArray& contentType = {});
+// before the first item is read for the title. Linear in the bytes; what it
+// gives once `cancelled` says so is not to be trusted.
+FeedOverview OverviewOf(const QByteArray& bytes, const QByteArray& contentType = {}, Cancelled cancelled = nullptr);
 
 }  // namespace vs

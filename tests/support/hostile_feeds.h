@@ -169,6 +169,14 @@ inline const QList<HostilePage>& HostilePages()
     return pages;
 }
 
+inline QByteArray HostilePageBytes(const char* name, qsizetype bytes)
+{
+    for (const HostilePage& page : HostilePages())
+        if (qstrcmp(page.name, name) == 0)
+            return page.build(bytes);
+    return {};
+}
+
 inline QByteArray HostileFeedBytes(const char* name, qsizetype bytes)
 {
     for (const HostileFeed& feed : HostileFeeds())
