@@ -118,13 +118,15 @@ inline constexpr int kMaxPictureDownloadsPerRefresh = 100;
 // announces one to three (the site's, its comments', a category's); one that
 // lists dozens is not asked about every one of them.
 inline constexpr int kMaxAnnouncedFeeds = 4;
-// Attributes of one tag of a site's page, read for the feeds it announces.
-// A <link> has three to six, the busiest tags of real pages (components of
-// a script framework, SVG) a few dozen; a tag of more is built to be walked
-// and is passed over, read no further than to its end. libxml2's HTML
-// reader compared each attribute with all before it: a <link> of 500 000
-// took 196 s.
-inline constexpr int kMaxPageTagAttributes = 256;
+// Attributes of one tag that are read: of a site's page, for the feeds it
+// announces, and of a feed's header, for what the dialog tells of it. A
+// <link> has three to six, a feed's root a namespace declaration for each
+// vocabulary it uses (a podcast's a dozen or two), the busiest tags of real
+// pages (components of a script framework, SVG) a few dozen. libxml2's HTML
+// reader and Qt's XML reader compare each attribute with all before it: a
+// <link> of 500 000 took 196 s, a root of 200 000 some 40 s. A page's tag of
+// more is passed over; a header's tag keeps the first this many.
+inline constexpr int kMaxTagAttributes = 256;
 // The whole check the settings dialog runs on a typed address: the page, at
 // most kMaxAnnouncedFeeds feeds or the six usual places, each download cut
 // at 20 s (DownloadLimits::forFeedCheck). Past this the dialog stops waiting

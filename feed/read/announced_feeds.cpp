@@ -99,7 +99,7 @@ struct PageTag {
 // instructions are passed over, a raw-text element's content runs to its end
 // tag, and attribute values may be quoted either way or not at all. A tag
 // cut off by the end of the page is no tag, as in HTML; one of more than
-// limits::kMaxPageTagAttributes attributes is read to its end and passed
+// limits::kMaxTagAttributes attributes is read to its end and passed
 // over. Nothing is kept but the views of each tag handed on. libxml2's HTML
 // reader did this before, but it compares each attribute of a tag with all
 // before it and reads a whole tag in one call, with no point to stop at.
@@ -220,7 +220,7 @@ private:
                 return std::nullopt;
             if (page_[at_] == u'>') {
                 ++at_;
-                return attributes > limits::kMaxPageTagAttributes ? PageTag{tag.name, {}, {}, {}} : tag;
+                return attributes > limits::kMaxTagAttributes ? PageTag{tag.name, {}, {}, {}} : tag;
             }
             QStringView name, value;
             if (!attribute(name, value))

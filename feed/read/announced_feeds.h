@@ -24,7 +24,7 @@ bool IsHtmlPage(const QByteArray& bytes, const QByteArray& contentType);
 // http(s), each once, at most limits::kMaxAnnouncedFeeds. The page is read
 // as HTML's tokenizer reads it (PageTags in the source), in one pass and
 // without a tree, off the network; a tag of more than
-// limits::kMaxPageTagAttributes attributes is passed over. Nothing once
+// limits::kMaxTagAttributes attributes is passed over. Nothing once
 // `cancelled` says so, which it is asked every 64 K characters.
 QList<QUrl> AnnouncedFeeds(const QByteArray& page, const QByteArray& contentType, const QUrl& pageAddress,
                            Cancelled cancelled = nullptr);

@@ -56,6 +56,33 @@ TEST(FeedOverview, TellsAFeedByItsRootAndReadsItsOwnTitleAndItems)
     }
 }
 
+// Qt's reader compares each attribute with all before it: 200 000 on a
+// root took 40 s. Past the bound they are not read; the first are.
+TEST(FeedOverview, ATagOfManyAttributesIsReadToItsBound)
+{
+    const QByteArray attributes = test::ManyAttributes(2'300'000);
+    const struct { const char* name; QByteArray bytes; bool isFeed; const char* title; } cases[] = {
+        {"RSS", "<rss version=\"2.0\"" + attributes + "><channel><title>Kanal</title><item><title>A</title></item>",
+         true, "Kanal"},
+        // An element closed in its start tag stays closed.
+        {"Atom, its namespace first", "<feed xmlns=\"http://www.w3.org/2005/Atom\"" + attributes + "><link a=\"1\""
+                                          + attributes + " b='>'/><title>Vir</title><entry><title>A</title></entry>",
+         true, "Vir"},
+        {"Atom, its namespace past the bound", "<feed" + attributes + " xmlns=\"http://www.w3.org/2005/Atom\"><title>V</title>",
+         false, ""},
+        {"a title's attributes", "<rss><channel><title" + attributes + ">Naslov</title><item><title>A</title></item>",
+         true, "Naslov"},
+    };
+    for (const auto& c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        const FeedOverview overview = OverviewOf(c.bytes);
+        EXPECT_TRUE(test::WithinMs(c.name, timer.elapsed(), 1000));
+        EXPECT_EQ(overview.isFeed, c.isFeed) << c.name;
+        EXPECT_EQ(overview.title, QString::fromUtf8(c.title)) << c.name;
+    }
+}
+
 // The title as the feed declares its encoding, as the saver decodes it.
 TEST(FeedOverview, DecodesAsTheSaverDoes)
 {
@@ -173,7 +200,7 @@ TEST(AnnouncedFeeds, AlternateLinksOfTheFeedTypesAnywhereInPageOrder)
         {"a tag the page ends inside is no tag",
          inPage({}) + "<link rel=alternate type=application/rss+xml href=/rob", {}},
         {"a tag at the attribute bound is read, one past it is passed over",
-         inPage(withAttributes(limits::kMaxPageTagAttributes) + withAttributes(limits::kMaxPageTagAttributes + 1)
+         inPage(withAttributes(limits::kMaxTagAttributes) + withAttributes(limits::kMaxTagAttributes + 1)
                     .replace("/polno", "/prevec")),
          {"https://www.primer.si/polno"}},
         {"nothing", {}, {}},
@@ -204,6 +231,8 @@ TEST_P(HostilePageTest, IsReadInTimeLinearInItsBytes)
     QElapsedTimer timer;
     timer.start();
     const QStringList feeds = announced(page);
+    // The finder reads every answer as a feed before it reads it as a page.
+    EXPECT_FALSE(OverviewOf(page, "text/html").isFeed);
     EXPECT_TRUE(test::WithinMs(shape.name, timer.elapsed(), 1000));
     EXPECT_LE(feeds.size(), limits::kMaxAnnouncedFeeds);
     EXPECT_EQ(feeds.value(0), shape.feedFound ? "https://www.primer.si/feed.xml" : QString());

@@ -147,6 +147,11 @@ inline const QList<HostilePage>& HostilePages()
         // One tag of hundreds of thousands: libxml2 compares each with all before it.
         {"TagOfManyAttributes", true,
          [](qsizetype n) { return PageAround(kPageFeedLink + "<link rel=\"stylesheet\"" + ManyAttributes(n) + ">"); }},
+        // ... and Qt's XML reader, which reads every answer as a feed first.
+        {"RootOfManyAttributes", true,
+         [](qsizetype n) {
+             return "<!DOCTYPE html>\n<html" + ManyAttributes(n) + "><head>" + kPageFeedLink + "</head></html>";
+         }},
         {"FeedLinkOfManyAttributes", false,
          [](qsizetype n) { return PageAround(kPageFeedLink.chopped(1) + ManyAttributes(n) + ">"); }},
         {"TheSameLinkAgainAndAgain", true, [](qsizetype n) { return PageAround(Repeated(kPageFeedLink, n)); }},
