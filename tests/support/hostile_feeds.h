@@ -49,6 +49,8 @@ inline QByteArray Item(const QByteArray& body)
 inline const QByteArray kJsonFeedStart = "{\"version\":\"https://jsonfeed.org/version/1.1\",\"items\":["
                                          "{\"title\":\"Prva\",\"url\":\"clanek.html\",\"summary\":\"Opis\"}";
 
+inline const QByteArray kEscapedItem = ",{\"title\":\"x\",\"content_text\":\"" + QByteArray(2048, '<') + "\"}";
+
 inline const QList<HostileFeed>& HostileFeeds()
 {
     static const QList<HostileFeed> feeds = {
@@ -101,11 +103,8 @@ inline const QList<HostileFeed>& HostileFeeds()
         {"JsonFeedZeros", "Prva", "Opis", [](qsizetype n) { return kJsonFeedStart + Repeated(",0", n) + "]}"; }},
         // Plain texts of '<', each written as eight characters in the RSS text.
         {"JsonFeedEscapedText", "Prva", "Opis",
-         [](qsizetype n) {
-             return kJsonFeedStart + Repeated(",{\"title\":\"x\",\"content_text\":\"" + QByteArray(64 * 1024, '<') + "\"}", n)
-                    + "]}";
-         },
-         17},
+         [](qsizetype n) { return kJsonFeedStart + Repeated(kEscapedItem, n) + "]}"; },
+         int((1024 * 1024 + kEscapedItem.size() - 1) / kEscapedItem.size()) + 1},
         // Not UTF-8: a byte of Latin-1 in the second item's title.
         {"JsonFeedOneBadByte", "Prva", "Opis",
          [](qsizetype n) { return kJsonFeedStart + ",{\"title\":\"Dru\xE8ga\"}" + Repeated(",{\"title\":\"x\"}", n) + "]}"; },
