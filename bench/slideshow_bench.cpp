@@ -3,21 +3,25 @@
 //
 //   slideshow_bench --saver PATH [--items 100] [--latency-ms 0] [--runs 3] [--idle-seconds 60]
 //                   [--quality 85] [--second-start 1]
-//   slideshow_bench --saver PATH --hostile all|NAME
+//   slideshow_bench --saver PATH --hostile all|NAME-PART [--hostile-seconds 60]
 //   slideshow_bench --saver PATH --formats [--items 100] [--runs 5]
 //
 // With --second-start 1, each run starts the saver twice on one home: the
 // second start finds the first one's cache (pictures fresh for an hour) and
 // prints its first card, requests and body bytes beside the first's.
 //
-// With --hostile, each feed of tests/support/hostile_feeds.h as large as a
-// download may be: the first card and the saver's peak resident memory.
+// With --hostile, each feed and site page of tests/support/hostile_feeds.h as
+// large as a download may be, and feeds of 30 pictures of the hostile ones
+// that unpack beyond their size: the first card, the saver's CPU by then, the
+// refresh and the saver's peak resident memory; a row that shows no card
+// within --hostile-seconds says so.
 // With --formats, the same items as RSS 2.0, Atom 0.3 and JSON Feed: the
 // first card of each, runs taking turns so a busy moment spreads over all.
 //
 // "First card" is the saver's own report (VITRASOL_TRACE=1) of the first
 // paint of a filled card, taken against the moment the process was started.
 #include "hostile_feeds.h"
+#include "hostile_pictures.h"
 #include "photo_jpeg.h"
 #include "test_http_server.h"
 #include "x_display.h"
@@ -36,6 +40,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -48,6 +53,7 @@ struct Options {
     int quality = 85;
     bool secondStart = false;
     QString hostile;
+    int hostileSeconds = 60;
     bool formats = false;
 };
 
@@ -189,6 +195,7 @@ Options Parse(const QStringList& args)
         else if (k == "--runs") o.runs = v.toInt();
         else if (k == "--idle-seconds") o.idleSeconds = v.toInt();
         else if (k == "--hostile") o.hostile = v;
+        else if (k == "--hostile-seconds") o.hostileSeconds = v.toInt();
         else if (k == "--quality") o.quality = v.toInt();
         else if (k == "--second-start") o.secondStart = v.toInt() != 0;
     }
@@ -260,26 +267,84 @@ int SecondStarts(const Options& o, vs::test::TestHttpServer& server, const QHash
     return 0;
 }
 
+// One hostile row: what the server holds and the address the saver is given.
+struct HostileRow {
+    QString name;
+    std::function<QString(vs::test::TestHttpServer&)> serve;
+};
+
+QList<HostileRow> HostileRows()
+{
+    constexpr qsizetype kBytes = 16 * 1024 * 1024 - 4096;
+    QList<HostileRow> rows;
+    for (const vs::test::HostileFeed& h : vs::test::HostileFeeds())
+        rows.append({h.name, [build = h.build](vs::test::TestHttpServer& server) {
+                         server.setRoute("/feed.xml", vs::test::Route::ok(build(kBytes), "application/rss+xml"));
+                         return server.url("/feed.xml");
+                     }});
+    // A site's address, its page announcing a feed of one item.
+    for (const vs::test::HostilePage& h : vs::test::HostilePages()) {
+        if (!h.feedFound)
+            continue;
+        rows.append({QStringLiteral("page %1").arg(h.name), [build = h.build](vs::test::TestHttpServer& server) {
+                         server.setRoute("/", vs::test::Route::ok(build(kBytes), "text/html; charset=utf-8"));
+                         server.setRoute("/feed.xml", vs::test::Route::ok(vs::test::FeedAround({}, vs::test::Item({})),
+                                                                          "application/rss+xml"));
+                         return server.url("/");
+                     }});
+    }
+    // A feed of 30 items, each with a picture of its own address and the same bytes.
+    for (const auto& table : {vs::test::HostilePngs(), vs::test::HostileGifs(), vs::test::HostileBmps()}) {
+        for (const vs::test::HostilePicture& p : table) {
+            const QByteArray name(p.name);
+            if (!name.contains("unpacks") && !name.contains("standing-still-16m"))
+                continue;
+            rows.append({QStringLiteral("30 x %1").arg(p.name), [bytes = p.bytes](vs::test::TestHttpServer& server) {
+                             QByteArray items;
+                             for (int i = 1; i <= 30; ++i) {
+                                 const QByteArray n = QByteArray::number(i);
+                                 items += "<item><title>Novica " + n + "</title><link>/" + n + "</link>"
+                                          "<enclosure url=\"/p/" + n + "\" type=\"image/jpeg\"/></item>\n";
+                                 server.setRoute("/p/" + n, vs::test::Route::ok(bytes, "image/jpeg"));
+                             }
+                             server.setRoute("/feed.xml", vs::test::Route::ok("<rss version=\"2.0\"><channel><title>K</title>"
+                                                                              + items + "</channel></rss>",
+                                                                              "application/rss+xml"));
+                             return server.url("/feed.xml");
+                         }});
+        }
+    }
+    return rows;
+}
+
 int Hostile(const Options& o)
 {
-    vs::test::TestHttpServer server;
     vs::e2e::VirtualDisplay display(QSize(1920, 1080));
-    if (!server.start() || !display.isRunning())
+    if (!display.isRunning())
         return 1;
-    std::printf("%-28s %16s %16s\n", "feed (16 MiB)", "first card ms", "peak RSS");
-    for (const vs::test::HostileFeed& h : vs::test::HostileFeeds()) {
-        if (o.hostile != "all" && o.hostile != h.name)
+    std::printf("%-44s %14s %12s %12s %12s\n", "row (16 MiB, or 30 pictures)", "first card ms", "CPU by then",
+                "refresh ms", "peak RSS");
+    for (const HostileRow& row : HostileRows()) {
+        if (o.hostile != "all" && !row.name.contains(o.hostile))
             continue;
-        server.setRoute("/feed.xml", vs::test::Route::ok(h.build(16 * 1024 * 1024 - 4096), "application/rss+xml"));
+        vs::test::TestHttpServer server;
+        if (!server.start())
+            return 1;
         QTemporaryDir home;
-        WriteSettings(home, server.url("/feed.xml"));
+        WriteSettings(home, row.serve(server));
         Saver saver(o.saver, display.name(), home.path());
         Run run;
-        if (!saver.start(run) || !saver.waitFor(run, "first-card", 60000) || !saver.waitFor(run, "refresh-end", 60000)) {
-            std::fprintf(stderr, "%s: no first card\n", h.name);
+        if (!saver.start(run))
             return 1;
-        }
-        std::printf("%-28s %16lld %16s\n", h.name, static_cast<long long>(run.marks["first-card"] - run.startMs),
+        const bool card = saver.waitFor(run, "first-card", o.hostileSeconds * 1000);
+        const double cpu = vs::e2e::cpuSeconds(saver.pid());
+        const bool ended = card && saver.waitFor(run, "refresh-end", o.hostileSeconds * 1000);
+        const QByteArray never = "> " + QByteArray::number(o.hostileSeconds * 1000);
+        std::printf("%-44s %14s %11.2fs %12s %12s\n", qPrintable(row.name),
+                    card ? QByteArray::number(run.marks["first-card"] - run.startMs).constData() : never.constData(),
+                    cpu,
+                    ended ? QByteArray::number(run.marks["refresh-end"] - run.marks["refresh-start"]).constData()
+                          : never.constData(),
                     StatusLine(saver.pid(), "VmHWM:").constData());
         std::fflush(stdout);
     }
