@@ -3,9 +3,7 @@
 #include "feed/limits.h"
 #include "feed/read/feed_decode.h"
 
-#include <QRegularExpression>
 #include <QSet>
-#include <QStringList>
 
 #include <libxml/HTMLparser.h>
 
@@ -46,6 +44,12 @@ QByteArray skipPrologue(QByteArray text)
             return text;
         }
     }
+}
+
+// Sizes first: most of a page's tags are no tag asked about.
+bool isNamed(QStringView name, QStringView wanted)
+{
+    return name.size() == wanted.size() && name.compare(wanted, Qt::CaseInsensitive) == 0;
 }
 
 bool isHtmlSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
@@ -173,11 +177,11 @@ private:
         const std::optional<PageTag> read = tag();
         if (!read)
             return false;
-        if (read->name.compare(u"plaintext", Qt::CaseInsensitive) == 0)
+        if (isNamed(read->name, u"plaintext"))
             return false;  // the rest of the page is its text
         seen(*read);
         for (const char16_t* raw : kRawTextElements)
-            if (read->name.compare(QStringView(raw), Qt::CaseInsensitive) == 0)
+            if (isNamed(read->name, raw))
                 skipRawText(read->name);
         return true;
     }
@@ -266,7 +270,7 @@ private:
         const std::pair<const char16_t*, QStringView*> read[] = {{u"rel", &tag.rel}, {u"type", &tag.type},
                                                                  {u"href", &tag.href}};
         for (const auto& [wanted, kept] : read)
-            if (kept->isNull() && name.compare(QStringView(wanted), Qt::CaseInsensitive) == 0)
+            if (kept->isNull() && isNamed(name, wanted))
                 *kept = value.isNull() ? QStringView(u"") : value;
     }
 
@@ -277,11 +281,19 @@ private:
     bool stopped_ = false;
 };
 
+// One of rel's words, split at HTML's white space.
 bool isAlternate(QStringView rel)
 {
-    static const QRegularExpression space(QStringLiteral("[ \\t\\n\\r\\f]+"));
-    const QStringList words = decodedValue(rel).split(space, Qt::SkipEmptyParts);
-    return words.contains(QStringLiteral("alternate"), Qt::CaseInsensitive);
+    const QString words = decodedValue(rel);
+    for (qsizetype from = 0; from < words.size();) {
+        qsizetype end = from;
+        while (end < words.size() && !isHtmlSpace(words[end]))
+            ++end;
+        if (isNamed(QStringView(words).sliced(from, end - from), u"alternate"))
+            return true;
+        from = end + 1;
+    }
+    return false;
 }
 
 bool isFeedType(QStringView type)
@@ -321,9 +333,9 @@ QList<QUrl> AnnouncedFeeds(const QByteArray& page, const QByteArray& contentType
     QList<QStringView> hrefs;  // each as written, once
     QSet<QStringView> seen;
     PageTags(text, cancelled).read([&](const PageTag& tag) {
-        if (tag.name.compare(u"base", Qt::CaseInsensitive) == 0 && base.isNull() && !tag.href.isNull())
+        if (isNamed(tag.name, u"base") && base.isNull() && !tag.href.isNull())
             base = tag.href;
-        if (tag.name.compare(u"link", Qt::CaseInsensitive) == 0 && !tag.href.trimmed().isEmpty()
+        if (isNamed(tag.name, u"link") && !tag.href.trimmed().isEmpty()
             && isAlternate(tag.rel) && isFeedType(tag.type) && !seen.contains(tag.href)) {
             seen.insert(tag.href);
             hrefs.append(tag.href);
