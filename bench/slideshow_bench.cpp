@@ -3,7 +3,7 @@
 //
 //   slideshow_bench --saver PATH [--items 100] [--latency-ms 0] [--runs 3] [--idle-seconds 60]
 //                   [--quality 85] [--second-start 1]
-//   slideshow_bench --saver PATH --hostile all|NAME [--at-cap 1]
+//   slideshow_bench --saver PATH --hostile all|NAME-PART [--hostile-seconds 60] [--at-cap 1]
 //   slideshow_bench --saver PATH --formats [--items 100] [--runs 5]
 //   slideshow_bench --saver PATH --offline-start 1 [--items 50] [--latency-ms 0] [--runs 3]
 //   slideshow_bench --saver PATH --outage-seconds 100 [--items 50]
@@ -19,16 +19,19 @@
 // second start finds the first one's cache (pictures fresh for an hour) and
 // prints its first card, requests and body bytes beside the first's.
 //
-// With --hostile, each feed of tests/support/hostile_feeds.h as large as a
-// download may be (or, for a shape first seen smaller, at that size unless
-// --at-cap 1): the first card, the saver's CPU time when the refresh has
-// ended and its peak resident memory.
+// With --hostile, each feed and site page of tests/support/hostile_feeds.h as
+// large as a download may be (or, for a feed first seen smaller, at that size
+// unless --at-cap 1), and feeds of 30 pictures of the hostile ones that
+// unpack beyond their size: the first card, the saver's CPU by then, the
+// refresh and the saver's peak resident memory; a row that shows no card
+// within --hostile-seconds says so.
 // With --formats, the same items as RSS 2.0, Atom 0.3 and JSON Feed: the
 // first card of each, runs taking turns so a busy moment spreads over all.
 //
 // "First card" is the saver's own report (VITRASOL_TRACE=1) of the first
 // paint of a filled card, taken against the moment the process was started.
 #include "hostile_feeds.h"
+#include "hostile_pictures.h"
 #include "photo_jpeg.h"
 #include "test_http_server.h"
 #include "x_display.h"
@@ -47,6 +50,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include <unistd.h>
 
@@ -64,6 +68,7 @@ struct Options {
     int outageSeconds = 0;
     QString hostile;
     bool atCap = false;
+    int hostileSeconds = 60;
     bool formats = false;
 };
 
@@ -206,6 +211,7 @@ Options Parse(const QStringList& args)
         else if (k == "--idle-seconds") o.idleSeconds = v.toInt();
         else if (k == "--hostile") o.hostile = v;
         else if (k == "--at-cap") o.atCap = v.toInt() != 0;
+        else if (k == "--hostile-seconds") o.hostileSeconds = v.toInt();
         else if (k == "--quality") o.quality = v.toInt();
         else if (k == "--second-start") o.secondStart = v.toInt() != 0;
         else if (k == "--offline-start") o.offlineStart = v.toInt() != 0;
@@ -333,49 +339,87 @@ int Outage(const Options& o, vs::test::TestHttpServer& server, const QHash<QStri
     return 0;
 }
 
-// The CPU seconds a process has used so far, its threads together.
-double CpuSeconds(qint64 pid)
+// One hostile row: what the server holds and the address the saver is given.
+struct HostileRow {
+    QString name;
+    std::function<QString(vs::test::TestHttpServer&)> serve;
+};
+
+QList<HostileRow> HostileRows(bool atCap)
 {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    // The fields after the command's closing parenthesis: utime and stime are the 12th and 13th.
-    const QByteArray stat = f.readAll();
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+    constexpr qsizetype kBytes = 16 * 1024 * 1024 - 4096;
+    QList<HostileRow> rows;
+    for (const vs::test::HostileFeed& h : vs::test::HostileFeeds()) {
+        const qsizetype bytes = atCap || h.seenBytes == 0 ? kBytes : h.seenBytes;
+        rows.append({h.name, [build = h.build, bytes](vs::test::TestHttpServer& server) {
+                         server.setRoute("/feed.xml", vs::test::Route::ok(build(bytes), "application/rss+xml"));
+                         return server.url("/feed.xml");
+                     }});
+    }
+    // A site's address, its page announcing a feed of one item.
+    for (const vs::test::HostilePage& h : vs::test::HostilePages()) {
+        if (!h.feedFound)
+            continue;
+        rows.append({QStringLiteral("page %1").arg(h.name), [build = h.build](vs::test::TestHttpServer& server) {
+                         server.setRoute("/", vs::test::Route::ok(build(kBytes), "text/html; charset=utf-8"));
+                         server.setRoute("/feed.xml", vs::test::Route::ok(vs::test::FeedAround({}, vs::test::Item({})),
+                                                                          "application/rss+xml"));
+                         return server.url("/");
+                     }});
+    }
+    // A feed of 30 items, each with a picture of its own address and the same bytes.
+    for (const auto& table : {vs::test::HostilePngs(), vs::test::HostileGifs(), vs::test::HostileBmps()}) {
+        for (const vs::test::HostilePicture& p : table) {
+            const QByteArray name(p.name);
+            if (!name.contains("unpacks") && !name.contains("standing-still-16m"))
+                continue;
+            rows.append({QStringLiteral("30 x %1").arg(p.name), [bytes = p.bytes](vs::test::TestHttpServer& server) {
+                             QByteArray items;
+                             for (int i = 1; i <= 30; ++i) {
+                                 const QByteArray n = QByteArray::number(i);
+                                 items += "<item><title>Novica " + n + "</title><link>/" + n + "</link>"
+                                          "<enclosure url=\"/p/" + n + "\" type=\"image/jpeg\"/></item>\n";
+                                 server.setRoute("/p/" + n, vs::test::Route::ok(bytes, "image/jpeg"));
+                             }
+                             server.setRoute("/feed.xml", vs::test::Route::ok("<rss version=\"2.0\"><channel><title>K</title>"
+                                                                              + items + "</channel></rss>",
+                                                                              "application/rss+xml"));
+                             return server.url("/feed.xml");
+                         }});
+        }
+    }
+    return rows;
 }
 
 int Hostile(const Options& o)
 {
-    vs::test::TestHttpServer server;
     vs::e2e::VirtualDisplay display(QSize(1920, 1080));
-    if (!server.start() || !display.isRunning())
+    if (!display.isRunning())
         return 1;
-    // Long enough for a quadratic read of the sizes seen, to measure the before.
-    constexpr int kWaitMs = 300'000;
-    std::printf("%-28s %10s %16s %20s %16s\n", "feed", "bytes", "first card ms", "CPU s at refresh end", "peak RSS");
-    for (const vs::test::HostileFeed& h : vs::test::HostileFeeds()) {
-        if (o.hostile != "all" && o.hostile != h.name)
+    std::printf("%-44s %14s %12s %12s %12s\n", "row (16 MiB, or 30 pictures)", "first card ms", "CPU by then",
+                "refresh ms", "peak RSS");
+    for (const HostileRow& row : HostileRows(o.atCap)) {
+        if (o.hostile != "all" && !row.name.contains(o.hostile))
             continue;
-        const qsizetype bytes = o.atCap || h.seenBytes == 0 ? 16 * 1024 * 1024 - 4096 : h.seenBytes;
-        server.setRoute("/feed.xml", vs::test::Route::ok(h.build(bytes), "application/rss+xml"));
+        vs::test::TestHttpServer server;
+        if (!server.start())
+            return 1;
         QTemporaryDir home;
-        WriteSettings(home, server.url("/feed.xml"));
+        WriteSettings(home, row.serve(server));
         Saver saver(o.saver, display.name(), home.path());
         Run run;
-        if (!saver.start(run)) {
-            std::fprintf(stderr, "%s: the saver did not start\n", h.name);
+        if (!saver.start(run))
             return 1;
-        }
-        const bool card = saver.waitFor(run, "first-card", kWaitMs);
-        const bool ended = card && saver.waitFor(run, "refresh-end", kWaitMs);
-        const QByteArray firstCard =
-            card ? QByteArray::number(run.marks["first-card"] - run.startMs) : "> " + QByteArray::number(kWaitMs);
-        const QByteArray cpu = ended ? QByteArray::number(CpuSeconds(saver.pid()), 'f', 2) : QByteArray("-");
-        std::printf("%-28s %10lld %16s %20s %16s\n", h.name, static_cast<long long>(bytes), firstCard.constData(),
-                    cpu.constData(), StatusLine(saver.pid(), "VmHWM:").constData());
+        const bool card = saver.waitFor(run, "first-card", o.hostileSeconds * 1000);
+        const double cpu = vs::e2e::cpuSeconds(saver.pid());
+        const bool ended = card && saver.waitFor(run, "refresh-end", o.hostileSeconds * 1000);
+        const QByteArray never = "> " + QByteArray::number(o.hostileSeconds * 1000);
+        std::printf("%-44s %14s %11.2fs %12s %12s\n", qPrintable(row.name),
+                    card ? QByteArray::number(run.marks["first-card"] - run.startMs).constData() : never.constData(),
+                    cpu,
+                    ended ? QByteArray::number(run.marks["refresh-end"] - run.marks["refresh-start"]).constData()
+                          : never.constData(),
+                    StatusLine(saver.pid(), "VmHWM:").constData());
         std::fflush(stdout);
     }
     return 0;

@@ -83,7 +83,7 @@ FeedCheckResult CheckFeed(Fetcher& fetcher, const QString& typed, const QString&
     result.problem = found.problem;
     if (found.found()) {
         result.address = found.address;
-        result.overview = OverviewOf(found.bytes, found.answer.contentType);
+        result.overview = found.overview;
     }
     return result;
 }

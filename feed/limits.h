@@ -30,6 +30,11 @@ inline constexpr qsizetype kMaxJsonShortChars = 4096;
 // beside the markup the detector strips, far more than it needs, read
 // through all its guesses in about 6 ms whatever the feed's size.
 inline constexpr qsizetype kEncodingDetectionBytes = 256 * 1024;
+// Characters of the RSS text a JSON Feed is written as. Escaping makes it
+// longer than the feed (a '<' of a plain text is written as eight), so a
+// 16 MiB feed could become a 128 M-character text; this is what the largest
+// XML feed a download holds gives. The items after it are left out.
+inline constexpr qsizetype kMaxJsonFeedTextChars = 16 * 1024 * 1024;
 // Elements open at once inside one item. Real items nest a media group or an
 // article's HTML a dozen deep; the reader keeps every open element, so a
 // feed of nothing but start tags would otherwise hold memory by its size.
@@ -87,6 +92,28 @@ inline constexpr qint64 kMaxJpegCoefficientBytes = 24 * 1024 * 1024;
 // has this many. A file of more is built to be walked, not shown.
 inline constexpr int kMaxPngChunks = 16 * 1024;
 
+// --- Picture data unpacked ---
+// libpng and Qt's GIF decoder unpack a picture's compressed data to its end,
+// past the last pixel too, and drop what does not fit: deflate unpacks 1 032
+// bytes for one, LZW 4 091 pixels for 12 bits, so 15 MB of them held one
+// decoder for 34 s (PNG) and 126 s (GIF), however small the picture. Writers
+// stop at the picture's end; the data are walked before the decode, and the
+// picture is refused once they unpack past these.
+
+// Bytes a PNG's image data may unpack to past its rows (the filter byte and
+// pixels of each row of each pass). A writer that flushes a block or pads the
+// last row fits in this; the decoder drops it within a millisecond.
+inline constexpr qint64 kMaxPngBytesBeyondRows = 64 * 1024;
+// Pixels a GIF's first frame may unpack to past its width x height: the same
+// room, for the codes a writer may give after the frame is full.
+inline constexpr qint64 kMaxGifPixelsBeyondFrame = 64 * 1024;
+// Bytes of run-length data (RLE8, RLE4) a BMP may hold per pixel, with two
+// more for the end of each row and of the picture: a run of one pixel takes
+// two, the most any writer needs. Qt reads these data a byte at a time to
+// their end, moving on the spot as long as they say, so only their size
+// bounds the work.
+inline constexpr qint64 kMaxBmpRleBytesPerPixel = 2;
+
 // --- Picture memory ---
 
 // Item pictures held at once, counting the stores and the kept copies of the
@@ -131,6 +158,15 @@ inline constexpr qint64 kRetryMaxSeconds = 60;
 // announces one to three (the site's, its comments', a category's); one that
 // lists dozens is not asked about every one of them.
 inline constexpr int kMaxAnnouncedFeeds = 4;
+// Attributes of one tag that are read: of a site's page, for the feeds it
+// announces, and of a feed's header, for what the dialog tells of it. A
+// <link> has three to six, a feed's root a namespace declaration for each
+// vocabulary it uses (a podcast's a dozen or two), the busiest tags of real
+// pages (components of a script framework, SVG) a few dozen. libxml2's HTML
+// reader and Qt's XML reader compare each attribute with all before it: a
+// <link> of 500 000 took 196 s, a root of 200 000 some 40 s. A page's tag of
+// more is passed over; a header's tag keeps the first this many.
+inline constexpr int kMaxTagAttributes = 256;
 // The whole check the settings dialog runs on a typed address: the page, at
 // most kMaxAnnouncedFeeds feeds or the six usual places, each download cut
 // at 20 s (DownloadLimits::forFeedCheck). Past this the dialog stops waiting

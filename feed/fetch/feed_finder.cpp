@@ -48,14 +48,19 @@ FeedProblem problemOf(const FetchResult& failed)
     return FeedProblem::NoConnection;  // answered, then broke off or stalled
 }
 
-bool isFeed(const Answer& answer) { return OverviewOf(answer.bytes, answer.result.contentType).isFeed; }
-
-FoundFeed foundAt(const QString& address, Answer&& answer)
+// Read as the saver would keep it, from where it came, and cut short with the job.
+FeedOverview overviewOf(const Answer& answer, const QString& address)
 {
-    return {FeedProblem::None, address, std::move(answer.bytes), std::move(answer.result)};
+    const QUrl from(answer.result.finalAddress.isEmpty() ? address : answer.result.finalAddress);
+    return OverviewOf(answer.bytes, answer.result.contentType, &CancelRequested, from);
 }
 
-FoundFeed failed(FeedProblem problem, const FetchResult& answer = {}) { return {problem, {}, {}, answer}; }
+FoundFeed foundAt(const QString& address, Answer&& answer, const FeedOverview& overview = {})
+{
+    return {FeedProblem::None, address, std::move(answer.bytes), std::move(answer.result), overview};
+}
+
+FoundFeed failed(FeedProblem problem, const FetchResult& answer = {}) { return {problem, {}, {}, answer, {}}; }
 
 // The first address that gives a feed; else `none`.
 FoundFeed firstFeedOf(Fetcher& fetcher, const QList<QUrl>& addresses, const QString& file, FoundFeed none)
@@ -63,8 +68,8 @@ FoundFeed firstFeedOf(Fetcher& fetcher, const QList<QUrl>& addresses, const QStr
     for (const QUrl& url : addresses) {
         const QString address = url.toString(QUrl::FullyEncoded);
         Answer answer = get(fetcher, address, file);
-        if (answer.stored() && isFeed(answer))
-            return foundAt(address, std::move(answer));
+        if (const FeedOverview overview = answer.stored() ? overviewOf(answer, address) : FeedOverview(); overview.isFeed)
+            return foundAt(address, std::move(answer), overview);
         if (CancelRequested())
             break;
     }
@@ -75,7 +80,7 @@ FoundFeed firstFeedOf(Fetcher& fetcher, const QList<QUrl>& addresses, const QStr
 FoundFeed feedOfPage(Fetcher& fetcher, Answer&& page, const QString& pageAddress, const QString& file)
 {
     const QUrl address(page.result.finalAddress.isEmpty() ? pageAddress : page.result.finalAddress);
-    const QList<QUrl> announced = AnnouncedFeeds(page.bytes, page.result.contentType, address);
+    const QList<QUrl> announced = AnnouncedFeeds(page.bytes, page.result.contentType, address, &CancelRequested);
     page.bytes.clear();
     if (!announced.isEmpty())
         return firstFeedOf(fetcher, announced, file, failed(FeedProblem::NotAFeed));
@@ -90,7 +95,7 @@ bool isPageOfSite(const QString& file, const QByteArray& contentType, QByteArray
     if (!in.open(QIODevice::ReadOnly) || !IsHtmlPage(in.read(1024), contentType))
         return false;
     in.close();
-    return ReadWholeFile(file, page) && !OverviewOf(page, contentType).isFeed;
+    return ReadWholeFile(file, page) && !OverviewOf(page, contentType, &CancelRequested).isFeed;
 }
 
 }  // namespace
@@ -110,8 +115,8 @@ FoundFeed FindFeed(Fetcher& fetcher, const QString& typed, const QString& file, 
         return foundAt(address, std::move(answer));
     if (!answer.stored())
         return failed(problemOf(answer.result), answer.result);
-    if (isFeed(answer))
-        return foundAt(address, std::move(answer));
+    if (const FeedOverview overview = overviewOf(answer, address); overview.isFeed)
+        return foundAt(address, std::move(answer), overview);
     if (!IsHtmlPage(answer.bytes, answer.result.contentType))
         return failed(FeedProblem::NotAFeed, answer.result);
     return feedOfPage(fetcher, std::move(answer), address, file);

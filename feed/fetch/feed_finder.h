@@ -1,5 +1,6 @@
 #pragma once
 
+#include "feed/read/feed_overview.h"
 #include "platform/fetcher.h"
 
 #include <QByteArray>
@@ -27,6 +28,9 @@ struct FoundFeed {
     // The feed's own answer (Stored, or NotModified for the validators sent
     // to it), its Content-Type and finalAddress among it.
     FetchResult answer;
+    // What the feed holds, as the finding read it (empty for NotModified):
+    // no caller needs to read the bytes again for it.
+    FeedOverview overview;
     bool found() const { return problem == FeedProblem::None; }
 };
 
@@ -37,7 +41,8 @@ struct FoundFeed {
 // worker. Every download is one of `fetcher`'s, under its bounds, into
 // `file` (a name nothing holds) and deleted before the next; none stays.
 // `sendIfAny` goes with the first request only. A cancelled job
-// (CancelRequested) ends at its next download.
+// (CancelRequested) ends at its next download, and inside the reading of a
+// page or a feed.
 FoundFeed FindFeed(Fetcher& fetcher, const QString& typed, const QString& file, const FetchValidators& sendIfAny = {});
 
 // The saver's feed fetcher: a download of `siteAddress`, in any form a user

@@ -16,7 +16,10 @@ namespace {
 
 // The walked pieces of a picture read as one file. Once the end or the job's
 // cancel asks, reads fail, the decoder takes it for the end of the data and
-// a decode in progress is over within one buffer.
+// a decode in progress is over within one buffer. Decoders that read a byte
+// at a time (Qt's BMP and GIF readers) read from a window of the pieces kept
+// here: the device's position is its own, as a QBuffer's, so QIODevice's
+// buffer cannot stand in.
 class PieceDevice final : public QIODevice {
 public:
     PieceDevice(QIODevice& file, walk::Pieces pieces) : file_(file), pieces_(std::move(pieces))
@@ -33,7 +36,29 @@ protected:
     {
         if (CancelRequested())
             return -1;
-        qint64 at = pos(), done = 0;
+        const qint64 at = pos();
+        if (maxSize >= kWindowBytes)
+            return readPieces(data, at, maxSize);
+        if (at < windowFrom_ || at + maxSize > windowFrom_ + window_.size()) {
+            window_.resize(kWindowBytes);
+            const qint64 got = readPieces(window_.data(), at, kWindowBytes);
+            window_.resize(qMax<qint64>(0, got));
+            windowFrom_ = at;
+        }
+        const qint64 n = qMin(maxSize, windowFrom_ + window_.size() - at);
+        if (n <= 0)
+            return -1;
+        std::memcpy(data, window_.constData() + (at - windowFrom_), size_t(n));
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    static constexpr qint64 kWindowBytes = 16 * 1024;
+
+    qint64 readPieces(char* data, qint64 at, qint64 maxSize)
+    {
+        qint64 done = 0;
         auto i = std::upper_bound(ends_.begin(), ends_.end(), at) - ends_.begin();
         for (; done < maxSize && i < pieces_.size(); ++i) {
             const walk::Piece& piece = pieces_[i];
@@ -48,13 +73,13 @@ protected:
         }
         return done;
     }
-    qint64 writeData(const char*, qint64) override { return -1; }
 
-private:
     QIODevice& file_;
     walk::Pieces pieces_;
     QList<qint64> ends_;
     qint64 size_ = 0;
+    QByteArray window_;
+    qint64 windowFrom_ = 0;
 };
 
 QImage loadFrom(QIODevice& f, QSize target, qreal devicePixelRatio)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "feed/read/item_xml.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QUrl>
@@ -12,14 +14,19 @@ namespace vs {
 // an XML declaration and comments).
 bool IsHtmlPage(const QByteArray& bytes, const QByteArray& contentType);
 
-// The feeds a page announces in its head, as <link rel="alternate" (one of
-// rel's words, in any case) type="application/rss+xml", "application/atom+xml",
-// "application/feed+json" or "application/json" href="...">; each href
-// resolved against the head's first <base href>, itself resolved against the
-// page's address. In page order, except that plain JSON comes last: a site's
-// programming interface announces itself with that type too. Only http(s),
-// each once, at most limits::kMaxAnnouncedFeeds. Read with libxml2's HTML
-// parser, recovering, off the network, and only up to where the body begins.
-QList<QUrl> AnnouncedFeeds(const QByteArray& page, const QByteArray& contentType, const QUrl& pageAddress);
+// The feeds a page announces, as feed readers find them: every <link>
+// anywhere in the page whose rel has the word "alternate" (in any case) and
+// whose type is one of application/rss+xml, application/atom+xml,
+// application/feed+json, application/json, application/rss,
+// application/atom, application/rdf+xml, application/xml or text/xml (its
+// parameters aside), in page order. Each href is resolved against the page's
+// first <base href>, itself resolved against the page's address. Only
+// http(s), each once, at most limits::kMaxAnnouncedFeeds. The page is read
+// as HTML's tokenizer reads it (PageTags in the source), in one pass and
+// without a tree, off the network; a tag of more than
+// limits::kMaxTagAttributes attributes is passed over. Nothing once
+// `cancelled` says so, which it is asked every 64 K characters.
+QList<QUrl> AnnouncedFeeds(const QByteArray& page, const QByteArray& contentType, const QUrl& pageAddress,
+                           Cancelled cancelled = nullptr);
 
 }  // namespace vs

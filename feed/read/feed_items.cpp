@@ -125,7 +125,7 @@ QString withoutEmptyItems(const QString& marked, Cancelled cancelled)
 QString FeedTextOf(const QByteArray& bytes, const QByteArray& contentType, Cancelled cancelled, const QUrl& feedAddress,
                    int maxItems)
 {
-    if (const std::optional<QString> json = JsonFeedText(bytes, contentType))
+    if (const std::optional<QString> json = JsonFeedText(bytes, contentType, cancelled))
         return withoutEmptyItems(maxItems < limits::kMaxItems ? MarkItems(*json, maxItems) : *json, cancelled);
     QString text = DecodeFeed(bytes, contentType, feedAddress);
     // The portal writes &nbsp;, which XML does not know, for a plain space.

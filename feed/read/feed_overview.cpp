@@ -1,5 +1,6 @@
 #include "feed/read/feed_overview.h"
 
+#include "feed/limits.h"
 #include "feed/read/present_text.h"
 #include "feed/read/feed_items.h"
 #include "feed/read/text_scan.h"
@@ -52,6 +53,47 @@ bool isFeedTitle(Root root, int depth, bool inChannel, QStringView local)
     return root == Root::Atom ? depth == 2 : depth == 3 && inChannel;
 }
 
+qsizetype skipPast(const QString& text, qsizetype from, QStringView end)
+{
+    const qsizetype found = text.indexOf(end, from);
+    return found < 0 ? text.size() : found + end.size();
+}
+
+// Qt's reader compares each attribute of a tag with all before it, so the
+// attributes of a start tag past limits::kMaxTagAttributes are blanked out
+// (the self-closing '/' kept) in the copy it reads: every offset stays, and
+// a root's first declarations, where its namespace is, are still read. One
+// pass over the text, its comments, CDATA and processing instructions
+// passed over.
+void blankExcessAttributes(QString& text)
+{
+    for (qsizetype i = 0; (i = text.indexOf(u'<', i)) >= 0 && i + 1 < text.size();) {
+        const QStringView rest = QStringView(text).sliced(i);
+        if (rest.startsWith(u"<!--")) {
+            i = skipPast(text, i + 4, u"-->");
+        } else if (rest.startsWith(u"<![CDATA[")) {
+            i = skipPast(text, i + 9, u"]]>");
+        } else if (rest.startsWith(u"<?")) {
+            i = skipPast(text, i + 2, u"?>");
+        } else {
+            int values = 0;
+            QChar quote;
+            for (++i; i < text.size() && (!quote.isNull() || text[i] != u'>'); ++i) {
+                const QChar c = text[i];
+                const bool excess = values >= limits::kMaxTagAttributes;
+                if (!quote.isNull() && c == quote) {
+                    quote = QChar();
+                    ++values;
+                } else if (quote.isNull() && (c == u'"' || c == u'\'')) {
+                    quote = c;
+                }
+                if (excess && !(c == u'/' && i + 1 < text.size() && text[i + 1] == u'>'))
+                    text[i] = u' ';
+            }
+        }
+    }
+}
+
 // The header's root and the title as written between its tags.
 void readHeader(const QString& header, FeedOverview& out)
 {
@@ -59,6 +101,7 @@ void readHeader(const QString& header, FeedOverview& out)
     // is taken from the header as written, where PresentText decodes it.
     QString structure = header;
     structure.replace(u'&', u'_');
+    blankExcessAttributes(structure);
     QXmlStreamReader reader(structure);
     reader.setNamespaceProcessing(false);
     Root root = Root::None;
@@ -97,9 +140,10 @@ void readHeader(const QString& header, FeedOverview& out)
 
 }  // namespace
 
-FeedOverview OverviewOf(const QByteArray& bytes, const QByteArray& contentType)
+FeedOverview OverviewOf(const QByteArray& bytes, const QByteArray& contentType, Cancelled cancelled,
+                        const QUrl& feedAddress)
 {
-    const QString text = FeedTextOf(bytes, contentType);
+    const QString text = FeedTextOf(bytes, contentType, cancelled, feedAddress);
     FeedOverview out;
     const qsizetype firstItem = text.indexOf(kItemMark);
     readHeader(firstItem < 0 ? text : text.left(firstItem), out);

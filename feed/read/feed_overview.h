@@ -1,7 +1,10 @@
 #pragma once
 
+#include "feed/read/item_xml.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 namespace vs {
 
@@ -15,7 +18,11 @@ struct FeedOverview {
 // Reads the text the saver would keep (FeedTextOf), so a feed counts here
 // exactly as it shows. The root is told by its namespace and local name
 // (RDF in the RDF namespace, feed in Atom's, rss unprefixed); only the header
-// before the first item is read for the title. Linear in the bytes.
-FeedOverview OverviewOf(const QByteArray& bytes, const QByteArray& contentType = {});
+// before the first item is read for the title. Linear in the bytes; what it
+// gives once `cancelled` says so is not to be trusted.
+// `feedAddress` tells the portal's feeds from others where the encoding is
+// undeclared, as FeedTextOf does.
+FeedOverview OverviewOf(const QByteArray& bytes, const QByteArray& contentType = {}, Cancelled cancelled = nullptr,
+                        const QUrl& feedAddress = {});
 
 }  // namespace vs

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "feed/read/item_xml.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -20,9 +22,18 @@ namespace vs {
 // summary; a plain text (a title, content_text, summary) is written so the
 // card shows it as it is (PlainTextAsWritten). An item with neither picture
 // field gets the first picture of its content_html, as any RSS item does.
-// Bounded as the XML reader is: the first limits::kMaxItems items, each
-// text cut at limits::kMaxItemChars (a title, an address or a date at
-// limits::kMaxJsonShortChars). Nothing when the bytes are no JSON Feed.
-std::optional<QString> JsonFeedText(const QByteArray& bytes, const QByteArray& contentType = {});
+//
+// Read in one pass, as the web's lenient readers read it: no tree is built,
+// only the fields an item shows are kept, so memory is that of the text.
+// What breaks off stands as far as it was read: a feed cut short gives its
+// whole items, an item that is not JSON gives the members read before the
+// fault and the reading goes on after it, bytes that are not UTF-8 become
+// U+FFFD. Bounded as the XML reader is: the first limits::kMaxItems items,
+// no more than limits::kMaxJsonFeedTextChars of text in all, each text cut
+// at limits::kMaxItemChars (a title, an address or a date at
+// limits::kMaxJsonShortChars). Stops between items when `cancelled` says
+// so. Nothing when the bytes are no JSON Feed.
+std::optional<QString> JsonFeedText(const QByteArray& bytes, const QByteArray& contentType = {},
+                                    Cancelled cancelled = nullptr);
 
 }  // namespace vs

@@ -26,6 +26,9 @@ struct HostileFeed {
     // The size the benchmarks build it at by default: the download cap, or
     // for a shape first seen smaller, the size it was seen at.
     qsizetype seenBytes = 0;
+    // How many items are read of it at a megabyte, the first one as above;
+    // 0: as many as the shape's items fit, each one as above.
+    int items = 0;
 };
 
 // `unit` repeated until the whole is about `bytes` long.
@@ -65,6 +68,11 @@ inline QByteArray Attributes(const QByteArray& name, const QByteArray& value, qs
         out += ' ' + name + QByteArray::number(i) + "=\"" + value + '"';
     return out;
 }
+
+inline const QByteArray kJsonFeedStart = "{\"version\":\"https://jsonfeed.org/version/1.1\",\"items\":["
+                                         "{\"title\":\"Prva\",\"url\":\"clanek.html\",\"summary\":\"Opis\"}";
+
+inline const QByteArray kEscapedItem = ",{\"title\":\"x\",\"content_text\":\"" + QByteArray(2048, '<') + "\"}";
 
 inline const QList<HostileFeed>& HostileFeeds()
 {
@@ -136,9 +144,90 @@ inline const QList<HostileFeed>& HostileFeeds()
          [](qsizetype n) {
              return "{\"version\":\"https://jsonfeed.org/version/1.1\",\"items\":[{\"title\":\"Prva\",\"url\":\"clanek.html\","
                     "\"content_text\":\"" + Repeated("x", n) + "\"}]}";
-         }},
+         },
+         0, 1},
+        // A JSON tree holds some 20 bytes for each byte of these.
+        {"JsonFeedTinyItems", "Prva", "Opis",
+         [](qsizetype n) { return kJsonFeedStart + Repeated(",{\"title\":\"x\"}", n) + "]}"; }, 0, limits::kMaxItems},
+        {"JsonFeedZeros", "Prva", "Opis", [](qsizetype n) { return kJsonFeedStart + Repeated(",0", n) + "]}"; }, 0, 1},
+        // Plain texts of '<', each written as eight characters in the RSS text.
+        {"JsonFeedEscapedText", "Prva", "Opis",
+         [](qsizetype n) { return kJsonFeedStart + Repeated(kEscapedItem, n) + "]}"; },
+         0, int((1024 * 1024 + kEscapedItem.size() - 1) / kEscapedItem.size()) + 1},
+        // Not UTF-8: a byte of Latin-1 in the second item's title.
+        {"JsonFeedOneBadByte", "Prva", "Opis",
+         [](qsizetype n) { return kJsonFeedStart + ",{\"title\":\"Dru\xE8ga\"}" + Repeated(",{\"title\":\"x\"}", n) + "]}"; },
+         0, limits::kMaxItems},
     };
     return feeds;
+}
+
+// Site pages built to cost the finder in proportion to the square of their
+// size, or to hold it: the feed's own link first, then the shape grown to the
+// size asked, unless the shape is the link itself.
+struct HostilePage {
+    const char* name;
+    bool feedFound;  // whether the feed of kPageFeedLink is among what the page announces
+    QByteArray (*build)(qsizetype bytes);
+};
+
+inline const QByteArray kPageFeedLink = "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"/feed.xml\">";
+
+inline QByteArray PageAround(const QByteArray& head, const QByteArray& body = {})
+{
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Stran</title>" + head + "</head><body>" + body
+           + "</body></html>\n";
+}
+
+// " a0 a1 a2 ...": attributes of different names, about `bytes` of them.
+inline QByteArray ManyAttributes(qsizetype bytes)
+{
+    QByteArray out;
+    out.reserve(bytes + 16);
+    for (int i = 0; out.size() < bytes; ++i)
+        out += " a" + QByteArray::number(i) + "=\"\"";
+    return out;
+}
+
+inline const QList<HostilePage>& HostilePages()
+{
+    static const QList<HostilePage> pages = {
+        // One tag of hundreds of thousands: libxml2 compares each with all before it.
+        {"TagOfManyAttributes", true,
+         [](qsizetype n) { return PageAround(kPageFeedLink + "<link rel=\"stylesheet\"" + ManyAttributes(n) + ">"); }},
+        // ... and Qt's XML reader, which reads every answer as a feed first.
+        {"RootOfManyAttributes", true,
+         [](qsizetype n) {
+             return "<!DOCTYPE html>\n<html" + ManyAttributes(n) + "><head>" + kPageFeedLink + "</head></html>";
+         }},
+        {"FeedLinkOfManyAttributes", false,
+         [](qsizetype n) { return PageAround(kPageFeedLink.chopped(1) + ManyAttributes(n) + ">"); }},
+        {"TheSameLinkAgainAndAgain", true, [](qsizetype n) { return PageAround(Repeated(kPageFeedLink, n)); }},
+        {"LinksToEverywhere", true,
+         [](qsizetype n) {
+             QByteArray links;
+             for (int i = 0; links.size() < n; ++i)
+                 links += "<link rel=alternate type=application/rss+xml href=/" + QByteArray::number(i) + ">";
+             return PageAround(kPageFeedLink, links);
+         }},
+        {"NestedElements", true, [](qsizetype n) { return PageAround(kPageFeedLink, Repeated("<div><a>", n)); }},
+        {"TagsNeverClosed", true, [](qsizetype n) { return PageAround(kPageFeedLink, Repeated("<a b=\"<a b='", n)); }},
+        {"CommentsNeverClosed", true, [](qsizetype n) { return PageAround(kPageFeedLink, Repeated("<!-- <!", n)); }},
+        {"ScriptNeverClosed", true,
+         [](qsizetype n) { return PageAround(kPageFeedLink + "<script>" + Repeated("</scrip <link>", n)); }},
+        {"ManyBases", true, [](qsizetype n) { return PageAround(kPageFeedLink + Repeated("<base href=\"/x/\">", n)); }},
+        {"CharacterReferences", true,
+         [](qsizetype n) { return PageAround(kPageFeedLink + "<link href=\"" + Repeated("&amp;&#x41;&", n) + "\">"); }},
+    };
+    return pages;
+}
+
+inline QByteArray HostilePageBytes(const char* name, qsizetype bytes)
+{
+    for (const HostilePage& page : HostilePages())
+        if (qstrcmp(page.name, name) == 0)
+            return page.build(bytes);
+    return {};
 }
 
 inline QByteArray HostileFeedBytes(const char* name, qsizetype bytes)

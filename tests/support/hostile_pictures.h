@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QtEndian>
 
+#include <algorithm>
 #include <vector>
 
 #include <zlib.h>
@@ -153,9 +154,10 @@ inline const QByteArray& pngSignature()
     return signature;
 }
 
-inline QByteArray pngHeader(quint32 width, quint32 height, int depth = 8, int colourType = 2)
+inline QByteArray pngHeader(quint32 width, quint32 height, int depth = 8, int colourType = 2, bool interlaced = false)
 {
-    return pngChunk("IHDR", be32(width) + be32(height) + char(depth) + char(colourType) + QByteArray(3, '\0'));
+    return pngChunk("IHDR", be32(width) + be32(height) + char(depth) + char(colourType) + QByteArray(2, '\0')
+                                + char(interlaced ? 1 : 0));
 }
 
 // A black picture of any size and depth, its rows packed by zlib; colourType
@@ -166,6 +168,67 @@ inline QByteArray pngBlack(int width, int height, int depth = 8, int colourType 
     const QByteArray rows(qsizetype(height) * (1 + qsizetype(width) * channels * depth / 8), '\0');
     return pngSignature() + pngHeader(width, height, depth, colourType) + pngChunk("IDAT", zlibPacked(rows))
            + pngChunk("IEND", {});
+}
+
+// A zlib stream that unpacks to `bytes` zeros, made in a moment however many:
+// one flushed block of a mebibyte of zeros, repeated (what it refers back to
+// is zeros either way), then the end with the checksum of them all.
+inline QByteArray zlibZeros(qint64 bytes)
+{
+    constexpr qint64 unit = 1 << 20;
+    static const QByteArray zeros(unit, '\0');
+    z_stream z{};
+    deflateInit(&z, 9);
+    const auto deflated = [&z](qint64 n, int flush) {
+        QByteArray out(qsizetype(compressBound(uLong(n)) + 64), '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        z.avail_in = uInt(n);
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = uInt(out.size());
+        deflate(&z, flush);
+        out.resize(out.size() - qsizetype(z.avail_out));
+        return out;
+    };
+    QByteArray stream = deflated(std::min(bytes, unit), Z_SYNC_FLUSH);
+    qint64 left = bytes - std::min(bytes, unit);
+    if (left >= unit) {
+        stream += deflated(unit, Z_SYNC_FLUSH).repeated(qsizetype(left / unit));
+        left %= unit;
+    }
+    stream += deflated(left, Z_FINISH);
+    deflateEnd(&z);
+    // Adler-32 of n zeros: the sum of bytes stays 1, the sum of sums is n.
+    stream.chop(4);
+    return stream + be32(quint32(bytes % 65521) << 16 | 1);
+}
+
+// A PNG whose image data, in one chunk, unpacks to `inflated` zeros: exactly
+// its rows gives a black picture, more is data beyond it.
+inline QByteArray pngOfZeros(quint32 width, quint32 height, int depth, int colourType, bool interlaced, qint64 inflated)
+{
+    return pngSignature() + pngHeader(width, height, depth, colourType, interlaced)
+           + pngChunk("IDAT", zlibZeros(inflated)) + pngChunk("IEND", {});
+}
+
+// The bytes of a picture's rows as the PNG standard draws its interlace:
+// every pixel is counted into the pass its place in the 8 x 8 pattern gives,
+// and each row a pass has starts with its filter byte.
+inline qint64 pngRowBytes(int width, int height, int bitsPerPixel, bool interlaced)
+{
+    if (!interlaced)
+        return qint64(height) * (1 + (qint64(width) * bitsPerPixel + 7) / 8);
+    static const int pattern[8][8] = {
+        {1, 6, 4, 6, 2, 6, 4, 6}, {7, 7, 7, 7, 7, 7, 7, 7}, {5, 6, 5, 6, 5, 6, 5, 6}, {7, 7, 7, 7, 7, 7, 7, 7},
+        {3, 6, 4, 6, 3, 6, 4, 6}, {7, 7, 7, 7, 7, 7, 7, 7}, {5, 6, 5, 6, 5, 6, 5, 6}, {7, 7, 7, 7, 7, 7, 7, 7}};
+    qint64 bytes = 0;
+    for (int y = 0; y < height; ++y) {
+        qint64 inPass[8] = {};
+        for (int x = 0; x < std::min(width, 8); ++x)
+            inPass[pattern[y % 8][x]] += (width - x + 7) / 8;
+        for (int pass = 1; pass <= 7; ++pass)
+            bytes += inPass[pass] ? 1 + (inPass[pass] * bitsPerPixel + 7) / 8 : 0;
+    }
+    return bytes;
 }
 
 // png with chunks put right after its header, where writers put metadata.
@@ -253,6 +316,51 @@ inline QByteArray gifWithFrames(const QByteArray& gif, int frames)
     return gif.left(gif.size() - 1) + frame.repeated(frames) + ';';
 }
 
+// A GIF of a 2-bit palette whose one frame's data unpacks to about `pixels`
+// pixels of colour 0, written as LZW writes it at its most compact: each
+// code one longer than the last until the table is full, then the longest
+// one again and again, each 12 bits long and 4 091 pixels.
+inline QByteArray gifUnpackingTo(int width, int height, qint64 pixels)
+{
+    QByteArray data;
+    quint32 bits = 0;
+    int held = 0;
+    const auto put = [&](int code, int size) {
+        bits |= quint32(code) << held;
+        for (held += size; held >= 8; held -= 8, bits >>= 8)
+            data += char(bits & 0xFF);
+    };
+    const int clear = 4;
+    int size = 3, next = clear + 2;
+    put(clear, size);
+    put(0, size);
+    qint64 drawn = 1;
+    int length = 1;  // of the code written last
+    while (drawn < pixels) {
+        if (next < 4096) {
+            put(next, size);
+            length += 1;
+            if (++next == (1 << size) && size < 12)
+                ++size;
+        } else {
+            put(4095, 12);
+        }
+        drawn += length;
+    }
+    put(clear + 1, size);
+    if (held > 0)
+        data += char(bits & 0xFF);
+    const auto le16 = [](int v) { return QByteArray(1, char(v & 0xFF)) + char(v >> 8); };
+    QByteArray gif = "GIF89a" + le16(width) + le16(height) + QByteArray("\x81\x00\x00", 3)
+                     + QByteArray("\x00\x00\x00\xFF\xFF\xFF\xFF\x00\x00\x00\x00\xFF", 12)
+                     + QByteArray("\x2C\0\0\0\0", 5) + le16(width) + le16(height) + QByteArray("\x00\x02", 2);
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray part = data.mid(at, 255);
+        gif += char(part.size()) + part;
+    }
+    return gif + QByteArray("\0;", 2);
+}
+
 // --- WebP ---
 
 inline QByteArray le32(quint32 v)
@@ -315,6 +423,33 @@ inline QByteArray bmpClaiming(QByteArray bmp, qint32 width, qint32 height)
     return bmp;
 }
 
+// An 8-bit (RLE8) or 4-bit (RLE4) run-length BMP of width x height whose
+// runs are `rle` as given, with a palette of red (0) and blue (1).
+inline QByteArray bmpRle(int width, int height, int bits, const QByteArray& rle)
+{
+    const QByteArray palette = le32(0x00FF0000) + le32(0x000000FF);
+    const quint32 offset = 14 + 40 + quint32(palette.size());
+    const QByteArray info = le32(40) + le32(quint32(width)) + le32(quint32(height)) + QByteArray("\1\0", 2)
+                            + char(bits) + '\0' + le32(bits == 8 ? 1 : 2) + le32(quint32(rle.size())) + le32(2835)
+                            + le32(2835) + le32(2) + le32(2);
+    return "BM" + le32(offset + quint32(rle.size())) + le32(0) + le32(offset) + info + palette + rle;
+}
+
+// Runs that draw the left half of each row red and the right half blue.
+inline QByteArray rleRedBlue(int width, int height, int bits)
+{
+    const char red = 0, blue = char(bits == 8 ? 1 : 0x11);
+    QByteArray row;
+    for (int left = width / 2; left > 0; left -= 255)
+        row += char(std::min(left, 255)) + QByteArray(1, red);
+    for (int right = width - width / 2; right > 0; right -= 255)
+        row += char(std::min(right, 255)) + QByteArray(1, blue);
+    return (row + QByteArray(2, '\0')).repeated(height) + QByteArray("\0\1", 2);
+}
+
+// Runs that move nowhere: delta escapes of (0, 0), `bytes` of them.
+inline QByteArray rleStandingStill(qsizetype bytes) { return QByteArray("\0\2\0\0", 4).repeated(bytes / 4); }
+
 // --- Tables: per format, files built to cost what no news picture needs,
 // with pictures at the bounds beside them. The loader's test and the
 // pictures benchmark both walk them. ---
@@ -356,6 +491,7 @@ inline std::vector<HostilePicture> HostilePngs()
     const QByteArray png = redBlue("png");
     const QByteArray text = pngChunk("tEXt", QByteArray("Comment\0x", 9));
     const int chunkBound = limits::kMaxPngChunks;
+    const qint64 rows = pngRowBytes(600, 400, 24, false), beyond = limits::kMaxPngBytesBeyondRows;
     return {
         {"ztxt-bomb.png", pngWith(png, zTxt(7'900'000).repeated(8)), Outcome::Shown},
         {"itxt-bomb.png", pngWith(png, iTxt(7'900'000).repeated(8)), Outcome::Shown},
@@ -376,6 +512,19 @@ inline std::vector<HostilePicture> HostilePngs()
         {"unknown-critical-chunk.png", pngWith(png, pngChunk("CRIT", "x")), Outcome::Refused},
         {"chunk-beyond-file.png", pngWith(png, be32(0x7FFFFFF0) + "tEXt"), Outcome::Refused},
         {"data-before-header.png", pngSignature() + png.mid(8 + 25, 100), Outcome::Refused},
+        // libpng unpacks the image data to its end, what follows the last row too.
+        {"data-unpacks-15g.png", pngOfZeros(1, 1, 8, 2, false, 15LL << 30), Outcome::Refused},
+        {"data-unpacks-15g-at-bound.png", pngOfZeros(2000, 2000, 8, 6, false, 15LL << 30), Outcome::Refused},
+        {"data-beyond-rows.png", pngOfZeros(600, 400, 8, 2, false, rows + beyond + 1), Outcome::Refused},
+        {"data-a-little-beyond-rows.png", pngOfZeros(600, 400, 8, 2, false, rows + beyond), Outcome::Shown},
+        {"interlaced-at-bound.png", pngOfZeros(2000, 2000, 8, 6, true, pngRowBytes(2000, 2000, 32, true)),
+         Outcome::Shown},
+        {"interlaced-beyond-rows.png", pngOfZeros(2000, 2000, 8, 6, true, pngRowBytes(2000, 2000, 32, true) + beyond + 1),
+         Outcome::Refused},
+        // Rows of 1-bit pixels, and passes with no pixels at all.
+        {"interlaced-odd-1-bit-beyond-rows.png", pngOfZeros(13, 3, 1, 0, true, pngRowBytes(13, 3, 1, true) + beyond + 1),
+         Outcome::Refused},
+        {"interlaced-odd-1-bit.png", pngOfZeros(13, 3, 1, 0, true, pngRowBytes(13, 3, 1, true) + beyond), Outcome::Shown},
     };
 }
 
@@ -400,6 +549,11 @@ inline std::vector<HostilePicture> HostileGifs()
         {"comment-without-end.gif", gif.left(gifBlocksStart(gif)) + "\x21\xFE\xFF" + QByteArray(300, 'c'),
          Outcome::Refused},
         {"no-frame.gif", gif.left(gifBlocksStart(gif)) + ';', Outcome::Refused},
+        // Qt's decoder unpacks every code of the frame, those past its last pixel too.
+        {"lzw-unpacks-40g.gif", gifUnpackingTo(1, 1, 40'000'000'000), Outcome::Refused},
+        {"lzw-beyond-frame.gif", gifUnpackingTo(2000, 2000, 4'000'000 + limits::kMaxGifPixelsBeyondFrame + 4096),
+         Outcome::Refused},
+        {"lzw-at-frame.gif", gifUnpackingTo(2000, 2000, 4'000'000), Outcome::Shown},
     };
 }
 #endif
@@ -428,12 +582,19 @@ inline std::vector<HostilePicture> HostileWebps()
 inline std::vector<HostilePicture> HostileBmps()
 {
     const QByteArray bmp = redBlue("bmp", {60, 40});
+    // Runs of one pixel each and the end of every row: the most any writer needs.
+    const qsizetype rleBound = limits::kMaxBmpRleBytesPerPixel * 2000 * 2000 + 2 * 2000 + 2;
     return {
         {"claims-30000.bmp", bmpClaiming(bmp, 30000, 30000), Outcome::Refused},
         {"claims-30000-top-down.bmp", bmpClaiming(bmp, 30000, -30000), Outcome::Refused},
         {"beyond-bound.bmp", bmpClaiming(bmp, 2001, 2000), Outcome::Refused},
         {"at-bound.bmp", written(solid({2000, 2000}), "bmp"), Outcome::Shown},
         {"at-bound-top-down.bmp", bmpClaiming(written(solid({2000, 2000}), "bmp"), 2000, -2000), Outcome::Shown},
+        // Qt's decoder reads run-length data a byte at a time until it ends.
+        {"rle8-standing-still-16m.bmp", bmpRle(2000, 2000, 8, rleStandingStill(16'000'000)), Outcome::Refused},
+        {"rle4-standing-still-16m.bmp", bmpRle(2000, 2000, 4, rleStandingStill(16'000'000)), Outcome::Refused},
+        {"rle8-standing-still-at-bound.bmp", bmpRle(2000, 2000, 8, rleStandingStill(rleBound)), Outcome::Shown},
+        {"rle4-at-bound.bmp", bmpRle(2000, 2000, 4, rleRedBlue(2000, 2000, 4)), Outcome::Shown},
     };
 }
 

@@ -3,6 +3,8 @@
 #include "feed/fetch/feed_finder.h"
 
 #include "download_fixture.h"
+#include "hostile_feeds.h"
+#include "test_http_server.h"
 #include "timing.h"
 
 #include <QDir>
@@ -88,6 +90,7 @@ TEST_F(FindFeedTest, EveryFormOfAddressLeadsToItsFeedOrSaysWhyNot)
     server_.setRoute("/blog/vir.xml", Route::ok(kFeed, "text/xml"));
     server_.setRoute("/drugje/vir.xml", Route::ok(kFeed, "text/xml"));
     server_.setRoute("/feed", Route::ok(kFeed, "application/rss+xml"));
+    server_.setRoute("/feed.xml", Route::ok(kFeed, "application/rss+xml"));
     server_.setRoute("/one.html", Route::ok(page(announce("/rss.xml")), "text/html"));
     server_.setRoute("/several.html",
                      Route::ok(page(announce("/missing.xml") + announce("/one.html", "application/atom+xml") +
@@ -102,6 +105,17 @@ TEST_F(FindFeedTest, EveryFormOfAddressLeadsToItsFeedOrSaysWhyNot)
     server_.setRoute("/missing.xml", Route::withStatus(404, "ni"));
     server_.setRoute("/picture.png", Route::ok("\x89PNG\r\n\x1a\n", "image/png"));
     server_.setRoute("/json-only.html", Route::ok(page(announce("/picture.png", "application/json")), "text/html"));
+    server_.setRoute("/api.json", Route::ok("{\"id\": 7}", "application/json"));
+    server_.setRoute("/types.html", Route::ok(page(announce("/rss.xml", "application/rss") + announce("/api.json", "application/json")
+                                                   + announce("/feed", "application/atom")),
+                                              "text/html"));
+    server_.setRoute("/api-first.html",
+                     Route::ok(page(announce("/api.json", "application/json") + announce("/feed", "application/atom")),
+                               "text/html"));
+    server_.setRoute("/in-body.html", Route::ok("<html><body><div>" + announce("/blog/vir.xml") + "</div></body></html>",
+                                                "text/html"));
+    server_.setRoute("/hostile.html", Route::ok(test::HostilePageBytes("TagOfManyAttributes", limits_.maxBytes - 4096),
+                                                "text/html"));
 
     const QString rss = url("/rss.xml");
     const struct { const char* name; QString typed; FeedProblem problem; QString address; int requests; } cases[] = {
@@ -116,6 +130,10 @@ TEST_F(FindFeedTest, EveryFormOfAddressLeadsToItsFeedOrSaysWhyNot)
         {"feed:http://", "feed:" + rss, FeedProblem::None, rss, 1},
         {"no scheme: https finds no server, http does", hostPort() + "/one.html", FeedProblem::None, rss, 2},
         {"announced, none a feed", url("/json-only.html"), FeedProblem::NotAFeed, {}, 2},
+        {"types without +xml, RSS first", url("/types.html"), FeedProblem::None, rss, 2},
+        {"a site's programming interface first, then its feed", url("/api-first.html"), FeedProblem::None, url("/feed"), 3},
+        {"announced in the body", url("/in-body.html"), FeedProblem::None, url("/blog/vir.xml"), 2},
+        {"a tag of many thousand attributes before the link", url("/hostile.html"), FeedProblem::None, url("/feed.xml"), 2},
         {"a page too large", url("/huge.html"), FeedProblem::NotAFeed, {}, 1},
         {"a redirect loop", url("/loop"), FeedProblem::NotFound, {}, 6},
         {"a 404", url("/missing.xml"), FeedProblem::NotFound, {}, 1},
@@ -134,6 +152,10 @@ TEST_F(FindFeedTest, EveryFormOfAddressLeadsToItsFeedOrSaysWhyNot)
         EXPECT_EQ(found.problem, c.problem);
         EXPECT_EQ(found.address, c.address);
         EXPECT_EQ(found.bytes, found.found() ? kFeed : QByteArray());
+        // What the dialog shows of it comes with it: the feed is read once.
+        EXPECT_EQ(found.overview.isFeed, found.found());
+        EXPECT_EQ(found.overview.items, found.found() ? 2 : 0);
+        EXPECT_EQ(found.overview.title, found.found() ? "Vir" : "");
         EXPECT_EQ(int(server_.requests().size()) - before, c.requests) << server_.requests().join(' ').toStdString();
         EXPECT_TRUE(leftInDir().isEmpty());
     }

@@ -109,7 +109,8 @@ TEST_F(PictureLoader, AnimatedGifShowsItsFirstFrame)
 }
 
 // What the walk leaves out (text, profiles, EXIF, later frames) changes
-// nothing of the picture; transparency stays.
+// nothing of the picture, nor does walking what it unpacks to; transparency
+// stays.
 TEST_F(PictureLoader, WhatTheWalkLeavesOutLeavesThePicture)
 {
     const QByteArray jpeg = redBlue("jpg"), png = redBlue("png"), webp = redBlue("webp"), gif = twoFrames();
@@ -127,6 +128,8 @@ TEST_F(PictureLoader, WhatTheWalkLeavesOutLeavesThePicture)
         {"profiled.webp", webpWithMetadata(webp, {600, 400}, 4000, 1000, 1000)},
         {"animated.webp", webpAnimated(webp, {600, 400}, 1000)},
         {"top-down.bmp", bmpClaiming(redBlue("bmp"), 600, -400)},
+        {"runs-8-bit.bmp", bmpRle(600, 400, 8, rleRedBlue(600, 400, 8))},
+        {"runs-4-bit.bmp", bmpRle(600, 400, 4, rleRedBlue(600, 400, 4))},
     };
     for (const auto& c : cases)
         expectRedLeftBlueRight(LoadPicture(write(c.name, c.bytes)), c.name);

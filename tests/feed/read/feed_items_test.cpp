@@ -7,6 +7,7 @@
 #include "feed/read/item_xml.h"
 #include "feed/read/present_text.h"
 #include "feed/read/feed_items.h"
+#include "feed/read/json_feed.h"
 #include "feed/read/text_scan.h"
 
 #include <atomic>
@@ -51,15 +52,22 @@ namespace {
 
 class HostileFeedTest : public ::testing::TestWithParam<test::HostileFeed> {};
 
-// Every item of the shape, however many fit in a megabyte, shows the same.
+// Every item of the shape, however many fit in a megabyte, shows the same;
+// of a shape whose items are counted, the first.
 TEST_P(HostileFeedTest, IsReadToItsBoundAndShowsEveryItem)
 {
     const test::HostileFeed& shape = GetParam();
     const Read read = ReadAll(shape.build(1024 * 1024));
     ASSERT_GE(read.segments, 2);
     ASSERT_EQ(read.items.size(), size_t(read.segments - 1));
+    if (shape.items > 0) {
+        ASSERT_EQ(read.items.size(), size_t(shape.items));
+    }
     const QString start = QString::fromUtf8(shape.descriptionStart);
-    for (const PreparedItem& item : read.items) {
+    // A shape of a given count says what its first item holds; the others, what all of theirs do.
+    const std::vector<PreparedItem> looked =
+        shape.items > 0 ? std::vector<PreparedItem>{read.items.front()} : read.items;
+    for (const PreparedItem& item : looked) {
         ASSERT_EQ(item.card.title, QString::fromUtf8(shape.title));
         EXPECT_EQ(item.key, QString::fromUtf8(shape.title));
         EXPECT_EQ(item.card.description.left(start.size()), start) << qPrintable(item.card.description.left(80));
@@ -198,7 +206,27 @@ const JsonCase kJsonCases[] = {
     {"OtherVersionIsNoJsonFeed", R"({"version":"https://example.test/version/1","items":[{"title":"A"}]})", {}, {}},
     {"NoItemsIsNoJsonFeed", "{" + kV11 + R"(,"items":{"title":"A"}})", "application/feed+json", {}},
     {"AnArrayIsNoJsonFeed", R"([{"version":"https://jsonfeed.org/version/1.1","items":[]}])", {}, {}},
-    {"BrokenJsonIsNoJsonFeed", "{" + kV11 + R"(,"items":[{"title":"A"})", {}, {}},
+    // Salvage: what broke off, or is no JSON, costs what it holds and no more.
+    {"CutAfterAnItem", "{" + kV11 + R"(,"items":[{"title":"A"})", {}, {"A||||"}},
+    {"CutInsideTheFourthItem", "{" + kV11 + R"(,"items":[{"title":"A"},{"title":"B"},{"title":"C"},{"title":"D","url":"ht)",
+     {}, {"A||||", "B||||", "C||||"}},
+    {"AnItemThatIsNoJsonIsReadToItsFault",
+     "{" + kV11 + R"(,"items":[{"title":"A" "url":"https://j.si/a"},{"title":"B", x, "url":"https://j.si/b"},
+        {"title":"C" : "summary":"s"},{"title":"D"}]})",
+     {}, {"A||https://j.si/a||", "B||||", "C||||", "D||||"}},
+    {"AQuoteLeftUnescapedCutsItsText", "{" + kV11 + R"(,"items":[{"title":"Rekel je "da" in odsel"},{"title":"B"}]})",
+     {}, {"Rekel je||||", "B||||"}},
+    {"ByteThatIsNotUtf8CostsItsCharacter", "{" + kV11 + ",\"items\":[{\"title\":\"Dru\xE8ga\"},{\"title\":\"\xC4\x8Ditiri\"}]}",
+     {}, {"Dru\xEF\xBF\xBDga||||", "\xC4\x8Ditiri||||"}},
+    {"EscapesAndSurrogates", "{" + kV11 + R"(,"items":[{"title":"\u010d\u0161 \ud83d\ude00 \ud800 a\/b \"c\" \q\n"}]})",
+     {}, {"\xC4\x8D\xC5\xA1 \xF0\x9F\x98\x80 \xEF\xBF\xBD a/b \"c\" q||||"}},
+    {"RawControlsInAString", "{" + kV11 + ",\"items\":[{\"title\":\"a\tb\nc\"}]}", {}, {"a b c||||"}},
+    {"BracketsInsideSkippedValues",
+     "{" + kV11 + R"(,"items":[{"authors":[{"name":"}]\"{"}],"tags":["]"],"_x":{"y":[1,{"z":"}"}]},"title":"A"}]})",
+     {}, {"A||||"}},
+    {"FieldsOfAnotherKindAreEmpty", "{" + kV11 + R"(,"items":[{"title":["A"],"url":7,"image":{"url":"x"},"summary":"S"}]})",
+     {}, {"S||||S"}},
+    {"VersionAfterTheItems", R"({"items":[{"title":"A"}],"version":"https://jsonfeed.org/version/1.1"})", {}, {"A||||"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonFeedFields, ::testing::ValuesIn(kJsonCases),
@@ -216,6 +244,18 @@ TEST(ReadFeed, JsonFeedIsBoundedLikeAnyFeed)
     const Segments segments(text, "<item>");
     EXPECT_EQ(segments.view(2).count(u'x'), limits::kMaxJsonShortChars) << "the long title is cut";
     EXPECT_EQ(PrepareItem(segments.view(2), {}).key, QString(NewsRecord::kTitle, 'x'));
+
+    // Escaped, a plain text grows eightfold; the text of them all stays bounded.
+    QByteArray escaping = "{" + kV11 + ",\"items\":[";
+    const QByteArray markup(64 * 1024, '<');
+    for (int i = 0; i < 48; ++i)
+        escaping += (i ? ",{\"title\":\"" : "{\"title\":\"") + QByteArray::number(i) + "\",\"content_text\":\"" + markup
+                    + "\"}";
+    const std::optional<QString> escaped = JsonFeedText(escaping + "]}");
+    ASSERT_TRUE(escaped.has_value());
+    EXPECT_LE(escaped->size(), limits::kMaxJsonFeedTextChars + 8 * markup.size() + 1024);
+    EXPECT_GT(SegmentCount(*escaped, "<item>"), 1 + 16) << "as many as fit are kept";
+    EXPECT_LT(SegmentCount(*escaped, "<item>"), 1 + 48);
 }
 
 // An item with nothing to show is not in the feed text at all: the slideshow

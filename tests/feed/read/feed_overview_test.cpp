@@ -1,7 +1,14 @@
 #include "feed/read/announced_feeds.h"
 #include "feed/read/feed_overview.h"
 
+#include "feed/limits.h"
+#include "hostile_feeds.h"
+#include "timing.h"
+
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace vs {
 namespace {
@@ -49,6 +56,33 @@ TEST(FeedOverview, TellsAFeedByItsRootAndReadsItsOwnTitleAndItems)
     }
 }
 
+// Qt's reader compares each attribute with all before it: 200 000 on a
+// root took 40 s. Past the bound they are not read; the first are.
+TEST(FeedOverview, ATagOfManyAttributesIsReadToItsBound)
+{
+    const QByteArray attributes = test::ManyAttributes(2'300'000);
+    const struct { const char* name; QByteArray bytes; bool isFeed; const char* title; } cases[] = {
+        {"RSS", "<rss version=\"2.0\"" + attributes + "><channel><title>Kanal</title><item><title>A</title></item>",
+         true, "Kanal"},
+        // An element closed in its start tag stays closed.
+        {"Atom, its namespace first", "<feed xmlns=\"http://www.w3.org/2005/Atom\"" + attributes + "><link a=\"1\""
+                                          + attributes + " b='>'/><title>Vir</title><entry><title>A</title></entry>",
+         true, "Vir"},
+        {"Atom, its namespace past the bound", "<feed" + attributes + " xmlns=\"http://www.w3.org/2005/Atom\"><title>V</title>",
+         false, ""},
+        {"a title's attributes", "<rss><channel><title" + attributes + ">Naslov</title><item><title>A</title></item>",
+         true, "Naslov"},
+    };
+    for (const auto& c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        const FeedOverview overview = OverviewOf(c.bytes);
+        EXPECT_TRUE(test::WithinMs(c.name, timer.elapsed(), 1000));
+        EXPECT_EQ(overview.isFeed, c.isFeed) << c.name;
+        EXPECT_EQ(overview.title, QString::fromUtf8(c.title)) << c.name;
+    }
+}
+
 // The title as the feed declares its encoding, as the saver decodes it.
 TEST(FeedOverview, DecodesAsTheSaverDoes)
 {
@@ -83,66 +117,148 @@ QStringList texts(const QList<QUrl>& urls)
     return out;
 }
 
-TEST(AnnouncedFeeds, TheHeadsAlternateFeedsResolvedInPageOrder)
+const QUrl kPage("https://www.primer.si/rubrika/stran.html?x=1");
+
+QStringList announced(const QByteArray& html, Cancelled cancelled = nullptr)
 {
-    const QUrl page("https://www.primer.si/rubrika/stran.html?x=1");
-    const struct { const char* name; QByteArray head; QStringList feeds; } cases[] = {
-        {"one, relative to the page",
-         "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"novice.xml\">",
+    return texts(AnnouncedFeeds(html, "text/html", kPage, cancelled));
+}
+
+QByteArray inPage(const QByteArray& head, const QByteArray& body = "<p>Besedilo</p>")
+{
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>T</title>" + head + "</head><body>" + body
+           + "</body></html>";
+}
+
+QByteArray withAttributes(int count)
+{
+    QByteArray tag = "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"/polno\"";
+    for (int i = 3; i < count; ++i)
+        tag += " data-" + QByteArray::number(i) + "=\"\"";
+    return tag + ">";
+}
+
+// The types and forms feed readers take a page's feeds from, wherever the
+// page puts them, in the page's own order.
+TEST(AnnouncedFeeds, AlternateLinksOfTheFeedTypesAnywhereInPageOrder)
+{
+    const struct { const char* name; QByteArray html; QStringList feeds; } cases[] = {
+        {"one, relative to the page", inPage("<link rel=\"alternate\" type=\"application/rss+xml\" href=\"novice.xml\">"),
          {"https://www.primer.si/rubrika/novice.xml"}},
-        {"several kinds in page order, plain JSON last, each once",
-         "<link rel=\"alternate\" type=\"application/json\" href=\"/wp-json/wp/v2/pages/7\">"
-         "<link rel=alternate type=application/atom+xml href=/atom>"
-         "<link rel=\"alternate\" type=\"application/feed+json\" href=\"/feed.json\">"
-         "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"https://www.primer.si/atom\">"
-         "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"//cdn.primer.si/rss\">",
-         {"https://www.primer.si/atom", "https://www.primer.si/feed.json", "https://cdn.primer.si/rss",
-          "https://www.primer.si/wp-json/wp/v2/pages/7"}},
-        {"rel among other words and any case, type with parameters",
-         "<LINK REL=\"nofollow  Alternate\" TYPE=\"Application/RSS+XML; charset=UTF-8\" HREF=\" /rss \">",
-         {"https://www.primer.si/rss"}},
-        {"against the head's first base, itself relative",
-         "<base href=\"/drugje/\"><base href=\"https://other.example/\">"
-         "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"vir.xml\">",
+        {"the page's order, whatever the types",
+         inPage("<link rel=\"alternate\" type=\"application/json\" href=\"/wp-json/wp/v2/pages/7\">"
+                "<link rel=alternate type=application/atom+xml href=/atom>"
+                "<link rel=\"alternate\" type=\"application/feed+json\" href=\"/feed.json\">"
+                "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"//cdn.primer.si/rss\">"),
+         {"https://www.primer.si/wp-json/wp/v2/pages/7", "https://www.primer.si/atom",
+          "https://www.primer.si/feed.json", "https://cdn.primer.si/rss"}},
+        {"without +xml, RSS first",
+         inPage("<link rel=alternate type=application/rss href=/rss><link rel=alternate type=application/json href=/json>"
+                "<link rel=alternate type=application/atom href=/atom>"),
+         {"https://www.primer.si/rss", "https://www.primer.si/json", "https://www.primer.si/atom"}},
+        {"RDF, and XML of either type",
+         inPage("<link rel=alternate type=application/rdf+xml href=/rdf><link rel=alternate type=application/xml href=/x>"
+                "<link rel=alternate type=text/xml href=/t>"),
+         {"https://www.primer.si/rdf", "https://www.primer.si/x", "https://www.primer.si/t"}},
+        {"in the body, after it, and with no page around it",
+         inPage({}, "<div><link rel=\"alternate\" type=\"application/rss+xml\" href=\"/kanal.xml\"></div>")
+             + "<link rel=alternate type=application/atom+xml href=/po>",
+         {"https://www.primer.si/kanal.xml", "https://www.primer.si/po"}},
+        {"rel among other words and any case, type with parameters, quotes of either kind or none",
+         inPage("<LINK REL=\"nofollow  Alternate\" TYPE=\"Application/RSS+XML; charset=UTF-8\" HREF=\" /rss \">"
+                "<link rel='alternate' type = 'application/atom+xml' href = '/a?b=1&amp;c=2&d=3&#x26;e'>"),
+         {"https://www.primer.si/rss", "https://www.primer.si/a?b=1&c=2&d=3&e"}},
+        {"against the page's first base, itself relative, wherever it stands",
+         inPage("<link rel=\"alternate\" type=\"application/rss+xml\" href=\"vir.xml\"><base target=\"_top\">"
+                "<base href=\"/drugje/\"><base href=\"https://other.example/\">"),
          {"https://www.primer.si/drugje/vir.xml"}},
-        {"not alternate, not a feed type, no href, not the web",
-         "<link rel=\"stylesheet\" type=\"application/rss+xml\" href=\"/a\">"
-         "<link rel=\"alternate\" type=\"text/html\" href=\"/en/\">"
-         "<link rel=\"alternate\" type=\"application/rss+xml\">"
-         "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"javascript:alert(1)\">"
-         "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"ftp://www.primer.si/rss\">",
-         {}},
-        {"at most four",
-         "<link rel=alternate type=application/rss+xml href=/1><link rel=alternate type=application/rss+xml href=/2>"
-         "<link rel=alternate type=application/rss+xml href=/3><link rel=alternate type=application/rss+xml href=/4>"
-         "<link rel=alternate type=application/rss+xml href=/5>",
+        {"each once, at most four",
+         inPage("<link rel=alternate type=application/rss+xml href=/1><link rel=alternate type=application/rss+xml href=/1>"
+                "<link rel=alternate type=application/rss+xml href=https://www.primer.si/1>"
+                "<link rel=alternate type=application/rss+xml href=/2><link rel=alternate type=application/rss+xml href=/3>"
+                "<link rel=alternate type=application/rss+xml href=/4><link rel=alternate type=application/rss+xml href=/5>"),
          {"https://www.primer.si/1", "https://www.primer.si/2", "https://www.primer.si/3", "https://www.primer.si/4"}},
+        {"not alternate, not a feed type, no href, not the web, a repeated attribute",
+         inPage("<link rel=\"stylesheet\" type=\"application/rss+xml\" href=\"/a\">"
+                "<link rel=\"alternate\" type=\"text/html\" href=\"/en/\">"
+                "<link rel=\"alternate\" type=\"application/json+oembed\" href=\"/oembed\">"
+                "<link rel=\"alternate\" type=\"text/xml+oembed\" href=\"/oembed.xml\">"
+                "<link rel=\"alternate\" type=\"application/rss+xml\">"
+                "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"javascript:alert(1)\">"
+                "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"ftp://www.primer.si/rss\">"
+                "<link rel=stylesheet rel=alternate type=application/rss+xml href=/b>"
+                "<a rel=\"alternate\" type=\"application/rss+xml\" href=\"/c\">c</a>"),
+         {}},
+        {"what HTML reads as text or a comment holds no tag",
+         inPage("<!-- <link rel=alternate type=application/rss+xml href=/k> -->"
+                "<script>var s = '<link rel=alternate type=application/rss+xml href=/s>';</script >"
+                "<style>a::after{content:\"<link rel=alternate type=application/rss+xml href=/st>\"}</style>"
+                "<meta content=\"<link rel=alternate type=application/rss+xml href=/m>\">"
+                "<!--><link rel=alternate type=application/rss+xml href=/za-komentarjem>",
+                "<textarea><link rel=alternate type=application/rss+xml href=/t></textarea><!DOCTYPE x>"),
+         {"https://www.primer.si/za-komentarjem"}},
+        {"a tag the page ends inside is no tag",
+         inPage({}) + "<link rel=alternate type=application/rss+xml href=/rob", {}},
+        {"a tag at the attribute bound is read, one past it is passed over",
+         inPage(withAttributes(limits::kMaxTagAttributes) + withAttributes(limits::kMaxTagAttributes + 1)
+                    .replace("/polno", "/prevec")),
+         {"https://www.primer.si/polno"}},
+        {"nothing", {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>T</title>" + c.head +
-                                "</head><body><p>Besedilo</p></body></html>";
-        EXPECT_EQ(texts(AnnouncedFeeds(html, "text/html", page)), c.feeds);
+        EXPECT_EQ(announced(c.html), c.feeds);
     }
 }
 
-// Links past the head's end are the body's, however the page is written: the
-// reading stops where the body begins, so a page's size does not count.
-TEST(AnnouncedFeeds, OnlyTheHeadIsRead)
+}  // namespace
+}  // namespace vs
+
+namespace vs::test {
+void PrintTo(const HostilePage& page, std::ostream* os) { *os << page.name; }
+}  // namespace vs::test
+
+namespace vs {
+namespace {
+
+class HostilePageTest : public ::testing::TestWithParam<test::HostilePage> {};
+
+// A megabyte of each, where reading back over what was read takes minutes.
+TEST_P(HostilePageTest, IsReadInTimeLinearInItsBytes)
 {
-    const QUrl page("http://primer.si/");
-    const QByteArray link = "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"/rss\">";
-    EXPECT_TRUE(AnnouncedFeeds("<html><body>" + link + "</body></html>", {}, page).isEmpty());
-    EXPECT_TRUE(AnnouncedFeeds("<html><head><title>T</title><div>x</div>" + link, {}, page).isEmpty());
-    // No tags around it at all, as some servers write it: still the head.
-    EXPECT_EQ(AnnouncedFeeds(link, {}, page).size(), 1);
-    // A script's '<' and attributes without quotes are no end of the head.
-    EXPECT_EQ(AnnouncedFeeds("<html><head><meta charset=utf-8><script>if (a <b) {}</script>" + link, {}, page).size(),
-              1);
-    QByteArray huge = "<html><head>" + link + "</head><body>";
-    huge += QByteArray(8 * 1024 * 1024, 'x');
-    EXPECT_EQ(AnnouncedFeeds(huge, {}, page).size(), 1);
-    EXPECT_TRUE(AnnouncedFeeds({}, {}, page).isEmpty());
+    const test::HostilePage& shape = GetParam();
+    const QByteArray page = shape.build(1024 * 1024);
+    QElapsedTimer timer;
+    timer.start();
+    const QStringList feeds = announced(page);
+    // The finder reads every answer as a feed before it reads it as a page.
+    EXPECT_FALSE(OverviewOf(page, "text/html").isFeed);
+    EXPECT_TRUE(test::WithinMs(shape.name, timer.elapsed(), 1000));
+    EXPECT_LE(feeds.size(), limits::kMaxAnnouncedFeeds);
+    EXPECT_EQ(feeds.value(0), shape.feedFound ? "https://www.primer.si/feed.xml" : QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, HostilePageTest, ::testing::ValuesIn(test::HostilePages()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+std::atomic<int> g_checksBeforeCancel{0};
+
+bool CancelAfterSomeChecks() noexcept { return g_checksBeforeCancel.fetch_sub(1) <= 0; }
+
+// The finder's worker is cut short inside a page's read, and inside one tag.
+TEST(AnnouncedFeeds, StopsWhenCancelled)
+{
+    for (const char* shape : {"LinksToEverywhere", "TagOfManyAttributes"}) {
+        SCOPED_TRACE(shape);
+        const QByteArray page = test::HostilePageBytes(shape, 8 * 1024 * 1024);
+        g_checksBeforeCancel = 2;
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(announced(page, &CancelAfterSomeChecks).isEmpty());
+        EXPECT_LT(g_checksBeforeCancel, 0) << "it asked";
+        g_checksBeforeCancel = 1'000'000;
+        EXPECT_FALSE(announced(page, &CancelAfterSomeChecks).isEmpty());
+    }
 }
 
 }  // namespace
