@@ -101,17 +101,25 @@ void SourceRefresh::keptFeedRead(std::optional<DiskEntry> kept)
         return;
     }
     const FetchValidators send = kept->validators;
+    if (!kept->address.isEmpty())
+        feedAddress_ = QUrl(kept->address);
     fetchFeed(send, std::move(kept));
 }
 
 // kept: the entry the validators came from, taken in when they still hold.
+// The validators are the feed's own, not those of the address it was found
+// by: with them the feed is asked for where it came from (a site's page led
+// there, or a redirect), and a page's "not modified" never stands for it.
 void SourceRefresh::fetchFeed(const FetchValidators& send, std::optional<DiskEntry> kept)
 {
     const QString file = TempFileName(state_.TempDir, QStringLiteral(".tmp"), clock_, random_);
+    const QString own = feedAddress_.toString(QUrl::FullyEncoded);
+    askedOwn_ = !send.isEmpty() && feedAddress_.isValid() && !own.isEmpty() && own != QUrl(address_.trimmed()).toString(QUrl::FullyEncoded);
+    const QString address = askedOwn_ ? own : address_;
     // One download of this feed at a time, so never used by two threads at
     // once; shared with the job, so a worker left behind at the end still has it.
     parts_.downloads->run<FeedDownload>(
-        [fetcher = feedFetcher_, address = address_, file, send] { return DownloadFeed(*fetcher, address, file, send); },
+        [fetcher = feedFetcher_, address, file, send] { return DownloadFeed(*fetcher, address, file, send); },
         [this, kept = std::move(kept)](FeedDownload&& download) { feedArrived(download, kept); }, group_);
 }
 
@@ -133,6 +141,13 @@ void SourceRefresh::cancel()
 void SourceRefresh::feedArrived(const FeedDownload& download, const std::optional<DiskEntry>& kept)
 {
     const FetchResult& result = download.result;
+    // Gone from where it came: asked for by the address given, afresh.
+    if (result.outcome == FetchOutcome::Failed && askedOwn_ && result.httpStatus >= 400) {
+        feedAddress_.clear();
+        validators_ = {};
+        fetchFeed({}, std::nullopt);
+        return;
+    }
     switch (result.outcome) {
     case FetchOutcome::Failed:
         validators_ = {};

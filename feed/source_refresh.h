@@ -130,6 +130,7 @@ private:
     // The kept feed is being taken in; the download follows with these.
     bool keptFirst_ = false;
     FetchValidators keptValidators_;
+    bool askedOwn_ = false;  // the download under way asks the feed's own address
     quint64 keptAsk_ = 0;
     QTimer deadline_;
 };

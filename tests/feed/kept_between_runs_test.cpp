@@ -4,6 +4,7 @@
 #include "refresh_fixture.h"
 
 #include "feed/fetch/disk_cache.h"
+#include "feed/fetch/feed_finder.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -372,6 +373,52 @@ TEST_P(KeptBetweenRunsTest, AStartWritesOnlyWhatChanged)
     }
     EXPECT_EQ(replaced, 1);
     EXPECT_TRUE(shows("Novica /green.jpg", QColor("green")));
+}
+
+// A feed found from a site's address keeps the validators of its own: a
+// later start asks the feed itself with them, never the site's page, whose
+// "not modified" (a static page answers so to the feed's Last-Modified)
+// would stand for a feed that has changed.
+TEST_P(KeptBetweenRunsTest, APagesNotModifiedNeverStandsForItsFeeds)
+{
+    const QByteArray since = "Tue, 15 Dec 2026 10:00:00 GMT";
+    Route page = Route::ok("<html><head><link rel=\"alternate\" type=\"application/rss+xml\""
+                           " href=\"/blog/vir.xml\"></head><body></body></html>",
+                           "text/html");
+    page.lastModified = since;
+    server_.setRoute("/", page);
+    Route feed = Route::ok(test::FeedBytes({{"Prva", {}}}), "application/rss+xml");
+    feed.lastModified = since;
+    server_.setRoute("/blog/vir.xml", feed);
+    const auto run = [&] {
+        state_.settings.FeedUrl = server_.url("/");
+        FeedFindingFetcher finding(fetcher_, state_.settings.FeedUrl);
+        feedFetcher_ = &finding;
+        refresh();
+        endRun();  // before the fetcher it uses
+        feedFetcher_ = nullptr;
+    };
+    run();
+    ASSERT_EQ(storedTitles(), QStringList({"Prva"}));
+
+    nextRun(30);
+    feed = Route::ok(test::FeedBytes({{"Nova", {}}, {"Prva", {}}}), "application/rss+xml");
+    feed.lastModified = "Tue, 15 Dec 2026 11:00:00 GMT";
+    server_.setRoute("/blog/vir.xml", feed);
+    run();
+    EXPECT_EQ(storedTitles(), QStringList({"Nova", "Prva"}));
+    for (const test::ReceivedRequest& r : server_.received()) {
+        if (r.path == "/") {
+            EXPECT_FALSE(r.headers.contains("if-modified-since")) << "the feed's validators went to the page";
+        }
+    }
+    EXPECT_EQ(lastRequestOf("/blog/vir.xml").headers.value("if-modified-since"), since);
+
+    // Unchanged: its own 304, and the news stay.
+    nextRun(30);
+    run();
+    EXPECT_EQ(lastRequestOf("/blog/vir.xml").answered, 304);
+    EXPECT_EQ(storedTitles(), QStringList({"Nova", "Prva"}));
 }
 
 // Damaged entries are removed and fetched again whole; a cache folder that
