@@ -2,6 +2,7 @@
 
 #include "display/news_card.h"
 #include "feed/news_store.h"
+#include "feed/read/feed_date.h"
 
 namespace vs {
 
@@ -10,10 +11,11 @@ void FillCard(NewsCard& card, NewsStore& news)
     news.LoadRecord(news.CurrentIndex);
     const NewsRecord& record = news.Record;
     // The picture is filed under the title as stored; the card shows its
-    // text, made ready when the item was read.
+    // text, made ready when the item was read, and its date on the user's
+    // clock as it is now (a run may pass a change of summer time).
     const QImage picture = news.Pictures.get(TrimSpaces(record.Title()));
     const CardText text = news.CardAt(news.CurrentIndex);
-    card.showItem(picture, text.title, text.date, text.description, TrimSpaces(record.ItemLink()));
+    card.showItem(picture, text.title, CardDate(text.date), text.description, TrimSpaces(record.ItemLink()));
 }
 
 }  // namespace vs

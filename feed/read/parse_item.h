@@ -13,7 +13,8 @@ namespace vs {
 // 0.9x, 1.0 or 2.0, Atom 0.3 or 1.0, cut at "<item>"), as written. The
 // portal's fixed markers come first and keep what they find; only what they
 // leave empty is read as XML, and the picture wherever the item puts it.
-// The date gets Slovene day and month names, after NormalisedDate.
+// The date is kept as written, with the Slovene day and month names
+// (kSloveneDateNames).
 // Linear in the segment; no field takes more of it than
 // limits::kMaxItemChars, far more than a record keeps.
 void ParseItem(const QString& segment, NewsRecord& record);

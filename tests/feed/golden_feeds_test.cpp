@@ -6,11 +6,13 @@
 // dumped) with its dump beside it. A new feed in either folder is a new
 // case; VS_UPDATE_GOLDEN=1 writes the dumps for checking by eye.
 #include "event_wait.h"
+#include "pinned_zone.h"
 #include "slideshow_fixture.h"
 #include "test_http_server.h"
 #include "test_platform.h"
 
 #include "feed/fetch/download.h"
+#include "feed/read/feed_date.h"
 #include "feed/read/feed_decode.h"
 #include "feed/read/item_xml.h"
 #include "feed/read/news_record.h"
@@ -167,6 +169,7 @@ protected:
             out += QStringLiteral("item %1\n").arg(i + 1);
             out += field("Title", PresentText(record.Title()));
             out += field("PubDate", PresentText(record.PubDate()));
+            out += field("Shown", CardDate(PresentText(record.PubDate())));
             out += field("Description", PresentText(record.Description()));
             out += field("Link", PresentLink(record.ItemLink()));
             out += field("Picture", picture);
@@ -177,6 +180,7 @@ protected:
         return out.replace(server_.url(QString()), QStringLiteral("{server}"));
     }
 
+    test::PinnedZone zone_;  // the shown dates are Ljubljana's
     QTemporaryDir temp_;
     test::TestHttpServer server_;
     SaverState state_;
