@@ -14,8 +14,9 @@ void FillCard(NewsCard& card, NewsStore& news)
     // text, made ready when the item was read, and its date on the user's
     // clock as it is now (a run may pass a change of summer time).
     const QImage picture = news.Pictures.get(TrimSpaces(record.Title()));
-    const CardText text = news.CardAt(news.CurrentIndex);
-    card.showItem(picture, text.title, CardDate(text.date), text.description, TrimSpaces(record.ItemLink()));
+    CardText text = news.CardAt(news.CurrentIndex);
+    text.date = CardDate(text.date);
+    card.showItem(picture, text, TrimSpaces(record.ItemLink()));
 }
 
 }  // namespace vs

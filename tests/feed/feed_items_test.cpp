@@ -259,10 +259,34 @@ TEST(ReadFeed, AnItemWithoutATitleIsTitledByItsDescription)
     const Read read = ReadAll(feed);
     ASSERT_EQ(read.items.size(), 2u);
     EXPECT_EQ(read.items[0].card.title, QString::fromUtf8("Na Primorskem so v šoli zabeležili…"));
-    EXPECT_EQ(read.items[0].card, CardTextOf(RecordOf(read.items[0]))) << "the stored record shows the same";
+    CardText stored = CardTextOf(RecordOf(read.items[0]));
+    stored.site = kAddress.host();
+    EXPECT_EQ(read.items[0].card, stored) << "the stored record shows the same";
     EXPECT_EQ(read.items[0].key, TrimSpaces(RecordOf(read.items[0]).Title()));
     EXPECT_EQ(read.items[1].card.title, "a <b> c");
     EXPECT_EQ(CardTextOf(RecordOf(read.items[1])).title, "a <b> c");
+}
+
+// The footer prompt names where the item comes from: the host of the feed's
+// own address, as the design's prompt names the portal's host.
+TEST(ReadFeed, EveryCardNamesTheHostOfItsFeedsAddress)
+{
+    const QByteArray feed = "<rss><channel><item><title>a</title></item><item><title>b</title></item></channel></rss>";
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://www.korvana.si/feeds/00.xml", "www.korvana.si"},
+        {"https://Novice.Example.COM:8443/rss?kanal=1#x", "novice.example.com"},
+        {"http://127.0.0.1:8080/feeds/00.xml", "127.0.0.1"},
+        {"http://[::1]:8080/feed", "::1"},
+        {"https://user:secret@feeds.example.org/a.xml", "feeds.example.org"},
+        {"file:///home/uporabnik/novice.xml", ""},
+        {"", ""},
+    };
+    for (const auto& [address, site] : cases) {
+        QStringList sites;
+        ReadFeedItems(FeedTextOf(feed), QUrl(QString::fromUtf8(address)), [](int) {},
+                      [&sites](PreparedItem&& item) { sites << item.card.site; });
+        EXPECT_EQ(sites, QStringList({site, site})) << address;
+    }
 }
 
 }  // namespace
