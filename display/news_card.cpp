@@ -106,7 +106,11 @@ void NewsCard::showItem(const QImage& picture, const CardText& text, const QStri
     title_->setText(title);
     title_->setAccessibleName(title == text.title ? QString() : text.title);  // a reader gets it whole
     date_->setText(text.date);
-    description_->setText(text.description);
+    // The description's label cuts off below what does not fit, mid-word
+    // and mid-line, where its text ends at a word as the title's does.
+    const QString description = DescriptionThatFits(text.description, description_->fontMetrics(), description_->size());
+    description_->setText(description);
+    description_->setAccessibleName(description == text.description ? QString() : text.description);
     footer_->setTag(link);
     footer_->hide();
 }

@@ -23,8 +23,8 @@ public:
     // Empties the picture frame, so the cross beneath shows until an item fills it.
     void clearPicture();
     // An item's texts and link, with the footer hidden; a null picture leaves
-    // the frame as it is. A title too long for its label ends at a whole
-    // word with "…", and a screen reader gets it whole.
+    // the frame as it is. A title or description too long for its label ends
+    // at a whole word with "…", and a screen reader gets it whole.
     void showItem(const QImage& picture, const CardText& text, const QString& link);
     // What the card was last given to show, whole.
     const CardText& text() const { return text_; }
