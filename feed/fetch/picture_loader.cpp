@@ -94,8 +94,9 @@ QImage loadFrom(QIODevice& f, QSize target, qreal devicePixelRatio)
     // A decode cut short by the end is not a picture.
     if (decoded.isNull() || CancelRequested())
         return {};
-    QImage shown = decoded.copy(CropToFill(target, decoded.size()))
-                       .scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);  // the exact size
+    // Scaled before it is cut, so that no copy of a whole decode is made.
+    QImage shown = decoded.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    shown = shown.copy(CropToFill(target, shown.size()));
     shown.setDevicePixelRatio(devicePixelRatio);
     return shown;
 }
