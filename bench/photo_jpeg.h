@@ -23,7 +23,8 @@ QByteArray PhotoJpeg(int seed, int quality = 85, QSize size = {1920, 1080})
     for (int i = 0; i < 60; ++i) {
         p.setBrush(QColor::fromHsv(rng.bounded(360), rng.bounded(256), rng.bounded(256), 160));
         p.setPen(Qt::NoPen);
-        p.drawEllipse(rng.bounded(w), rng.bounded(h), 40 + rng.bounded(w * 400 / 1920), 40 + rng.bounded(h * 300 / 1080));
+        p.drawEllipse(rng.bounded(w), rng.bounded(h), 40 + rng.bounded(w * 400 / 1920),
+                      40 + rng.bounded(h * 300 / 1080));
     }
     p.end();
     for (int y = 0; y < image.height(); ++y) {

@@ -108,7 +108,8 @@ void NewsCard::showItem(const QImage& picture, const CardText& text, const QStri
     date_->setText(text.date);
     // The description's label cuts off below what does not fit, mid-word
     // and mid-line, where its text ends at a word as the title's does.
-    const QString description = DescriptionThatFits(text.description, description_->fontMetrics(), description_->size());
+    const QString description =
+        DescriptionThatFits(text.description, description_->fontMetrics(), description_->size());
     description_->setText(description);
     description_->setAccessibleName(description == text.description ? QString() : text.description);
     footer_->setTag(link);
@@ -135,7 +136,8 @@ void NewsCard::showFooterPrompt(const QString& text, const QColor& color)
 {
     const QFontMetrics metrics = footer_->fontMetrics();
     const int room = footerPlace_.right() + 1 - description_->x();
-    const QString shown = metrics.horizontalAdvance(text) <= room ? text : metrics.elidedText(text, Qt::ElideMiddle, room);
+    const QString shown =
+        metrics.horizontalAdvance(text) <= room ? text : metrics.elidedText(text, Qt::ElideMiddle, room);
     footer_->setText(shown);
     footer_->move(footer_->width() <= footerPlace_.width() ? footerPlace_.left()
                                                            : footerPlace_.right() + 1 - footer_->width(),

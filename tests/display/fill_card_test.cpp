@@ -223,8 +223,8 @@ TEST(FooterPrompt, StaysInsideTheCardBesideThePictureWhateverTheHost)
             const QString prompt = Scheduler::promptText({QStringLiteral("t"), {}, {}, host});
             card.showFooterPrompt(prompt, Qt::black);
             const QString shown = footer.text();
-            EXPECT_TRUE(shown.startsWith(QStringLiteral("več na ")) && shown.endsWith(QStringLiteral("   [pritisni presledek]")))
-                << qPrintable(shown);
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("več na "))) << qPrintable(shown);
+            EXPECT_TRUE(shown.endsWith(QStringLiteral("   [pritisni presledek]"))) << qPrintable(shown);
             EXPECT_LE(footer.geometry().right(), design.right()) << qPrintable(host);
             EXPECT_GT(footer.x(), pictureRight) << qPrintable(host);
             EXPECT_EQ(footer.geometry().top(), design.top());

@@ -119,7 +119,8 @@ TEST(DescriptionFit, EndsAtTheLastWholeWordWhoseLinesFit)
         QString longer = c.text.left(after.capturedEnd());
         while (QStringView(u",;:").contains(longer.back()))
             longer.chop(1);
-        EXPECT_FALSE(after.hasMatch() && fitsTheBox(longer + kEllipsis, metrics)) << c.name << ": " << qPrintable(longer);
+        EXPECT_FALSE(after.hasMatch() && fitsTheBox(longer + kEllipsis, metrics))
+            << c.name << ": " << qPrintable(longer);
     }
     EXPECT_EQ(DescriptionThatFits(QStringLiteral("Kratek opis."), metrics, kDescriptionBox), "Kratek opis.");
     const QString oneWord = QString(QStringLiteral("x")).repeated(200);

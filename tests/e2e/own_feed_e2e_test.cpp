@@ -264,8 +264,9 @@ TEST_F(OwnFeedE2eTest, CardOfAFeedOfOnesOwnKeepsThePicturesProportionsNamesItsSi
         screen.save(dir + "/own-feed-card.png");
     EXPECT_EQ(pixelsNear(screen, kBand, 60), 0) << "the bands of the 16:9 picture show";
 
-    EXPECT_TRUE(cardReads(saver, {QStringLiteral("Lastna novica"), QStringLiteral("Ponedeljek, 04 Jan 2027 15:00:00 +0100"),
-                                  description, QStringLiteral("več na 127.0.0.1   [pritisni presledek]")}));
+    EXPECT_TRUE(cardReads(saver,
+                          {QStringLiteral("Lastna novica"), QStringLiteral("Ponedeljek, 04 Jan 2027 15:00:00 +0100"),
+                           description, QStringLiteral("več na 127.0.0.1   [pritisni presledek]")}));
 }
 
 }  // namespace

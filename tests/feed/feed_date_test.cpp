@@ -163,7 +163,8 @@ TEST_F(CardDateTest, TheRecordKeepsTheDateAsWritten)
     };
     for (const auto& [item, kept] : cases) {
         NewsRecord record;
-        ParseItem(QStringLiteral("item><title>t</title>") + QString::fromUtf8(item) + QStringLiteral("</item>"), record);
+        const QString segment = QStringLiteral("item><title>t</title>") + QString::fromUtf8(item) + QStringLiteral("</item>");
+        ParseItem(segment, record);
         EXPECT_EQ(TrimSpaces(record.PubDate()).toStdString(), kept) << item;
         EXPECT_NE(CardDate(PresentText(TrimSpaces(record.PubDate()))), PresentText(TrimSpaces(record.PubDate())))
             << item << ": the card reads what the record keeps";
