@@ -8,21 +8,23 @@
 
 namespace {
 
-// A photo-like 1920 x 1080 JPEG: gradients, shapes and fine noise, so that
-// its size and decoding cost are those of a real news photo.
-QByteArray PhotoJpeg(int seed, int quality = 85)
+// A photo-like JPEG, 1920 x 1080 unless told: gradients, shapes and fine
+// noise, so that its size and decoding cost are those of a real news photo.
+QByteArray PhotoJpeg(int seed, int quality = 85, QSize size = {1920, 1080})
 {
-    QImage image(1920, 1080, QImage::Format_RGB32);
+    const int w = size.width(), h = size.height();
+    QImage image(size, QImage::Format_RGB32);
     QRandomGenerator rng(seed);
     QPainter p(&image);
-    QLinearGradient sky(0, 0, 0, 1080);
+    QLinearGradient sky(0, 0, 0, h);
     sky.setColorAt(0, QColor::fromHsv(rng.bounded(360), 120, 230));
     sky.setColorAt(1, QColor::fromHsv(rng.bounded(360), 160, 90));
     p.fillRect(image.rect(), sky);
     for (int i = 0; i < 60; ++i) {
         p.setBrush(QColor::fromHsv(rng.bounded(360), rng.bounded(256), rng.bounded(256), 160));
         p.setPen(Qt::NoPen);
-        p.drawEllipse(rng.bounded(1920), rng.bounded(1080), 40 + rng.bounded(400), 40 + rng.bounded(300));
+        p.drawEllipse(rng.bounded(w), rng.bounded(h), 40 + rng.bounded(w * 400 / 1920),
+                      40 + rng.bounded(h * 300 / 1080));
     }
     p.end();
     for (int y = 0; y < image.height(); ++y) {

@@ -10,13 +10,23 @@ namespace vs {
 
 const ProgramTexts kSettingsTexts{
     "vitrasolset",
-    "Usage: vitrasolset\n"
-    "       vitrasolset --help | --version\n"
-    "\n"
-    "Settings of the vitrasol news screen saver: minutes between feed downloads,\n"
-    "seconds between item changes, and the news to show: one of the portal's 13\n"
-    "channels or a feed of your own, by its address or its site's. Other\n"
-    "arguments are ignored. See vitrasolset(1).\n",
+    {
+        "Usage: vitrasolset\n"
+        "       vitrasolset --help | --version\n"
+        "\n"
+        "Settings of the vitrasol news screen saver: minutes between feed downloads,\n"
+        "seconds between item changes, and the news to show: one of the portal's 13\n"
+        "channels or a feed of your own, by its address or its site's. Other\n"
+        "arguments are ignored. See vitrasolset(1).\n",
+
+        "Uporaba: vitrasolset\n"
+        "         vitrasolset --help | --version\n"
+        "\n"
+        "Nastavitve ohranjevalnika zaslona z novicami vitrasol: minute med prenosi\n"
+        "vira, sekunde med menjavami novic in novice, ki jih kaže: eno od 13 poglavij\n"
+        "portala ali lastni vir, po njegovem naslovu ali naslovu njegovega spletnega\n"
+        "mesta. Drugi argumenti se ne upoštevajo. Glejte vitrasolset(1).\n",
+    },
     VS_VERSION,
 };
 

@@ -118,6 +118,11 @@ QString MainFrm::cardLink() const
     return card_->link();
 }
 
+const CardText& MainFrm::cardText() const
+{
+    return card_->text();
+}
+
 void MainFrm::centreLoadingPanel()
 {
     loading_->move(static_cast<int>(std::floor((width() - loading_->width()) / 2.0)),

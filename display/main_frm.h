@@ -1,5 +1,6 @@
 #pragma once
 
+#include "feed/read/news_record.h"
 #include "feed/refresh_view.h"
 
 #include <QWidget>
@@ -39,6 +40,8 @@ public:
     void showFiledPicture(const QString& key, const QImage& picture);
     // The article address of the item on the card.
     QString cardLink() const;
+    // What the card shows, whole.
+    const CardText& cardText() const;
     // Puts the loading panel in the middle of the window.
     void centreLoadingPanel();
 

@@ -58,7 +58,8 @@ NewsCard::NewsCard(CardStacking stacking, QWidget* parent, TwipScale s)
     footer_->setFont(DesignedFont(DesignFont::Default));
     footer_->setTextColor(kFooterBlue);
     footer_->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    footer_->setGeometry(s.rect(3705, 2400, 3210, 195));
+    footerPlace_ = s.rect(3705, 2400, 3210, 195);
+    footer_->setGeometry(footerPlace_);
     footer_->setText(QStringLiteral("< prikaži prejšnjo in prikaži naslednjo novico >"));
 
     itemPicture_ = new ImageBox(true, true, this);
@@ -92,20 +93,25 @@ void NewsCard::clearPicture()
     itemPicture_->clearPicture();
 }
 
-void NewsCard::showItem(const QImage& picture, const QString& title, const QString& date,
-                        const QString& description, const QString& link)
+void NewsCard::showItem(const QImage& picture, const CardText& text, const QString& link)
 {
     if (!picture.isNull())
         itemPicture_->setPicture(picture);
-    pictureKey_ = title.toCaseFolded();
+    text_ = text;
+    pictureKey_ = text.title.toCaseFolded();
     // The title label grows with its text and the card cuts it off; a
     // whole title of 300 characters would end mid-word at the card's edge.
     const int titleWidth = width() - 2 * title_->x();
-    const QString shown = TitleThatFits(title, title_->fontMetrics(), titleWidth);
-    title_->setText(shown);
-    title_->setAccessibleName(shown == title ? QString() : title);  // a reader gets it whole
-    date_->setText(date);
+    const QString title = TitleThatFits(text.title, title_->fontMetrics(), titleWidth);
+    title_->setText(title);
+    title_->setAccessibleName(title == text.title ? QString() : text.title);  // a reader gets it whole
+    date_->setText(text.date);
+    // The description's label cuts off below what does not fit, mid-word
+    // and mid-line, where its text ends at a word as the title's does.
+    const QString description =
+        DescriptionThatFits(text.description, description_->fontMetrics(), description_->size());
     description_->setText(description);
+    description_->setAccessibleName(description == text.description ? QString() : text.description);
     footer_->setTag(link);
     footer_->hide();
 }
@@ -121,9 +127,22 @@ QString NewsCard::link() const
     return footer_->tag();
 }
 
+// The design's footer is right-aligned and sizes itself to its text; the
+// portal's prompt fits its place. A feed's host may be far longer: its
+// prompt keeps the footer's right edge and may take the room to the left as
+// far as the description's edge, beside the picture frame, so that the key
+// hint at its end always shows.
 void NewsCard::showFooterPrompt(const QString& text, const QColor& color)
 {
-    footer_->setText(text);
+    const QFontMetrics metrics = footer_->fontMetrics();
+    const int room = footerPlace_.right() + 1 - description_->x();
+    const QString shown =
+        metrics.horizontalAdvance(text) <= room ? text : metrics.elidedText(text, Qt::ElideMiddle, room);
+    footer_->setText(shown);
+    footer_->move(footer_->width() <= footerPlace_.width() ? footerPlace_.left()
+                                                           : footerPlace_.right() + 1 - footer_->width(),
+                  footerPlace_.top());
+    footer_->setAccessibleName(shown == text ? QString() : text);
     footer_->show();
     footer_->setTextColor(color);
 }

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -82,9 +83,11 @@ void Scheduler::setSecondaryWindows(DualMonFrm* left, DualMonFrm* right)
     secondary_[1] = right;
 }
 
-QString Scheduler::promptText()
+QString Scheduler::promptText(const CardText& card)
 {
-    return QStringLiteral("več na ") + PortalHost() + QStringLiteral("   [pritisni presledek]");
+    // The portal's feed addresses are "http://" + PortalHost + a path.
+    const bool portal = card.site.isEmpty() || card.site == QUrl(QStringLiteral("http://") + PortalHost()).host();
+    return QStringLiteral("več na ") + (portal ? PortalHost() : card.site) + QStringLiteral("   [pritisni presledek]");
 }
 
 void Scheduler::setDownloadWorkers(DownloadWorkers workers)
@@ -245,7 +248,7 @@ void Scheduler::pickItem(int segments)
 
 void Scheduler::showFooterPrompt()
 {
-    main_.showFooterPrompt(promptText());
+    main_.showFooterPrompt(promptText(main_.cardText()));
 }
 
 int NextSource(const QList<int>& shown, int last)

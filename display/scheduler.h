@@ -1,5 +1,6 @@
 #pragma once
 
+#include "feed/read/news_record.h"
 #include "feed/refresh_feed.h"
 #include "platform/clock.h"
 
@@ -49,8 +50,10 @@ public:
     // Cuts a running refresh short, for the end of the program.
     void stop();
 
-    // The footer prompt of the main card, "več na <host>   [pritisni presledek]".
-    static QString promptText();
+    // The footer prompt of a card, "več na <host>   [pritisni presledek]":
+    // the host of the feed its item came from; the portal's own, as the
+    // design writes it, for the portal's channels and an item of no feed.
+    static QString promptText(const CardText& card);
 
 private:
     bool refreshDue(LocalSeconds now) const;

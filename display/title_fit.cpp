@@ -2,18 +2,21 @@
 
 #include <QList>
 
+#include <functional>
+
 namespace vs {
 
 namespace {
 
 const QString kEllipsis = QStringLiteral("…");
 
-// Where a cut may end a title: after a word, before the spaces that follow it.
-QList<qsizetype> wordEnds(const QString& title)
+// Where a cut may end a text: after a word, before the spaces or the line
+// break that follow it.
+QList<qsizetype> wordEnds(const QString& text)
 {
     QList<qsizetype> ends;
-    for (qsizetype i = 1; i < title.size(); ++i)
-        if (title[i].isSpace() && !title[i - 1].isSpace())
+    for (qsizetype i = 1; i < text.size(); ++i)
+        if (text[i].isSpace() && !text[i - 1].isSpace())
             ends.append(i);
     return ends;
 }
@@ -26,26 +29,47 @@ QString withEllipsis(QStringView kept)
     return kept.toString() + kEllipsis;
 }
 
-}  // namespace
-
-QString TitleThatFits(const QString& title, const QFontMetrics& metrics, int width)
+// The longest start of the text that ends at a word and fits with "…"; a null
+// text when not even the first word does. What a start needs only grows with
+// the words kept, so it is found by halving: a handful of measurements for
+// a text of thousands of characters.
+QString lastWordsThatFit(const QString& text, const std::function<bool(const QString&)>& fits)
 {
-    if (metrics.horizontalAdvance(title) <= width)
-        return title;
-    // The advance grows with the words kept, so the longest that fits is
-    // found by halving: a handful of measurements for a 300-character title.
-    const QList<qsizetype> ends = wordEnds(title);
+    const QList<qsizetype> ends = wordEnds(text);
     qsizetype low = 0, high = ends.size();  // ends[0 .. low) fit
     while (low < high) {
         const qsizetype mid = (low + high) / 2;
-        if (metrics.horizontalAdvance(withEllipsis(QStringView(title).first(ends[mid]))) <= width)
+        if (fits(withEllipsis(QStringView(text).first(ends[mid]))))
             low = mid + 1;
         else
             high = mid;
     }
-    if (low > 0)
-        return withEllipsis(QStringView(title).first(ends[low - 1]));
-    return metrics.elidedText(title, Qt::ElideRight, width);
+    return low > 0 ? withEllipsis(QStringView(text).first(ends[low - 1])) : QString();
+}
+
+}  // namespace
+
+QString TitleThatFits(const QString& title, const QFontMetrics& metrics, int width)
+{
+    const auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; };
+    if (fits(title))
+        return title;
+    const QString kept = lastWordsThatFit(title, fits);
+    return kept.isNull() ? metrics.elidedText(title, Qt::ElideRight, width) : kept;
+}
+
+QString DescriptionThatFits(const QString& description, const QFontMetrics& metrics, QSize size)
+{
+    // Measured as the label draws it: wrapped at words, from the top left.
+    const auto fits = [&](const QString& text) {
+        const QRect drawn = metrics.boundingRect(QRect(0, 0, size.width(), 1 << 20),
+                                                 Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+        return drawn.height() <= size.height() && drawn.width() <= size.width();
+    };
+    if (fits(description))
+        return description;
+    const QString kept = lastWordsThatFit(description, fits);
+    return kept.isNull() ? metrics.elidedText(description.section(u'\n', 0, 0), Qt::ElideRight, size.width()) : kept;
 }
 
 }  // namespace vs

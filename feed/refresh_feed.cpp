@@ -239,6 +239,7 @@ void RefreshFeed::storeOfflineSource()
     PreparedItem item;
     item.packed = PackRecord(news.Record);
     item.card = CardTextOf(news.Record);
+    item.card.site = QUrl(state_.settings.FeedUrl.trimmed()).host();
     news.StoreFor(k, std::move(item));
     news.AddPictureFor(k, TrimSpaces(news.Record.Title()), view_.offlinePicture());
     news.EndTakeIn(k);

@@ -199,6 +199,7 @@ void SourceRefresh::storeOfflineItem()
     news.EmptyPictures();
     StoreOfflineRecord(news.Record, clock_.localNow());
     news.StoreRecord();
+    news.Cards.back().site = QUrl(address_.trimmed()).host();  // its prompt names the feed's site too
     news.Pictures.add(TrimSpaces(news.Record.Title()), view_.offlinePicture());
     // Forget the last feed, so that the first download that works again is
     // taken in even when the portal's feed has not changed meanwhile.
@@ -217,6 +218,7 @@ void SourceRefresh::storeOfflineAmongNews()
     NewsStore& news = state_.news;
     StoreOfflineRecord(news.Record, clock_.localNow());
     news.StoreRecord();
+    news.Cards.back().site = QUrl(address_.trimmed()).host();
     news.Pictures.add(TrimSpaces(news.Record.Title()), view_.offlinePicture());
     // It counts among the items shown, as the feed's own do.
     news.SetFeedText(news.FeedText, news.FeedSegments() + 1);

@@ -60,9 +60,12 @@ QString DiskCache::UserFolder()
 
 QString DiskCache::FeedKey(const QString& address) { return QStringLiteral("feed ") + address; }
 
+// "filled": cut to the frame's proportions. Runs before it kept pictures
+// stretched under "picture WxH address"; those are simply not found, and go
+// with the age limit.
 QString DiskCache::PictureKey(const QString& address, QSize decodedSize)
 {
-    return QStringLiteral("picture %1x%2 ").arg(decodedSize.width()).arg(decodedSize.height()) + address;
+    return QStringLiteral("picture filled %1x%2 ").arg(decodedSize.width()).arg(decodedSize.height()) + address;
 }
 
 QString DiskCache::FileName(const QString& key)

@@ -50,7 +50,8 @@ public:
     // $XDG_CACHE_HOME/vitrasol, or ~/.cache/vitrasol.
     static QString UserFolder();
     static QString FeedKey(const QString& address);
-    // Pictures are kept as decoded, so their size is part of the key.
+    // Pictures are kept as decoded, so their size and form (filling the
+    // frame) are part of the key.
     static QString PictureKey(const QString& address, QSize decodedSize);
 
     // The entry of the key, its last use now; none when there is no good one.

@@ -1,6 +1,7 @@
 #include "feed/fetch/picture_loader.h"
 
 #include "feed/fetch/download.h"
+#include "feed/fetch/picture_crop.h"
 #include "feed/fetch/picture_walk.h"
 
 #include <QBuffer>
@@ -82,6 +83,25 @@ private:
     qint64 windowFrom_ = 0;
 };
 
+// Lets the decoder shrink cheaply (JPEG does it in the DCT) to about twice
+// the shown size, in the picture's own proportions: the frame is filled and
+// what overhangs it is cut around the centre, so no picture is squeezed. A
+// strip far longer than the frame (the overhang more than what shows) is
+// cut by the decoder instead, which then holds only the part shown: shrunk
+// whole, a narrow one would not shrink at all.
+void askForTheShownPart(QImageReader& reader, QSize size, QSize target)
+{
+    const QRect shownPart = CropToFill(target, size);
+    const auto area = [](QSize s) { return qint64(s.width()) * s.height(); };
+    const bool cutFirst = 2 * area(shownPart.size()) < area(size);
+    if (cutFirst)
+        reader.setClipRect(shownPart);
+    const QSize read = cutFirst ? shownPart.size() : size;
+    const QSize decodeSize = read.scaled(target * 2, Qt::KeepAspectRatioByExpanding).boundedTo(read);
+    if (decodeSize != read && reader.supportsOption(QImageIOHandler::ScaledSize))
+        reader.setScaledSize(decodeSize);
+}
+
 QImage loadFrom(QIODevice& f, QSize target, qreal devicePixelRatio)
 {
     walk::FileWindow window(f);
@@ -94,16 +114,14 @@ QImage loadFrom(QIODevice& f, QSize target, qreal devicePixelRatio)
     QImageReader reader(&device, walked.format);
     if (!reader.canRead())
         return {};
-    // Let the decoder shrink cheaply (JPEG does it in the DCT) to about twice
-    // the shown size; the final smooth pass gives the exact size.
-    const QSize decodeSize = (target * 2).boundedTo(walked.size);
-    if (decodeSize != walked.size && reader.supportsOption(QImageIOHandler::ScaledSize))
-        reader.setScaledSize(decodeSize);
+    askForTheShownPart(reader, walked.size, target);
     const QImage decoded = reader.read();
     // A decode cut short by the end is not a picture.
     if (decoded.isNull() || CancelRequested())
         return {};
-    QImage shown = decoded.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Scaled before it is cut, so that no copy of a whole decode is made.
+    QImage shown = decoded.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    shown = shown.copy(CropToFill(target, shown.size()));
     shown.setDevicePixelRatio(devicePixelRatio);
     return shown;
 }

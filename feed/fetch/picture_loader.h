@@ -11,7 +11,8 @@ namespace vs {
 inline constexpr QSize kShownPictureSize{147, 111};
 
 // Loads a picture at the size it is shown: shownSize times the device pixel
-// ratio, scaled smoothly (stretched, as the frame does). A file that is no
+// ratio, scaled smoothly to fill it, what overhangs cut around the centre
+// (CropToFill), so it keeps its proportions. A file that is no
 // picture, is cut short, or claims more pixels than any news photo has gives
 // a null image, without allocating for what the header claims. What the card
 // does not show (text, colour profiles, EXIF, frames after the first) never

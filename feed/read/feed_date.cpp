@@ -1,34 +1,39 @@
 #include "feed/read/feed_date.h"
 
-#include "feed/read/item_xml.h"
-
-#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
+#include <QTimeZone>
 
+#include <algorithm>
 #include <optional>
 
 namespace vs {
 
+const std::array<DateName, 9> kSloveneDateNames = {{
+    {u"Mon,", u"Ponedeljek,"}, {u"Tue,", u"Torek,"}, {u"Wed,", u"Sreda,"},
+    {u"Thu,", u"\u010Cetrtek,"}, {u"Fri,", u"Petek,"}, {u"Sat,", u"Sobota,"},
+    {u"Sun,", u"Nedelja,"}, {u"Aug", u"Avg"}, {u"Oct", u"Okt"},
+}};
+
 namespace {
 
-const char16_t* const kMonths[] = {u"January", u"February", u"March",     u"April",   u"May",      u"June",
-                                   u"July",    u"August",   u"September", u"October", u"November", u"December"};
+const char16_t* const kMonths[] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
+                                   u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
 const char16_t* const kDays[] = {u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat", u"Sun"};
 
-// Zones by name, as feeds write them, in minutes east of UTC. GMT keeps its
-// name, as the portal's dates show it.
+// Zones by name, as feeds write them, in minutes east of UTC.
 const std::pair<const char16_t*, int> kZones[] = {
-    {u"UT", 0},       {u"UTC", 0},      {u"Z", 0},        {u"EST", -5 * 60}, {u"EDT", -4 * 60}, {u"CST", -6 * 60},
-    {u"CDT", -5 * 60}, {u"MST", -7 * 60}, {u"MDT", -6 * 60}, {u"PST", -8 * 60}, {u"PDT", -7 * 60}, {u"CET", 60},
-    {u"CEST", 120},
+    {u"GMT", 0},      {u"UT", 0},       {u"UTC", 0},      {u"Z", 0},         {u"EST", -5 * 60}, {u"EDT", -4 * 60},
+    {u"CST", -6 * 60}, {u"CDT", -5 * 60}, {u"MST", -7 * 60}, {u"MDT", -6 * 60}, {u"PST", -8 * 60}, {u"PDT", -7 * 60},
+    {u"CET", 60},     {u"CEST", 120},
 };
-
-constexpr int kGmt = 1 << 20;  // the zone written as GMT
 
 struct Moment {
     QDate date;
     int hour = -1, minute = 0, second = 0;  // hour -1: a date alone
-    std::optional<int> zone;                // minutes east of UTC, or kGmt
+    std::optional<int> zone;                // minutes east of UTC
 };
 
 bool isDigits(QStringView t, qsizetype from, qsizetype n)
@@ -37,29 +42,6 @@ bool isDigits(QStringView t, qsizetype from, qsizetype n)
         if (i >= t.size() || !t[i].isDigit() || t[i].unicode() > u'9')
             return false;
     return true;
-}
-
-// "Tue, 14 Oct 2008 10:00:00 +0200" or "... GMT", spaces around aside.
-bool isCanonical(QStringView t)
-{
-    t = t.trimmed();
-    if (t.size() != 29 && t.size() != 31)
-        return false;
-    const auto at = [&t](qsizetype i, char16_t c) { return t[i] == QChar(c); };
-    if (!at(3, u',') || !at(4, u' ') || !at(7, u' ') || !at(11, u' ') || !at(16, u' ') || !at(19, u':')
-        || !at(22, u':') || !at(25, u' ') || !isDigits(t, 5, 2) || !isDigits(t, 12, 4) || !isDigits(t, 17, 2)
-        || !isDigits(t, 20, 2) || !isDigits(t, 23, 2))
-        return false;
-    const auto named = [&t](qsizetype from, const char16_t* const* names, int count) {
-        for (int i = 0; i < count; ++i)
-            if (t.sliced(from, 3) == QStringView(names[i]).first(3))
-                return true;
-        return false;
-    };
-    if (!named(0, kDays, 7) || !named(8, kMonths, 12))
-        return false;
-    const QStringView zone = t.sliced(26);
-    return zone == u"GMT" || ((zone[0] == u'+' || zone[0] == u'-') && isDigits(zone, 1, 4));
 }
 
 // +hhmm, -hhmm, +hh:mm, +hh; minutes east of UTC.
@@ -83,12 +65,12 @@ std::optional<int> zoneOf(QStringView z)
 {
     if (const auto n = numericZone(z))
         return n;
-    if (z.compare(u"GMT", Qt::CaseInsensitive) == 0)
-        return kGmt;
     for (const auto& [name, minutes] : kZones)
         if (z.compare(QStringView(name), Qt::CaseInsensitive) == 0)
             return minutes;
-    // The military letters: A to M (no J) east, N to Y west, an hour each.
+    // The military letters as the military uses them: A to M (no J) east,
+    // N to Y west, an hour each. (RFC 822 printed the signs the other way
+    // round; its successors gave up on the letters.)
     if (z.size() == 1 && z[0].isLetter() && z[0].unicode() < 128) {
         const char16_t c = z[0].toUpper().unicode();
         if (c >= u'A' && c <= u'I')
@@ -101,18 +83,86 @@ std::optional<int> zoneOf(QStringView z)
     return std::nullopt;
 }
 
-int monthOf(QStringView word)
+// The languages whose month names feeds write in place of RFC 822's
+// English ones, in the order that settles a name meaning two months:
+// "listopad" is November in Czech and Polish but October in Croatian, the
+// neighbour's, which comes first.
+const std::pair<QLocale::Language, QLocale::Script> kMonthLanguages[] = {
+    {QLocale::English, QLocale::AnyScript},      {QLocale::Portuguese, QLocale::AnyScript},
+    {QLocale::Spanish, QLocale::AnyScript},      {QLocale::French, QLocale::AnyScript},
+    {QLocale::German, QLocale::AnyScript},       {QLocale::Italian, QLocale::AnyScript},
+    {QLocale::Dutch, QLocale::AnyScript},        {QLocale::Slovenian, QLocale::AnyScript},
+    {QLocale::Croatian, QLocale::AnyScript},     {QLocale::Bosnian, QLocale::LatinScript},
+    {QLocale::Serbian, QLocale::LatinScript},    {QLocale::Serbian, QLocale::CyrillicScript},
+    {QLocale::Macedonian, QLocale::AnyScript},   {QLocale::Bulgarian, QLocale::AnyScript},
+    {QLocale::Russian, QLocale::AnyScript},      {QLocale::Ukrainian, QLocale::AnyScript},
+    {QLocale::Belarusian, QLocale::AnyScript},   {QLocale::Czech, QLocale::AnyScript},
+    {QLocale::Slovak, QLocale::AnyScript},       {QLocale::Polish, QLocale::AnyScript},
+    {QLocale::UpperSorbian, QLocale::AnyScript}, {QLocale::LowerSorbian, QLocale::AnyScript},
+};
+
+QString folded(QStringView word)
 {
     if (word.endsWith(u'.'))
         word.chop(1);
-    if (word.size() < 3)
-        return 0;
-    for (int m = 0; m < 12; ++m) {
-        const QStringView full(kMonths[m]);
-        // "Oct", "October", "Sept": the name or a start of it, three letters at least.
-        if (word.size() <= full.size() && full.first(word.size()).compare(word, Qt::CaseInsensitive) == 0)
-            return m + 1;
+    return word.toString().toCaseFolded();
+}
+
+// Every month name of those languages, from the locale data Qt carries:
+// long and short, as a date writes them and as they stand alone (Slavic
+// dates write the genitive: "ledna", "января").
+struct MonthNames {
+    QHash<QString, int> exact;                   // a name, folded: its month
+    QList<std::array<QStringList, 12>> longNames;  // per language, per month: its long names, folded
+
+    MonthNames()
+    {
+        for (const auto& [language, script] : kMonthLanguages) {
+            const QLocale locale(language, script, QLocale::AnyTerritory);
+            std::array<QStringList, 12> names;
+            for (int m = 1; m <= 12; ++m) {
+                names[m - 1] = {folded(locale.monthName(m)), folded(locale.standaloneMonthName(m))};
+                for (const QString& name :
+                     {names[m - 1][0], names[m - 1][1], folded(locale.monthName(m, QLocale::ShortFormat)),
+                      folded(locale.standaloneMonthName(m, QLocale::ShortFormat))})
+                    exact.insert(name, exact.value(name, m));  // the first language keeps a name
+            }
+            longNames.append(names);
+        }
     }
+
+    // A whole name, else a start of three letters at least of one long name
+    // ("Sept", "Okto"), taken from the first language where it starts just one month.
+    int of(QStringView word) const
+    {
+        const QString w = folded(word);
+        if (const int m = exact.value(w))
+            return m;
+        if (w.size() < 3)
+            return 0;
+        for (const auto& names : longNames) {
+            int found = 0;
+            for (int m = 1; m <= 12; ++m)
+                for (const QString& name : names[m - 1])
+                    if (name.startsWith(w) && found != m)
+                        found = found ? -1 : m;
+            if (found > 0)
+                return found;
+        }
+        return 0;
+    }
+};
+
+int monthOf(QStringView word)
+{
+    static const MonthNames names;
+    if (const int m = names.of(word))
+        return m;
+    // The card's own Slovene abbreviations, given to every date as written,
+    // reach into other languages' names: "Octubre" is read as "Oktubre".
+    for (const auto& [written, slovene] : {std::pair{u"Aug", u"Avg"}, std::pair{u"Oct", u"Okt"}})
+        if (word.startsWith(QStringView(slovene)) && word.size() > 3)
+            return names.of(QStringView(written).toString() + word.sliced(3).toString());
     return 0;
 }
 
@@ -154,7 +204,7 @@ std::optional<Moment> readRfc822(QStringView t)
             words << part;
     qsizetype i = 0;
     if (i < words.size() && isLetters(words[i].endsWith(u'.') ? words[i].chopped(1) : words[i]))
-        ++i;  // the day's name, right or wrong: the date says which day it is
+        ++i;  // the day's name, in any language, right or wrong: the date says which day it is
     if (words.size() - i < 4 || words[i].size() > 2 || !isDigits(words[i], 0, words[i].size()))
         return std::nullopt;
     const int day = words[i].toInt();
@@ -206,12 +256,27 @@ std::optional<Moment> readIso8601(QStringView t)
     return m;
 }
 
+// The same moment on the user's clock, with the offset the clock had then.
+Moment inLocalTime(const Moment& m)
+{
+    if (m.hour < 0 || !m.zone)
+        return m;
+    // A leap second is shown as the second before it: the clock has no 60.
+    const QDateTime written(m.date, QTime(m.hour, m.minute, std::min(m.second, 59)), QTimeZone(*m.zone * 60));
+    const QDateTime local = written.toLocalTime();
+    if (!local.isValid())
+        return m;
+    const QTime time = local.time();
+    return {local.date(), time.hour(), time.minute(), time.second(), local.offsetFromUtc() / 60};
+}
+
+// RFC 822 with English names, as the portal writes its dates.
 QString formatted(const Moment& m)
 {
     QString out = QStringLiteral("%1, %2 %3 %4")
                       .arg(QStringView(kDays[m.date.dayOfWeek() - 1]))
                       .arg(m.date.day(), 2, 10, QLatin1Char('0'))
-                      .arg(QStringView(kMonths[m.date.month() - 1]).first(3))
+                      .arg(QStringView(kMonths[m.date.month() - 1]))
                       .arg(m.date.year(), 4, 10, QLatin1Char('0'));
     if (m.hour < 0)
         return out;
@@ -221,8 +286,6 @@ QString formatted(const Moment& m)
                .arg(m.second, 2, 10, QLatin1Char('0'));
     if (!m.zone)
         return out;
-    if (*m.zone == kGmt)
-        return out + QStringLiteral(" GMT");
     const int minutes = qAbs(*m.zone);
     return out + QStringLiteral(" %1%2%3")
                      .arg(QChar(*m.zone < 0 ? u'-' : u'+'))
@@ -232,18 +295,19 @@ QString formatted(const Moment& m)
 
 }  // namespace
 
-QString NormalisedDate(const QString& date)
+QString CardDate(const QString& date)
 {
-    if (isCanonical(date))
-        return date;
-    // As written, a date may sit in CDATA or hold a character reference.
-    const QString plain = date.contains(u'&') || date.contains(u'<') ? UnescapedXml(date) : date;
-    const QString t = plain.simplified();
+    const QString t = date.simplified();
     if (t.isEmpty())
         return date;
     const bool iso = t.size() >= 10 && isDigits(t, 0, 4) && t[4] == u'-';
     const std::optional<Moment> m = iso ? readIso8601(t) : readRfc822(t);
-    return m ? formatted(*m) : date;
+    if (!m)
+        return date;
+    QString shown = formatted(inLocalTime(*m));
+    for (const auto& [written, slovene] : kSloveneDateNames)
+        shown.replace(QString::fromUtf16(written), QString::fromUtf16(slovene));
+    return shown;
 }
 
 }  // namespace vs

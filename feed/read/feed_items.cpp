@@ -155,10 +155,13 @@ void ReadFeedItems(const QString& feedText, const QUrl& feedAddress, const std::
         return;
     FeedContext context = ReadFeedHeader(segments.at(1), feedAddress, cancelled);
     context.frame = frame;
+    const QString site = feedAddress.host();
     for (int i = 2; i <= total; ++i) {
         if (cancelled && cancelled())
             return;
-        item(PrepareItem(segments.view(i), context, cancelled));
+        PreparedItem prepared = PrepareItem(segments.view(i), context, cancelled);
+        prepared.card.site = site;
+        item(std::move(prepared));
     }
 }
 

@@ -47,7 +47,8 @@ PreparedItem PrepareItem(QStringView segment, const FeedContext& context, Cancel
 // Reads a whole feed text (FeedTextOf) in feed order: `begin` gets its
 // segment count (SegmentCount at "<item>": the items plus the header), then
 // `item` each item, read against its header (ReadFeedHeader, from the
-// feed's own address) and the card's picture frame. Stops between items,
+// feed's own address) and the card's picture frame, its card naming the
+// host of that address as its site. Stops between items,
 // and inside a long one, as soon as `cancelled` says so.
 void ReadFeedItems(const QString& feedText, const QUrl& feedAddress, const std::function<void(int segments)>& begin,
                    const std::function<void(PreparedItem&& item)>& item, Cancelled cancelled = nullptr,

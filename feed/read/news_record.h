@@ -33,12 +33,14 @@ private:
     QString title_, pubDate_, itemLink_, imageUrl_, description_;
 };
 
-// What a card shows of an item: its title, date and description as text,
-// ready to paint.
+// What a card shows of an item: its title, date (as the record keeps it;
+// the card reads it when it shows it) and description as text, ready to
+// paint, and what it says of where the item comes from.
 struct CardText {
     QString title;
     QString date;
     QString description;
+    QString site;  // the host of the feed's address, which the footer prompt names; empty for none
     bool operator==(const CardText&) const = default;
 };
 

@@ -13,13 +13,6 @@ namespace vs {
 
 namespace {
 
-// Applied in this order; each works on the trimmed field and assigns it back.
-const std::pair<const char16_t*, const char16_t*> kDateNames[] = {
-    {u"Mon,", u"Ponedeljek,"}, {u"Tue,", u"Torek,"},  {u"Wed,", u"Sreda,"},
-    {u"Thu,", u"\u010Cetrtek,"}, {u"Fri,", u"Petek,"}, {u"Sat,", u"Sobota,"},
-    {u"Sun,", u"Nedelja,"},    {u"Aug", u"Avg"},       {u"Oct", u"Okt"},
-};
-
 bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
 
 // TextBetween's rule on views, so nothing of a long item is copied.
@@ -122,8 +115,10 @@ void ParseItem(QStringView segment, NewsRecord& record, const FeedContext& conte
     }
 
     record.setTitle(title);
-    record.setPubDate(NormalisedDate(date));
-    for (const auto& [from, to] : kDateNames) {
+    // Kept as written, with the Slovene names; the card reads it when it
+    // shows it (CardDate), in the local time of that moment.
+    record.setPubDate(date);
+    for (const auto& [from, to] : kSloveneDateNames) {
         QString d = TrimSpaces(record.PubDate());
         record.setPubDate(d.replace(QString::fromUtf16(from), QString::fromUtf16(to)));
     }

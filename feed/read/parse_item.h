@@ -14,9 +14,9 @@ namespace vs {
 // portal's fixed markers come first and keep what they find; only what they
 // leave empty is read as XML, and the picture wherever the item puts it.
 // Relative addresses resolve against every xml:base around them, which
-// the item is read as XML for. The date gets Slovene day and month names,
-// after NormalisedDate; a description longer than the record keeps ends
-// at a word of its text (CutAtText).
+// the item is read as XML for. The date is kept as written, with the
+// Slovene day and month names (kSloveneDateNames); a description longer than
+// the record keeps ends at a word of its text (CutAtText).
 // Linear in the segment; no field takes more of it than
 // limits::kMaxItemChars, far more than a record keeps.
 void ParseItem(const QString& segment, NewsRecord& record);

@@ -1,9 +1,11 @@
 """What a screen reader sees of a running program, through the accessibility bus.
 
-Usage: atspi_view.py dialog PID | saver PID | describes PID NAME TEXT
+Usage: atspi_view.py dialog PID | saver PID | describes PID NAME TEXT | card PID TEXT...
 Prints the tree it judged and exits 1 with the faults it found, 0 without.
 Waits up to 30 s for the program's tree to settle into the expected shape;
-"describes" waits for the one object called NAME to be described as TEXT.
+"describes" waits for the one object called NAME to be described as TEXT;
+"card" waits for the one card to read the TEXTs, in order, among its texts
+(its footer, read only while it shows, among them).
 """
 import os
 import re
@@ -94,11 +96,23 @@ def description_faults(nodes, name, text):
     return [] if found == [text] else ["'%s' is described as %s, not '%s'" % (name, found, text)]
 
 
+def card_faults(nodes, expected):
+    cards = [n for _, n in nodes if n.name == "Novica"]
+    if len(cards) != 1:
+        return ["%d cards in the tree" % len(cards)]
+    texts = [child.name for child in cards[0]]
+    rest = iter(texts)
+    missing = [text for text in expected if text not in rest]
+    return ["the card reads %s, not %s in this order" % (texts, expected)] if missing else []
+
+
 def judge(kind, app, nodes):
     if kind == "dialog":
         return dialog_faults(nodes)
     if kind == "describes":
         return description_faults(nodes, sys.argv[3], sys.argv[4])
+    if kind == "card":
+        return card_faults(nodes, sys.argv[3:])
     return saver_faults(app, nodes)
 
 

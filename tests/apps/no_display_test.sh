@@ -1,6 +1,7 @@
 #!/bin/bash
 # Both programs without an X display: --help and --version answer and exit 0;
 # anything else ends with status 1 and one line on stderr, never a core dump.
+# Their texts are English, and Slovene under a Slovene locale of messages.
 # Usage: no_display_test.sh VITRASOL VITRASOLSET VERSION
 set -u
 saver=$1 settings=$2 version=$3
@@ -10,7 +11,8 @@ trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 export XDG_CONFIG_HOME=$work/cfg TEMP=$work/tmp
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY LC_ALL LC_MESSAGES LANGUAGE
+export LANG=C.UTF-8
 
 # run PROGRAM DISPLAY ARGS...: sets rc, out and err. DISPLAY "-" means unset.
 run() {
@@ -51,6 +53,27 @@ for program in "$saver" "$settings"; do
         done
     done
     [[ "$err" == *'":4095"'* ]] || fail "$name does not name the refused display: $err"
+done
+
+# The same under a Slovene locale, however it is set: LC_ALL over
+# LC_MESSAGES over LANG, as the C library reads them.
+for program in "$saver" "$settings"; do
+    name=$(basename "$program")
+    for locale in "LANG=sl_SI.UTF-8" "LC_MESSAGES=sl_SI.UTF-8" "LC_ALL=sl_SI.UTF-8 LANG=en_US.UTF-8"; do
+        # shellcheck disable=SC2086
+        out=$(env $locale "$program" --help 2>&1)
+        [[ "$out" == "Uporaba: $name"* ]] || fail "$name --help ($locale) printed: $out"
+        # shellcheck disable=SC2086
+        err=$(env -u DISPLAY $locale timeout 20 "$program" /s 2>&1 >/dev/null)
+        [ "$err" = "$name: zaslona X ni mogoče odpreti: spremenljivka DISPLAY ni nastavljena" ] ||
+            fail "$name without a display ($locale) said: $err"
+    done
+    out=$(env LANG=sl_SI.UTF-8 LC_MESSAGES=en_US.UTF-8 "$program" --help 2>&1)
+    [[ "$out" == "Usage: $name"* ]] || fail "$name --help with English messages printed: $out"
+    # Both languages name the same options.
+    [ "$("$program" --help | grep -o -- ' \(/[a-z]\|--\?[a-z][a-z-]*\)' | sort -u)" = \
+      "$(LANG=sl_SI.UTF-8 "$program" --help | grep -o -- ' \(/[a-z]\|--\?[a-z][a-z-]*\)' | sort -u)" ] ||
+        fail "$name --help names other options in Slovene"
 done
 
 # A running server that refuses a client without its cookie: the server's

@@ -36,8 +36,10 @@ protected:
     {
         auto* card = window.findChild<NewsCard*>(QStringLiteral("Picture1"));
         ASSERT_NE(card, nullptr);
-        card->showItem(QImage(), QStringLiteral("Naslov"), QStringLiteral("sreda, 16. december 2026"),
-                       QStringLiteral("Opis novice"), QStringLiteral("http://127.0.0.1/1"));
+        card->showItem(QImage(),
+                       {QStringLiteral("Naslov"), QStringLiteral("sreda, 16. december 2026"),
+                        QStringLiteral("Opis novice"), QStringLiteral("127.0.0.1")},
+                       QStringLiteral("http://127.0.0.1/1"));
     }
 
     test::TestPlatform tp;

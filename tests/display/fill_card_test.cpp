@@ -2,7 +2,10 @@
 #include "display/fill_card.h"
 #include "display/main_frm.h"
 #include "display/news_card.h"
+#include "display/scheduler.h"
+#include "settings/settings_values.h"
 #include "display_fixture.h"
+#include "pinned_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +176,61 @@ TEST(PrikaziNovico, PagingShowsThePictureAndLinkOfTheNewItem)
     form.showCurrentItem();
     EXPECT_EQ(test::Child<ImageBox>(form, "Image1").picture().pixelColor(0, 0), QColor(Qt::green));
     EXPECT_EQ(form.cardLink(), QStringLiteral("http://n.si/2"));
+}
+
+// The date is read when the card shows it, on the user's clock of that
+// moment, not when the feed was read; the record keeps it as written.
+TEST(FillCard, ShowsTheDateInTheLocalTimeOfTheMomentItIsShown)
+{
+    NewsStore news;
+    storeItem(news, "Naslov", " Ponedeljek, 04 Jan 2027 08:00:00 -0600 ", "http://n.si/1", "Opis");
+    storeItem(news, "Brez časa", "04-01-2027", "http://n.si/2", "Opis");
+    NewsCard card(CardStacking::Main);
+    const auto& date = test::Child<DesignLabel>(card, "Label4");
+    const struct { const char* zone; const char* shown; } zones[] = {
+        {"Europe/Ljubljana", "Ponedeljek, 04 Jan 2027 15:00:00 +0100"},
+        {"America/New_York", "Ponedeljek, 04 Jan 2027 09:00:00 -0500"},
+        {"Pacific/Auckland", "Torek, 05 Jan 2027 03:00:00 +1300"},
+    };
+    for (const auto& z : zones) {
+        const test::PinnedZone zone(z.zone);
+        news.CurrentIndex = 1;
+        FillCard(card, news);
+        EXPECT_EQ(date.text(), QString::fromUtf8(z.shown)) << z.zone;
+        EXPECT_EQ(TrimSpaces(news.Record.PubDate()), "Ponedeljek, 04 Jan 2027 08:00:00 -0600") << z.zone;
+        news.CurrentIndex = 2;
+        FillCard(card, news);
+        EXPECT_EQ(date.text(), "04-01-2027") << "what cannot be read, as written";
+    }
+}
+
+// A feed's host may be far longer than the portal's: the prompt stays on the
+// card, beside the picture frame, its key hint whole; the portal's stays
+// where the design puts it.
+TEST(FooterPrompt, StaysInsideTheCardBesideThePictureWhateverTheHost)
+{
+    for (CardStacking stacking : {CardStacking::Main, CardStacking::DualMon}) {
+        NewsCard card(stacking);
+        const auto& footer = test::Child<TagLabel>(card, "Label3");
+        const QRect design = footer.geometry();
+        const int pictureRight = test::Child<ImageBox>(card, "Image1").geometry().right();
+        card.showFooterPrompt(Scheduler::promptText({}), Qt::black);
+        EXPECT_EQ(footer.pos(), design.topLeft()) << "the portal's prompt where the design puts it";
+        EXPECT_LE(footer.geometry().right(), card.width() - 1);
+        for (const QString& host : {QStringLiteral("noticias.uol.com.br"), QStringLiteral("www.theguardian.com"),
+                                    QStringLiteral("novice.").repeated(5) + "primer.si",
+                                    QStringLiteral("a").repeated(240) + ".si"}) {
+            const QString prompt = Scheduler::promptText({QStringLiteral("t"), {}, {}, host});
+            card.showFooterPrompt(prompt, Qt::black);
+            const QString shown = footer.text();
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("več na "))) << qPrintable(shown);
+            EXPECT_TRUE(shown.endsWith(QStringLiteral("   [pritisni presledek]"))) << qPrintable(shown);
+            EXPECT_LE(footer.geometry().right(), design.right()) << qPrintable(host);
+            EXPECT_GT(footer.x(), pictureRight) << qPrintable(host);
+            EXPECT_EQ(footer.geometry().top(), design.top());
+            EXPECT_EQ(shown == prompt ? QString() : prompt, footer.accessibleName()) << "a reader gets it whole";
+        }
+    }
 }
 
 }  // namespace

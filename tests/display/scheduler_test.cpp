@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <memory>
@@ -188,6 +189,45 @@ TEST_F(SchedulerTest, FooterPromptBlinksBlueAndBlackFromBlue)
     EXPECT_EQ(colours, expected);
     EXPECT_EQ(seen.back(), Did::Change);
     EXPECT_TRUE(test::Child<TagLabel>(card(), "Label3").isHidden());
+}
+
+// Regression: the prompt named the portal on the card of any feed.
+TEST(SchedulerPrompt, NamesTheSiteOfTheItemsFeedAndThePortalForItsOwn)
+{
+    const QString hint = QStringLiteral("   [pritisni presledek]");
+    const auto site = [](const QString& s) { return CardText{QStringLiteral("t"), {}, {}, s}; };
+    const struct { CardText card; QString prompt; } cases[] = {
+        {site(QStringLiteral("novice.primer.si")), "več na novice.primer.si" + hint},
+        {site(QStringLiteral("127.0.0.1")), "več na 127.0.0.1" + hint},
+        // The portal's channels and an item of no feed (the offline one): the design's text.
+        {site(QUrl("http://" + PortalHost() + "/feeds/00.xml").host()), "več na " + PortalHost() + hint},
+        {site(QString()), "več na " + PortalHost() + hint},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Scheduler::promptText(c.card), c.prompt) << c.card.site.toStdString();
+}
+
+// The prompt on the main card follows the feed its item was read from.
+TEST_F(SchedulerTest, FooterPromptNamesTheHostOfTheFeedShown)
+{
+    const struct { QString address, host; } feeds[] = {
+        {QStringLiteral("https://Novice.Primer.si:8443/rss?kanal=2"), QStringLiteral("novice.primer.si")},
+        {PortalAddress("/feeds/00.xml"), PortalHost()},
+    };
+    for (const auto& [address, host] : feeds) {
+        state_.settings.FeedUrl = address;
+        state_.LastConnect = state_.LastChange = kZeroTime;
+        fetcher_.bodies[address] = test::FeedBytes({{"Novica z " + host.toUtf8()}});
+        scheduler_->tick();  // the refresh
+        ASSERT_TRUE(test::RunEventsUntil([&] { return !scheduler_->refreshing(); }));
+        ASSERT_EQ(fetcher_.requests.count(address), 1) << address.toStdString();
+        if (state_.LastChange != clock_.now()) {  // the first item came within the refresh, or now
+            ASSERT_EQ(tick(), Did::Change);
+        }
+        clock_.advanceSeconds(14);
+        ASSERT_EQ(tick(), Did::Prompt);
+        EXPECT_EQ(test::Child<TagLabel>(card(), "Label3").text(), "več na " + host + "   [pritisni presledek]");
+    }
 }
 
 TEST_F(SchedulerTest, ClockSetBackHoldsEverythingUntilItPassesTheIntervalsAgain)

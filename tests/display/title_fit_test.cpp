@@ -6,6 +6,7 @@
 #include "display_fixture.h"
 
 #include <QAccessible>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace vs {
@@ -75,6 +76,82 @@ TEST(TitleFitOnCard, ALongTitleEndsInsideTheCardAndIsReadWhole)
         news.CurrentIndex = 2;
         FillCard(card, news);
         EXPECT_EQ(label.text(), QStringLiteral("Kratko"));
+        EXPECT_TRUE(label.accessibleName().isEmpty());
+    }
+}
+
+// The description's label: 306 x 77 of its bold font, wrapped at words.
+const QSize kDescriptionBox{306, 77};
+
+bool fitsTheBox(const QString& text, const QFontMetrics& metrics)
+{
+    const QRect drawn = metrics.boundingRect(QRect(QPoint(0, 0), QSize(kDescriptionBox.width(), 1 << 20)),
+                                             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    return drawn.height() <= kDescriptionBox.height() && drawn.width() <= kDescriptionBox.width();
+}
+
+// Regression: descriptions ended mid-word (and mid-line) where the label
+// cut them off below, with no "…", while titles already ended at a word.
+TEST(DescriptionFit, EndsAtTheLastWholeWordWhoseLinesFit)
+{
+    const QFontMetrics metrics(DesignedFont(DesignFont::Description));
+    QString words;
+    for (int i = 0; words.size() < 2990; ++i)
+        words += QStringLiteral("beseda%1, ").arg(i);
+    const struct { const char* name; QString text; } cases[] = {
+        {"a whole record's description", words.trimmed()},
+        {"paragraphs", QStringLiteral("Prvi odstavek.\nDrugi odstavek je daljši od prvega.\n").repeated(8)},
+        {"an address too wide for a line",
+         QStringLiteral("Kratek uvod in naslov http://www.primer.si/") + QString(QStringLiteral("a")).repeated(80)
+             + QStringLiteral(" ter konec besedila")},
+    };
+    for (const auto& c : cases) {
+        const QString shown = DescriptionThatFits(c.text, metrics, kDescriptionBox);
+        ASSERT_TRUE(shown.endsWith(kEllipsis)) << c.name << ": " << qPrintable(shown);
+        EXPECT_TRUE(fitsTheBox(shown, metrics)) << c.name << ": " << qPrintable(shown);
+        const QString kept = shown.chopped(1);
+        EXPECT_TRUE(c.text.startsWith(kept)) << c.name;
+        EXPECT_TRUE(c.text.at(kept.size()).isSpace() || QStringView(u",;:").contains(c.text.at(kept.size())))
+            << c.name << ": cut inside a word: " << qPrintable(shown);
+        // Not a word less than fits: the next whole word would run out of the box.
+        static const QRegularExpression nextWord(QStringLiteral("\\s+\\S+"));
+        const QRegularExpressionMatch after = nextWord.match(c.text, kept.size());
+        QString longer = c.text.left(after.capturedEnd());
+        while (QStringView(u",;:").contains(longer.back()))
+            longer.chop(1);
+        EXPECT_FALSE(after.hasMatch() && fitsTheBox(longer + kEllipsis, metrics))
+            << c.name << ": " << qPrintable(longer);
+    }
+    EXPECT_EQ(DescriptionThatFits(QStringLiteral("Kratek opis."), metrics, kDescriptionBox), "Kratek opis.");
+    const QString oneWord = QString(QStringLiteral("x")).repeated(200);
+    const QString cut = DescriptionThatFits(oneWord, metrics, kDescriptionBox);
+    EXPECT_TRUE(cut.endsWith(kEllipsis) && cut.size() > 1 && fitsTheBox(cut, metrics)) << qPrintable(cut);
+}
+
+// On both cards the label shows the words that fit and a screen reader gets
+// the whole description; a short one is shown and read as it is.
+TEST(DescriptionFitOnCard, ALongDescriptionEndsAtAWordAndIsReadWhole)
+{
+    QString description;
+    for (int i = 0; description.size() < 1500; ++i)
+        description += QStringLiteral("opis%1 ").arg(i);
+    description = description.trimmed();
+    for (CardStacking stacking : {CardStacking::Main, CardStacking::DualMon}) {
+        NewsStore news;
+        test::storeItem(news, QStringLiteral("Naslov"), QString(), QString(), description);
+        NewsCard card(stacking);
+        news.CurrentIndex = 1;
+        FillCard(card, news);
+        const auto& label = test::Child<DesignLabel>(card, "Label2");
+        ASSERT_TRUE(label.text().endsWith(kEllipsis)) << qPrintable(label.text());
+        EXPECT_TRUE(description.startsWith(label.text().chopped(1)));
+        EXPECT_LE(label.heightForWidth(label.width()), label.height()) << "the label shows every line it holds";
+        EXPECT_EQ(label.accessibleName(), description);
+
+        test::storeItem(news, QStringLiteral("Drugi"), QString(), QString(), QStringLiteral("Kratek opis."));
+        news.CurrentIndex = 2;
+        FillCard(card, news);
+        EXPECT_EQ(label.text(), QStringLiteral("Kratek opis."));
         EXPECT_TRUE(label.accessibleName().isEmpty());
     }
 }

@@ -7,7 +7,9 @@
 #include "feed_fixtures.h"
 #include "test_http_server.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QPainter>
 #include <QProcess>
 #include <QThread>
 
@@ -119,6 +121,24 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // What a screen reader reads on the saver's one card: these texts, in order.
+    ::testing::AssertionResult cardReads(const SaverProcess& saver, const QStringList& texts)
+    {
+        QProcess view;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress_);
+        env.insert("DISPLAY", display_.name());
+        view.setProcessEnvironment(env);
+        view.setProcessChannelMode(QProcess::MergedChannels);
+        view.start("/usr/bin/python3",
+                   QStringList{VS_ATSPI_VIEW, "card", QString::number(saver.process.processId())} + texts);
+        if (!view.waitForFinished(60000))
+            return ::testing::AssertionFailure() << "the screen reader's view did not end";
+        if (view.exitCode() != 0)
+            return ::testing::AssertionFailure() << view.readAll().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
     // The saver shows a card whose orange title holds still, and what it asked for.
     bool saverShowsACard()
     {
@@ -184,6 +204,69 @@ TEST_F(OwnFeedE2eTest, SaverGivenTheSitesAddressShowsItsFeed)
     ASSERT_TRUE(saverShowsACard());
     EXPECT_EQ(server_.requestCount("/"), 1);
     EXPECT_EQ(server_.requestCount("/novice.xml"), 1);
+}
+
+const QColor kScene(0, 160, 160);
+const QColor kBand(255, 0, 255);
+
+// A 16:9 picture: a teal scene wider than the frame's proportions (147:111,
+// 477 of its 640 pixels across), between magenta bands of 70 pixels that
+// lie wholly in what the frame cuts away.
+QByteArray bandedPicture()
+{
+    QImage picture(640, 360, QImage::Format_RGB32);
+    picture.fill(kBand);
+    QPainter(&picture).fillRect(QRect(70, 0, 500, 360), kScene);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
+}
+
+// Regression, seen by a user of a feed of their own: the picture squeezed
+// with its bands (3706 of their pixels on the card), the footer naming the
+// portal, the date in the publisher's zone. Looked at on the screen and
+// read through the accessibility bus, as a screen reader reads it.
+TEST_F(OwnFeedE2eTest, CardOfAFeedOfOnesOwnKeepsThePicturesProportionsNamesItsSiteAndShowsLocalTime)
+{
+    const QString description = QStringLiteral("Na Obali so odprli novo kolesarsko pot, ki pelje od Kopra do Pirana. ")
+                                    .repeated(6)
+                                    .trimmed();
+    server_.setRoute("/lastne.xml",
+                     Route::ok("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rss version=\"2.0\"><channel>"
+                               "<title>Lastne novice</title><item><title>Lastna novica</title>"
+                               "<link>/clanek</link><pubDate>Mon, 04 Jan 2027 08:00:00 -0600</pubDate>"
+                               "<description>" + description.toUtf8() + "</description>"
+                               "<enclosure url=\"/slika.png\" length=\"1000\" type=\"image/png\"/>"
+                               "</item></channel></rss>",
+                               "application/rss+xml"));
+    server_.setRoute("/slika.png", Route::ok(bandedPicture(), "image/png"));
+    writeSettings({{"PoveziSstreznikom", "99"}, {"ZamenjajNovico", "10"}, {"Kanal", "0"},
+                   {"Link", server_.url("/lastne.xml")}});
+    ASSERT_TRUE(startBus());
+    SaverProcess saver(VITRASOL_PATH, display_.name(), home_.path(),
+                       {{"DBUS_SESSION_BUS_ADDRESS", busAddress_}, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"},
+                        {"NO_AT_BRIDGE", "0"}, {"TZ", "Europe/Ljubljana"}});
+    ASSERT_TRUE(saver.start({"/s"}));
+
+    // The picture's frame holds 145 x 109 pixels inside its border.
+    QImage screen;
+    int scene = 0, previous = -1;
+    const bool shown = waitUntil([&] {
+        previous = scene;
+        screen = grabScreen(display_.name(), home_.path());
+        scene = pixelsNear(screen, kScene);
+        return scene > 12000 && scene == previous;
+    }, 20000);
+    ASSERT_TRUE(shown) << scene << " pixels of the scene; " << server_.requests().join(' ').toStdString();
+    if (const QString dir = qEnvironmentVariable("VS_E2E_SCREENSHOTS"); !dir.isEmpty())
+        screen.save(dir + "/own-feed-card.png");
+    EXPECT_EQ(pixelsNear(screen, kBand, 60), 0) << "the bands of the 16:9 picture show";
+
+    EXPECT_TRUE(cardReads(saver,
+                          {QStringLiteral("Lastna novica"), QStringLiteral("Ponedeljek, 04 Jan 2027 15:00:00 +0100"),
+                           description, QStringLiteral("več na 127.0.0.1   [pritisni presledek]")}));
 }
 
 }  // namespace

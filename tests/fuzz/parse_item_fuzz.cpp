@@ -3,9 +3,11 @@
 // keeps its layout, every character and whole surrogate pairs, and the packed
 // form survives a round trip. Every fourth input also goes the whole way of
 // the refresh's reader (decoding by label, JSON Feed, marks, items left out):
-// one item read for each segment the slideshow counts. The first items'
-// lenient copies must read to their end.
+// one item read for each segment the slideshow counts, its date shown as
+// written or in the card's form. The first items' lenient copies must read
+// to their end.
 #include "feed/limits.h"
+#include "feed/read/feed_date.h"
 #include "feed/read/lenient_xml.h"
 #include "feed/read/news_record.h"
 #include "feed/read/parse_item.h"
@@ -14,6 +16,7 @@
 #include "feed/read/win1250.h"
 #include "fuzz_check.h"
 
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -80,6 +83,15 @@ void checkReadable(const QString& segment)
     FUZZ_CHECK(!reader.hasError() || reader.error() == QXmlStreamReader::PrematureEndOfDocumentError);
 }
 
+// "Torek, 14 Okt 2008", with "10:00:00" and "+0200" or without.
+bool isCardDate(const QString& shown)
+{
+    static const QRegularExpression form(QString::fromUtf8(
+        "^(Ponedeljek|Torek|Sreda|Četrtek|Petek|Sobota|Nedelja), \\d\\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Avg|Sep|Okt|Nov|Dec) "
+        "\\d{4}( \\d\\d:\\d\\d:\\d\\d( [+-]\\d{4})?)?$"));
+    return form.match(shown).hasMatch();
+}
+
 void checkTakeIn(const QByteArray& bytes)
 {
     int segments = -1;
@@ -92,6 +104,9 @@ void checkTakeIn(const QByteArray& bytes)
         vs::FeedTextOf(bytes, {}, nullptr, address), address, [&](int n) { segments = n; },
         [&](vs::PreparedItem&& item) {
             FUZZ_CHECK(item.packed.size() == vs::NewsRecord::kPacked);
+            // As the card shows the date: as written, or read into the card's form.
+            const QString shown = vs::CardDate(item.card.date);
+            FUZZ_CHECK(shown == item.card.date || isCardDate(shown));
             ++items;
         });
     FUZZ_CHECK(segments < 2 ? items == 0 : items == segments - 1);

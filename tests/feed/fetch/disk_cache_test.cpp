@@ -76,10 +76,15 @@ TEST_F(DiskCacheTest, EntriesComeBackWholeFromAPrivateFolder)
     EXPECT_EQ(cache.read(picture, clock_.wallSeconds()), pictureEntry);
     EXPECT_FALSE(cache.read(DiskCache::PictureKey("http://portal.test/1.jpg", {294, 222}), clock_.wallSeconds()))
         << "a picture decoded at another size is another entry";
+    // Older runs kept pictures stretched to the frame under this key: one of
+    // them must never show where the picture now keeps its proportions.
+    ASSERT_TRUE(cache.write("picture 147x111 http://portal.test/2.jpg", pictureEntry, clock_.wallSeconds()));
+    EXPECT_FALSE(cache.read(DiskCache::PictureKey("http://portal.test/2.jpg", {147, 111}), clock_.wallSeconds()))
+        << "a stretched picture of an older run is not found";
 
     EXPECT_EQ(modeOf(home_.filePath("cache")), 0700u) << "made as the XDG rule asks";
     EXPECT_EQ(modeOf(folder_), 0700u);
-    EXPECT_EQ(names().size(), 2) << names().join(' ').toStdString();
+    EXPECT_EQ(names().size(), 3) << names().join(' ').toStdString();
     for (const QString& name : names()) {
         EXPECT_TRUE(name.endsWith(".entry")) << name.toStdString();
         EXPECT_EQ(modeOf(folder_ + '/' + name), 0600u) << name.toStdString();

@@ -96,6 +96,102 @@ TEST_F(PictureLoader, ScalesToTheFrameTimesTheRatio)
     }
 }
 
+// A scene in the frame's proportions (red left, blue right, a green edge
+// on the sides that meet the bands) between magenta bands: what a stretch
+// squeezed into the frame. The bands are a little narrower than the cut,
+// so that no decoder's blur at their edge can reach the frame.
+QImage sceneBetweenBands(QSize size, bool bandsAtTheSides)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(QColor(255, 0, 255));
+    const QRect part = bandsAtTheSides
+        ? QRect(0, 0, size.height() * 147 / 111, size.height()).translated((size.width() - size.height() * 147 / 111) / 2, 0)
+        : QRect(0, 0, size.width(), size.width() * 111 / 147).translated(0, (size.height() - size.width() * 111 / 147) / 2);
+    const int slack = 4;
+    const QRect scene = bandsAtTheSides ? part.adjusted(-slack, 0, slack, 0) : part.adjusted(0, -slack, 0, slack);
+    for (int y = scene.top(); y <= scene.bottom(); ++y)
+        for (int x = scene.left(); x <= scene.right(); ++x)
+            img.setPixel(x, y, x < size.width() / 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    const QRect edge = bandsAtTheSides ? QRect(part.left(), 0, 10, size.height()) : QRect(0, part.top(), size.width(), 8);
+    for (int y = edge.top(); y <= edge.bottom(); ++y)
+        for (int x = edge.left(); x <= edge.right(); ++x)
+            img.setPixel(x, y, qRgb(0, 200, 0));
+    return img;
+}
+
+// Regression: every picture was stretched to the frame, a 16:9 photo
+// squashed by a third and its bands squeezed in. Now the frame is filled,
+// cut around the centre, at ratio 1 and 2 and in every format.
+TEST_F(PictureLoader, FillsTheFrameAndCutsWhatOverhangsItsProportions)
+{
+    const struct { const char* name; QSize size; bool sides; } shapes[] = {
+        {"16x9", {640, 360}, true}, {"2x1", {600, 300}, true}, {"panorama", {1600, 200}, true},
+        {"3x4", {300, 400}, false}, {"1x1", {400, 400}, false}, {"9x16", {360, 640}, false},
+    };
+    for (const auto& shape : shapes) {
+        const QImage scene = sceneBetweenBands(shape.size, shape.sides);
+        for (const char* format : {"jpg", "png", "webp", "bmp"}) {
+            for (const qreal dpr : {1.0, 2.0}) {
+                const std::string what = std::string(shape.name) + '.' + format + " at " + std::to_string(int(dpr));
+                const QImage img = LoadPicture(write("scene", written(scene, format, 95)), kShownPictureSize, dpr);
+                ASSERT_FALSE(img.isNull()) << what;
+                ASSERT_EQ(img.size(), kShownPictureSize * dpr) << what;
+                int bands = 0;
+                for (int y = 0; y < img.height(); ++y)
+                    for (int x = 0; x < img.width(); ++x) {
+                        const QColor c = img.pixelColor(x, y);
+                        bands += c.red() > 150 && c.blue() > 150 && c.green() < 100;
+                    }
+                EXPECT_EQ(bands, 0) << what << ": the bands show";
+                // Not cut further than the overhang: the scene's green edge is in the frame.
+                const QColor edge = shape.sides ? img.pixelColor(1, img.height() / 2) : img.pixelColor(img.width() / 4, 1);
+                EXPECT_GT(edge.green(), 120) << what << ": the scene's edge is cut off";
+                EXPECT_GT(img.pixelColor(img.width() / 4, img.height() / 2).red(), 200) << what;
+                EXPECT_GT(img.pixelColor(img.width() * 3 / 4, img.height() / 2).blue(), 200) << what;
+            }
+        }
+    }
+}
+
+// Regression: a strip far longer than the frame, narrower than twice the
+// frame, cannot be shrunk by the decoder; kept whole, six of them at the
+// pixel bound would hold hundreds of MB. Only the part shown is held.
+TEST_F(PictureLoader, ALongStripHoldsOnlyThePartShown)
+{
+    QImage strip(200, 40'000, QImage::Format_RGB32);
+    strip.fill(Qt::darkGreen);
+    for (int y = 19'000; y < 21'000; ++y)
+        for (int x = 0; x < 200; ++x)
+            strip.setPixel(x, y, qRgb(255, 0, 0));  // the middle: what the frame shows
+    const QString path = write("strip.jpg", written(strip, "jpg"));
+    strip = QImage();
+    const bool memoryMeasured = test::ResetPeakResident() && test::PeakResidentBytes() > 0;
+    const qint64 before = test::PeakResidentBytes();
+    const QImage img = LoadPicture(path);
+    const qint64 grownMb = (test::PeakResidentBytes() - before) / (1024 * 1024);
+    ASSERT_EQ(img.size(), kShownPictureSize);
+    EXPECT_GT(img.pixelColor(2, 2).red(), 200);
+    EXPECT_GT(img.pixelColor(img.width() - 3, img.height() - 3).red(), 200);
+    // Whole, the strip is 30 MB of pixels.
+    EXPECT_TRUE(kSanitized || !memoryMeasured || grownMb < 10) << grownMb << " MB";
+}
+
+// A picture of the frame's own proportions comes out exactly as the
+// stretch gave it, pixel for pixel.
+TEST_F(PictureLoader, AFrameShapedPictureIsScaledAsBefore)
+{
+    QImage noise(294, 222, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 7 + y) % 256, (x * y) % 256, (x + y * 5) % 256));
+    for (const qreal dpr : {1.0, 2.0}) {
+        const QImage img = LoadPicture(write("frame.png", written(noise, "png")), kShownPictureSize, dpr);
+        const QImage before = noise.scaled(kShownPictureSize * dpr, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        ASSERT_EQ(img.size(), before.size()) << dpr;
+        EXPECT_EQ(img.convertToFormat(QImage::Format_RGB32), before.convertToFormat(QImage::Format_RGB32)) << dpr;
+    }
+}
+
 // An animated GIF shows its first frame (left red, right blue; the second is green).
 TEST_F(PictureLoader, AnimatedGifShowsItsFirstFrame)
 {

@@ -182,7 +182,7 @@ const JsonCase kJsonCases[] = {
     {"AllFields",
      "{" + kV11 + R"(,"title":"K","items":[{"id":"1","title":"T","url":"https://j.si/1?a=1&b=2",
         "date_published":"2024-03-05T06:07:08+01:00","image":"https://j.si/i.jpg","content_html":"<p>H &amp; <b>b</b></p>"}]})",
-     {}, {"T|Torek, 05 Mar 2024 06:07:08 +0100|https://j.si/1?a=1&b=2|https://j.si/i.jpg|H & b"}},
+     {}, {"T|2024-03-05T06:07:08+01:00|https://j.si/1?a=1&b=2|https://j.si/i.jpg|H & b"}},
     {"HtmlBeatsTextBeatsSummary",
      "{" + kV11 + R"(,"items":[{"title":"A","content_html":"<i>h</i>","content_text":"t","summary":"s"},
         {"title":"B","content_text":"<i>t</i> & u","summary":"s"},{"title":"C","summary":"s <x>"}]})",
@@ -191,7 +191,7 @@ const JsonCase kJsonCases[] = {
      "{" + kV11 + R"(,"items":[{"title":"A","banner_image":"/b.png"},{"title":"B","content_html":"<img src='/c.jpg'>x"}]})",
      {}, {"A|||http://portal.test/b.png|", "B|||http://portal.test/c.jpg|x"}},
     {"ModifiedWhenNotPublished", "{" + kV11 + R"(,"items":[{"title":"A","date_modified":"2024-03-05"}]})", {},
-     {"A|Torek, 05 Mar 2024|||"}},
+     {"A|2024-03-05|||"}},
     {"TextsThatLookLikeMarkupStayText",
      "{" + kV11 + R"(,"items":[{"title":"<item> & </item>]]>","url":"https://j.si/\"q\""}]})", {},
      {"<item> & </item>]]>||https://j.si/\"q\"||"}},
@@ -301,10 +301,34 @@ TEST(ReadFeed, AnItemWithoutATitleIsTitledByItsDescription)
     const Read read = ReadAll(feed);
     ASSERT_EQ(read.items.size(), 2u);
     EXPECT_EQ(read.items[0].card.title, QString::fromUtf8("Na Primorskem so v šoli zabeležili…"));
-    EXPECT_EQ(read.items[0].card, CardTextOf(RecordOf(read.items[0]))) << "the stored record shows the same";
+    CardText stored = CardTextOf(RecordOf(read.items[0]));
+    stored.site = kAddress.host();
+    EXPECT_EQ(read.items[0].card, stored) << "the stored record shows the same";
     EXPECT_EQ(read.items[0].key, TrimSpaces(RecordOf(read.items[0]).Title()));
     EXPECT_EQ(read.items[1].card.title, "a <b> c");
     EXPECT_EQ(CardTextOf(RecordOf(read.items[1])).title, "a <b> c");
+}
+
+// The footer prompt names where the item comes from: the host of the feed's
+// own address, as the design's prompt names the portal's host.
+TEST(ReadFeed, EveryCardNamesTheHostOfItsFeedsAddress)
+{
+    const QByteArray feed = "<rss><channel><item><title>a</title></item><item><title>b</title></item></channel></rss>";
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://www.korvana.si/feeds/00.xml", "www.korvana.si"},
+        {"https://Novice.Example.COM:8443/rss?kanal=1#x", "novice.example.com"},
+        {"http://127.0.0.1:8080/feeds/00.xml", "127.0.0.1"},
+        {"http://[::1]:8080/feed", "::1"},
+        {"https://user:secret@feeds.example.org/a.xml", "feeds.example.org"},
+        {"file:///home/uporabnik/novice.xml", ""},
+        {"", ""},
+    };
+    for (const auto& [address, site] : cases) {
+        QStringList sites;
+        ReadFeedItems(FeedTextOf(feed), QUrl(QString::fromUtf8(address)), [](int) {},
+                      [&sites](PreparedItem&& item) { sites << item.card.site; });
+        EXPECT_EQ(sites, QStringList({site, site})) << address;
+    }
 }
 
 }  // namespace
@@ -334,7 +358,7 @@ TEST_P(ErrorsReadOn, TheItemKeepsItsFields)
     EXPECT_EQ(CardsOf(feed), QStringList{QString::fromUtf8(GetParam().card)});
 }
 
-#define READ_ON(shown) "|Torek, 05 Mar 2024 06:07:08 +0000|https://k.si/1|https://k.si/p.jpg|" shown
+#define READ_ON(shown) "|2024-03-05T06:07:08Z|https://k.si/1|https://k.si/p.jpg|" shown
 
 const ReadOnCase kReadOnCases[] = {
     {"ControlCharacterInContent", "<title>T</title><content type=\"html\">a\x0F" "b &lt;b&gt;c&lt;/b&gt;</content>",

@@ -7,6 +7,9 @@
 // (forms/, in its stored bytes, every item dumped) with its dump beside it.
 // A new feed in either folder is a new case; VS_UPDATE_GOLDEN=1 writes the
 // dumps for checking by eye.
+#include "pinned_zone.h"
+
+#include "feed/read/feed_date.h"
 #include "feed/read/feed_decode.h"
 #include "feed/read/feed_items.h"
 #include "feed/read/item_xml.h"
@@ -150,6 +153,7 @@ QString readAndDump(const QByteArray& bytes, const QByteArray& contentType = "ap
         out += QStringLiteral("item %1\n").arg(i + 1);
         out += field("Title", PresentText(record.Title()));
         out += field("PubDate", PresentText(record.PubDate()));
+        out += field("Shown", CardDate(PresentText(record.PubDate())));
         out += field("Description", PresentText(record.Description()));
         out += field("Link", PresentLink(record.ItemLink()));
         out += field("Picture", picture);
@@ -159,7 +163,10 @@ QString readAndDump(const QByteArray& bytes, const QByteArray& contentType = "ap
     return out.replace(kFeedHost, QStringLiteral("{server}"));
 }
 
-class GoldenFeeds : public ::testing::TestWithParam<std::string> {};
+class GoldenFeeds : public ::testing::TestWithParam<std::string> {
+protected:
+    test::PinnedZone zone_;  // the shown dates are Ljubljana's
+};
 
 TEST_P(GoldenFeeds, CardsShowWhatTheFeedSays)
 {
@@ -175,7 +182,10 @@ TEST_P(GoldenFeeds, CardsShowWhatTheFeedSays)
 INSTANTIATE_TEST_SUITE_P(SharedFeeds, GoldenFeeds, ::testing::ValuesIn(feedNames()),
                          [](const auto& info) { return testName(info.param); });
 
-class GoldenForms : public ::testing::TestWithParam<std::string> {};
+class GoldenForms : public ::testing::TestWithParam<std::string> {
+protected:
+    test::PinnedZone zone_;
+};
 
 // A JSON Feed comes as plain JSON: its version alone says what it is.
 TEST_P(GoldenForms, CardsShowWhatTheFeedSays)

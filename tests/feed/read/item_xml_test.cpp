@@ -229,14 +229,14 @@ TEST(FeedReader, BoundsOfATag)
                                        "<w:date>2024-03-05</w:date></item></channel></rss>")
                             .arg(others));
     };
-    EXPECT_EQ(date(limits::kMaxDeclarationsPerElement - 1), QStringList{"T|Torek, 05 Mar 2024|||"});
+    EXPECT_EQ(date(limits::kMaxDeclarationsPerElement - 1), QStringList{"T|2024-03-05|||"});
     EXPECT_EQ(date(limits::kMaxDeclarationsPerElement), QStringList{"T||||"});
 
     // A root of too many attributes declares nothing and sets no base.
     const QString root = QStringLiteral("<rss xmlns:w=\"http://purl.org/dc/elements/1.1/\" xml:base=\"https://r.test/\"%1>"
                                         "<channel><item><title>T</title><link>l</link><w:date>2024-03-05</w:date></item></channel></rss>");
     EXPECT_EQ(ReadFeed(root.arg(FillerAttributes(limits::kMaxAttributesPerTag - 2))),
-              QStringList{"T|Torek, 05 Mar 2024|https://r.test/l||"});
+              QStringList{"T|2024-03-05|https://r.test/l||"});
     EXPECT_EQ(ReadFeed(root.arg(FillerAttributes(limits::kMaxAttributesPerTag - 1))), QStringList{"T||http://kanal.si/rss/l||"});
 }
 
@@ -262,9 +262,9 @@ TEST(FeedReader, AtomEntriesAsWritten)
   </entry>
 </feed>)";
     EXPECT_EQ(ReadFeed(feed), QStringList({
-        "Vreme &amp;amp; promet|Torek, 14 Okt 2008 10:00:00 +0200|http://novice.si/a/clanek/1?x=1&y=2|"
+        "Vreme &amp;amp; promet|2008-10-14T10:00:00+02:00|http://novice.si/a/clanek/1?x=1&y=2|"
         "http://novice.si/s/1.jpg|&lt;p&gt;Povzetek&lt;/p&gt;",
-        "Drugi|Ponedeljek, 04 Avg 2008 08:00:00 +0000|http://novice.si/b/2||"
+        "Drugi|2008-08-04T08:00:00.5Z|http://novice.si/b/2||"
         R"(<div xmlns="http://www.w3.org/1999/xhtml"><b>Vsebina</b></div>)",
     }));
     EXPECT_EQ(SegmentCount(MarkItems(feed), "<item>"), 3) << "what the slideshow counts";
@@ -279,7 +279,7 @@ TEST(FeedReader, RssOneItemsWithDublinCore)
   <dc:date>2024-03-05</dc:date><dc:description>Opis &amp; več</dc:description></item>
 <item rdf:about="http://k.si/2"><title>Drugi</title><link>/2</link><description>Kratko</description></item>
 </rdf:RDF>)";
-    EXPECT_EQ(ReadFeed(feed), QStringList({"Prvi|Torek, 05 Mar 2024|http://k.si/1||Opis &amp; več",
+    EXPECT_EQ(ReadFeed(feed), QStringList({"Prvi|2024-03-05|http://k.si/1||Opis &amp; več",
                                            "Drugi||http://kanal.si/2||Kratko"}));
 }
 
@@ -294,7 +294,7 @@ TEST(FeedReader, RssFallbacksOnlyWhereTheMarkersFindNothing)
   <description>Navadno &amp; besedilo</description><content:encoded>Daljše</content:encoded></item>
 </channel></rss>)";
     EXPECT_EQ(ReadFeed(feed),
-              QStringList({"Prvi|Četrtek, 06 May 2010 07:08:09 -0500|http://kanal.si/a||<p>Celoten</p>",
+              QStringList({"Prvi|2010-05-06T07:08:09-05:00|http://kanal.si/a||<p>Celoten</p>",
                            "Drugi|Nedelja, 07 Dec 2008 10:00:00 GMT|||Navadno &amp; besedilo"}));
 }
 
@@ -324,68 +324,6 @@ TEST(FeedReader, LoadsNoDtdAndExpandsNoEntity)
   <!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;"> <!ENTITY ext SYSTEM "file:///etc/passwd"> ]>
 <feed xmlns="http://www.w3.org/2005/Atom"><entry><title>&c; &ext;</title><summary>&c;</summary></entry></feed>)";
     EXPECT_EQ(ReadFeed(feed), QStringList({"&c; &ext;||||&c;"}));
-}
-
-TEST(FeedReader, DatesAsPublishersWriteThemBecomeRfc822)
-{
-    const std::pair<const char*, const char*> cases[] = {
-        // The portal's form, the zone a number or GMT, is left exactly as written.
-        {"Tue, 14 Oct 2008 10:00:00 +0200", "Tue, 14 Oct 2008 10:00:00 +0200"},
-        {"  Mon, 04 Aug 2008 08:00:00 GMT ", "  Mon, 04 Aug 2008 08:00:00 GMT "},
-        {"Wed, 01 Jan 2009 00:00:00 GMT", "Wed, 01 Jan 2009 00:00:00 GMT"},
-        // RFC 822 as written elsewhere: the day is the date's own.
-        {"14 Oct 2008 10:00:00 +0200", "Tue, 14 Oct 2008 10:00:00 +0200"},
-        {"tue, 14 oct 2008 10:00:00 gmt", "Tue, 14 Oct 2008 10:00:00 GMT"},
-        {"Sat, 14 Oct 2008 10:00:00 +0200", "Sat, 14 Oct 2008 10:00:00 +0200"},  // the portal's form: as written
-        {"Sat,  14 Oct 2008 10:00:00 +0200", "Tue, 14 Oct 2008 10:00:00 +0200"},
-        {"Tuesday, 7 October 08 9:05 UT", "Tue, 07 Oct 2008 09:05:00 +0000"},
-        {"Mon, 03 Jan 49 00:00:00 +0000", "Sun, 03 Jan 2049 00:00:00 +0000"},
-        {"Mon, 03 Jan 50 00:00:00 +0000", "Tue, 03 Jan 1950 00:00:00 +0000"},
-        {"Thu, 02 Jan 2025 12:00:00 +05:30 (IST)", "Thu, 02 Jan 2025 12:00:00 +0530"},
-        {"Thu, 02 Jan 2025 12:00:00", "Thu, 02 Jan 2025 12:00:00"},
-        {"Sept. 2, 2025", "Sept. 2, 2025"},
-        // Zones by name.
-        {"Fri, 03 Oct 2008 09:05:00 EST", "Fri, 03 Oct 2008 09:05:00 -0500"},
-        {"Fri, 03 Oct 2008 09:05:00 EDT", "Fri, 03 Oct 2008 09:05:00 -0400"},
-        {"Fri, 03 Oct 2008 09:05:00 CST", "Fri, 03 Oct 2008 09:05:00 -0600"},
-        {"Fri, 03 Oct 2008 09:05:00 CDT", "Fri, 03 Oct 2008 09:05:00 -0500"},
-        {"Fri, 03 Oct 2008 09:05:00 MST", "Fri, 03 Oct 2008 09:05:00 -0700"},
-        {"Fri, 03 Oct 2008 09:05:00 MDT", "Fri, 03 Oct 2008 09:05:00 -0600"},
-        {"Fri, 03 Oct 2008 09:05:00 PST", "Fri, 03 Oct 2008 09:05:00 -0800"},
-        {"Fri, 03 Oct 2008 09:05:00 PDT", "Fri, 03 Oct 2008 09:05:00 -0700"},
-        {"Fri, 03 Oct 2008 09:05:00 CET", "Fri, 03 Oct 2008 09:05:00 +0100"},
-        {"Fri, 03 Oct 2008 09:05:00 cest", "Fri, 03 Oct 2008 09:05:00 +0200"},
-        {"Fri, 03 Oct 2008 09:05:00 UTC", "Fri, 03 Oct 2008 09:05:00 +0000"},
-        {"Fri, 03 Oct 2008 09:05:00 Z", "Fri, 03 Oct 2008 09:05:00 +0000"},
-        {"Fri, 03 Oct 2008 09:05:00 A", "Fri, 03 Oct 2008 09:05:00 +0100"},
-        {"Fri, 03 Oct 2008 09:05:00 M", "Fri, 03 Oct 2008 09:05:00 +1200"},
-        {"Fri, 03 Oct 2008 09:05:00 N", "Fri, 03 Oct 2008 09:05:00 -0100"},
-        {"Fri, 03 Oct 2008 09:05:00 Y", "Fri, 03 Oct 2008 09:05:00 -1200"},
-        {"Fri, 03 Oct 2008 09:05:00 J", "Fri, 03 Oct 2008 09:05:00 J"},
-        {"Fri, 03 Oct 2008 09:05:00 JST", "Fri, 03 Oct 2008 09:05:00 JST"},
-        // ISO 8601 in its common forms.
-        {"2008-10-14T10:00:00+02:00", "Tue, 14 Oct 2008 10:00:00 +0200"},
-        {" 2017-11-08T23:15:58Z ", "Wed, 08 Nov 2017 23:15:58 +0000"},
-        {"2008-08-04T08:00:00.123-0330", "Mon, 04 Aug 2008 08:00:00 -0330"},
-        {"2008-08-04t08:00+01", "Mon, 04 Aug 2008 08:00:00 +0100"},
-        {"2008-08-04 08:00:00 +0100", "Mon, 04 Aug 2008 08:00:00 +0100"},
-        {"2008-08-04T08:00", "Mon, 04 Aug 2008 08:00:00"},
-        {"2008-08-04", "Mon, 04 Aug 2008"},
-        // As written in the feed.
-        {"<![CDATA[2008-08-04]]>", "Mon, 04 Aug 2008"},
-        {"Mon, 04 Aug 2008 08:00:00 &#43;0100", "Mon, 04 Aug 2008 08:00:00 +0100"},
-        // What cannot be a date stays as written.
-        {"2008-02-30T08:00:00Z", "2008-02-30T08:00:00Z"},
-        {"2008-08-04T25:00:00Z", "2008-08-04T25:00:00Z"},
-        {"Mon, 32 Aug 2008 08:00:00 GMT", "Mon, 32 Aug 2008 08:00:00 GMT"},
-        {"Mon, 04 Avg 2008 08:00:00 GMT", "Mon, 04 Avg 2008 08:00:00 GMT"},
-        {"Fri 03 Oct 2008", "Fri 03 Oct 2008"},
-        {"MON, 04 aug 2008 mon, 05 Oct", "MON, 04 aug 2008 mon, 05 Oct"},
-        {"Mon, 04 Aug 2008 08:00:00 GMT trailing", "Mon, 04 Aug 2008 08:00:00 GMT trailing"},
-        {"", ""},
-    };
-    for (const auto& [written, rfc] : cases)
-        EXPECT_EQ(NormalisedDate(QString::fromUtf8(written)), QString::fromUtf8(rfc)) << written;
 }
 
 TEST(FeedReader, MarkItemsMarksEveryItemAndLeavesThePortalsTextAlone)
@@ -426,7 +364,7 @@ const NamespaceCase kNamespaceCases[] = {
     {"AtomUnderAPrefixOfItsOwn",
      R"(<a:feed xmlns:a="http://www.w3.org/2005/Atom"><a:title>K</a:title><a:entry><a:title>T</a:title>
         <a:link href="http://k.si/1"/><a:updated>2024-01-02T03:04:05Z</a:updated><a:summary>S</a:summary></a:entry></a:feed>)",
-     "T|Torek, 02 Jan 2024 03:04:05 +0000|http://k.si/1||S"},
+     "T|2024-01-02T03:04:05Z|http://k.si/1||S"},
     {"RssOneUnderAPrefix",
      R"(<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#" xmlns:r="http://purl.org/rss/1.0/">
         <r:item rdf:about="x"><r:title>T</r:title><r:link>http://k.si/2</r:link><r:description>D</r:description></r:item></rdf:RDF>)",
@@ -440,7 +378,7 @@ const NamespaceCase kNamespaceCases[] = {
      "T|Torek, 14 Okt 2008 10:00:00 GMT|||"},
     {"DeclaredOnTheChannel",
      R"(<rss><channel xmlns:w="http://purl.org/dc/elements/1.1/"><item><title>T</title><w:date>2024-03-05</w:date></item></channel></rss>)",
-     "T|Torek, 05 Mar 2024|||"},
+     "T|2024-03-05|||"},
     {"DeclaredOnTheItem",
      R"(<rss><channel><item xmlns:q="http://purl.org/rss/1.0/modules/content/"><title>T</title><q:encoded>E</q:encoded></item></channel></rss>)",
      "T||||E"},
@@ -459,7 +397,7 @@ const NamespaceCase kNamespaceCases[] = {
      "||||D"},
     {"UsualPrefixesNobodyDeclared",
      R"(<rss><channel><item><title>T</title><dc:date>2024-03-05</dc:date><media:thumbnail url="http://k.si/t.jpg"/></item></channel></rss>)",
-     "T|Torek, 05 Mar 2024||http://k.si/t.jpg|"},
+     "T|2024-03-05||http://k.si/t.jpg|"},
     {"NamespaceNamesAsFeedsMisspellThem",
      R"(<rss xmlns:m="HTTPS://search.yahoo.com/mrss" xmlns:p="http://www.itunes.com/DTDs/Podcast-1.0.dtd"><channel>
         <item><title>T</title><p:image href="http://k.si/p.png"/><m:content url="http://k.si/m.jpg" medium="image"/></item></channel></rss>)",
@@ -467,7 +405,7 @@ const NamespaceCase kNamespaceCases[] = {
     {"DublinCoreTitleAndTermsDate",
      R"(<rdf:RDF xmlns="http://purl.org/rss/1.0/" xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:t="http://purl.org/dc/terms/">
         <item rdf:about="x"><dc:title>D</dc:title><t:modified>2024-03-05T01:02:03Z</t:modified></item></rdf:RDF>)",
-     "D|Torek, 05 Mar 2024 01:02:03 +0000|||"},
+     "D|2024-03-05T01:02:03Z|||"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, NamespaceForms, ::testing::ValuesIn(kNamespaceCases),
