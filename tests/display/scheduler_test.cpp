@@ -520,11 +520,12 @@ TEST_F(SchedulerTest, WithATickAfterEveryRefreshTheCardFollowsTheRefreshAtOnce)
     test::Child<DesignLabel>(card(), "Label1").setText(kSentinel);
     scheduler_->tick();
     ASSERT_TRUE(test::RunEventsUntil([&] { return test::Child<DesignLabel>(card(), "Label1").text() != kSentinel; }, 5000));
-    EXPECT_EQ(feedFetches(), 1);
     EXPECT_FALSE(card().isHidden());
     EXPECT_EQ(state_.LastChange, clock_.now());
-    // ... and only that one.
+    // The tick after the refresh's end finds no change due: the first card was it.
     test::Child<DesignLabel>(card(), "Label1").setText(kSentinel);
+    ASSERT_TRUE(test::RunEventsUntil([&] { return !scheduler_->refreshing(); }, 5000));
+    QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(test::Child<DesignLabel>(card(), "Label1").text(), kSentinel);
     EXPECT_EQ(feedFetches(), 1);
