@@ -1,5 +1,7 @@
 #include "display/accessibility.h"
 
+#include "display/news_card.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QWidget>
@@ -48,6 +50,15 @@ public:
     explicit CardChildren(QWidget* card)
         : ShownChildren(card, QAccessible::Grouping, QStringLiteral("Novica"))
     {
+    }
+
+    // Of several feeds, the card says whose news it shows.
+    QString text(QAccessible::Text t) const override
+    {
+        const auto* card = qobject_cast<const NewsCard*>(widget());
+        if (t == QAccessible::Name && card && !card->text().source.isEmpty())
+            return QStringLiteral("Novica – ") + card->text().source;
+        return ShownChildren::text(t);
     }
 
 protected:

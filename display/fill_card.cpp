@@ -17,6 +17,9 @@ void FillCard(NewsCard& card, NewsStore& news)
     const QImage picture = news.Pictures.get(key);
     CardText text = news.CardAt(news.CurrentIndex);
     text.date = CardDate(text.date);
+    // With one feed every card is its; of several, a reader names the source.
+    if (news.Sources.isEmpty())
+        text.source.clear();
     card.showItem(picture, text, TrimSpaces(record.ItemLink()));
     if (!news.Sources.isEmpty())
         card.setPictureKey(key);

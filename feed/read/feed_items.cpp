@@ -2,6 +2,7 @@
 
 #include "feed/limits.h"
 #include "feed/read/feed_decode.h"
+#include "feed/read/feed_overview.h"
 #include "feed/read/json_feed.h"
 #include "feed/read/parse_item.h"
 #include "feed/read/present_text.h"
@@ -156,11 +157,13 @@ void ReadFeedItems(const QString& feedText, const QUrl& feedAddress, const std::
     FeedContext context = ReadFeedHeader(segments.at(1), feedAddress, cancelled);
     context.frame = frame;
     const QString site = feedAddress.host();
+    const QString source = HeaderOverview(segments.at(1)).title;
     for (int i = 2; i <= total; ++i) {
         if (cancelled && cancelled())
             return;
         PreparedItem prepared = PrepareItem(segments.view(i), context, cancelled);
         prepared.card.site = site;
+        prepared.card.source = source;
         item(std::move(prepared));
     }
 }

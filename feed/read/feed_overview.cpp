@@ -152,4 +152,11 @@ FeedOverview OverviewOf(const QByteArray& bytes, const QByteArray& contentType, 
     return out;
 }
 
+FeedOverview HeaderOverview(const QString& header)
+{
+    FeedOverview out;
+    readHeader(header, out);
+    return out;
+}
+
 }  // namespace vs

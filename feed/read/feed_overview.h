@@ -25,4 +25,8 @@ struct FeedOverview {
 FeedOverview OverviewOf(const QByteArray& bytes, const QByteArray& contentType = {}, Cancelled cancelled = nullptr,
                         const QUrl& feedAddress = {});
 
+// What the header of a feed's text (before its first item) says of it: the
+// root and the title; the items are not counted. Linear in the header.
+FeedOverview HeaderOverview(const QString& header);
+
 }  // namespace vs

@@ -41,6 +41,9 @@ struct CardText {
     QString date;
     QString description;
     QString site;  // the host of the feed's address, which the footer prompt names; empty for none
+    // The feed's own title, by which a screen reader names a card of one of
+    // several feeds; empty for none.
+    QString source;
     bool operator==(const CardText&) const = default;
 };
 

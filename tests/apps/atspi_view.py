@@ -1,11 +1,14 @@
 """What a screen reader sees of a running program, through the accessibility bus.
 
 Usage: atspi_view.py dialog PID | saver PID | describes PID NAME TEXT | card PID TEXT...
+       | named-card PID NAME TEXT...
 Prints the tree it judged and exits 1 with the faults it found, 0 without.
 Waits up to 30 s for the program's tree to settle into the expected shape;
 "describes" waits for the one object called NAME to be described as TEXT;
 "card" waits for the one card to read the TEXTs, in order, among its texts
-(its footer, read only while it shows, among them).
+(its footer, read only while it shows, among them); "named-card" waits for
+the card to be called NAME (the source of its item, of several feeds) and
+read the TEXTs.
 """
 import os
 import re
@@ -77,7 +80,7 @@ def saver_faults(app, nodes):
     windows = [child.name for child in app]
     if len(windows) != 1:
         faults.append("the application holds %d windows: %s" % (len(windows), windows))
-    cards = [n for _, n in nodes if n.name == "Novica"]
+    cards = [n for _, n in nodes if n.name == "Novica" or n.name.startswith("Novica – ")]
     if len(cards) != 1:
         faults.append("%d cards in the tree" % len(cards))
     else:
@@ -96,8 +99,8 @@ def description_faults(nodes, name, text):
     return [] if found == [text] else ["'%s' is described as %s, not '%s'" % (name, found, text)]
 
 
-def card_faults(nodes, expected):
-    cards = [n for _, n in nodes if n.name == "Novica"]
+def card_faults(nodes, expected, name=None):
+    cards = [n for _, n in nodes if (n.name == name if name else n.name == "Novica" or n.name.startswith("Novica – "))]
     if len(cards) != 1:
         return ["%d cards in the tree" % len(cards)]
     texts = [child.name for child in cards[0]]
@@ -113,6 +116,8 @@ def judge(kind, app, nodes):
         return description_faults(nodes, sys.argv[3], sys.argv[4])
     if kind == "card":
         return card_faults(nodes, sys.argv[3:])
+    if kind == "named-card":
+        return card_faults(nodes, sys.argv[4:], sys.argv[3])
     return saver_faults(app, nodes)
 
 

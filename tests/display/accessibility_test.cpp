@@ -64,6 +64,16 @@ TEST_F(SaverAccessibility, CardIsReadTitleDateDescriptionOnBothWindows)
     }
 }
 
+// A card of one of several feeds says whose news it shows.
+TEST_F(SaverAccessibility, ACardOfSeveralFeedsNamesItsSource)
+{
+    MainFrm main(state, tp.platform);
+    main.placeCard(0.5, 0.5);
+    auto* card = main.findChild<NewsCard*>(QStringLiteral("Picture1"));
+    card->showItem({}, {QStringLiteral("Naslov"), {}, {}, {}, QStringLiteral("Znanost danes")}, {});
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(card)->text(QAccessible::Name), "Novica – Znanost danes");
+}
+
 TEST_F(SaverAccessibility, HiddenPanelsAndAnUnusedCardAreNotInTheTree)
 {
     MainFrm main(state, tp.platform);

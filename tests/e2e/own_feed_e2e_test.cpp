@@ -121,8 +121,9 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // What a screen reader reads on the saver's one card: these texts, in order.
-    ::testing::AssertionResult cardReads(const SaverProcess& saver, const QStringList& texts)
+    // What a screen reader reads on the saver's one card, called `name` when
+    // given: these texts, in order.
+    ::testing::AssertionResult cardReads(const SaverProcess& saver, const QStringList& texts, const QString& name = {})
     {
         QProcess view;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -130,8 +131,9 @@ protected:
         env.insert("DISPLAY", display_.name());
         view.setProcessEnvironment(env);
         view.setProcessChannelMode(QProcess::MergedChannels);
-        view.start("/usr/bin/python3",
-                   QStringList{VS_ATSPI_VIEW, "card", QString::number(saver.process.processId())} + texts);
+        const QStringList mode = name.isEmpty() ? QStringList{"card", QString::number(saver.process.processId())}
+                                                : QStringList{"named-card", QString::number(saver.process.processId()), name};
+        view.start("/usr/bin/python3", QStringList{VS_ATSPI_VIEW} + mode + texts);
         if (!view.waitForFinished(60000))
             return ::testing::AssertionFailure() << "the screen reader's view did not end";
         if (view.exitCode() != 0)
@@ -267,6 +269,42 @@ TEST_F(OwnFeedE2eTest, CardOfAFeedOfOnesOwnKeepsThePicturesProportionsNamesItsSi
     EXPECT_TRUE(cardReads(saver,
                           {QStringLiteral("Lastna novica"), QStringLiteral("Ponedeljek, 04 Jan 2027 15:00:00 +0100"),
                            description, QStringLiteral("več na 127.0.0.1   [pritisni presledek]")}));
+}
+
+// Several feeds at once: the chosen one and two of Viri, one of them dead.
+// Cards of both living feeds come within the first few changes, each named
+// by its feed's title and its prompt naming its feed's site; the dead one
+// brings no offline card.
+TEST_F(OwnFeedE2eTest, CardsOfSeveralFeedsNameTheirSourceAndADeadOneBringsNoOfflineCard)
+{
+    const auto feed = [](const QByteArray& title, const QByteArray& item) {
+        return Route::ok("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rss version=\"2.0\"><channel><title>" + title +
+                             "</title><item><title>" + item + "</title><link>/clanek</link>"
+                             "<description>Opis novice.</description></item></channel></rss>",
+                         "application/rss+xml");
+    };
+    server_.setRoute("/prvi.xml", feed("Prvi vir", "Novica prvega vira"));
+    server_.setRoute("/drugi.xml", feed("Drugi vir", "Novica drugega vira"));
+    server_.setRoute("/mrtvi.xml", Route::withStatus(503));
+    // The second feed by another name of the same server, so that the two sites differ.
+    QString second = server_.url("/drugi.xml");
+    second.replace("127.0.0.1", "localhost");
+    writeSettings({{"PoveziSstreznikom", "99"}, {"ZamenjajNovico", "3"}, {"Kanal", "0"},
+                   {"Link", server_.url("/prvi.xml")}, {"Viri", second + " " + server_.url("/mrtvi.xml")}});
+    ASSERT_TRUE(startBus());
+    SaverProcess saver(VITRASOL_PATH, display_.name(), home_.path(),
+                       {{"DBUS_SESSION_BUS_ADDRESS", busAddress_}, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"},
+                        {"NO_AT_BRIDGE", "0"}, {"no_proxy", "127.0.0.1,localhost"}});
+    ASSERT_TRUE(saver.start({"/s"}));
+    EXPECT_TRUE(cardReads(saver, {QStringLiteral("Novica prvega vira"), QStringLiteral("več na 127.0.0.1   [pritisni presledek]")},
+                          QStringLiteral("Novica – Prvi vir")));
+    EXPECT_TRUE(cardReads(saver, {QStringLiteral("Novica drugega vira"), QStringLiteral("več na localhost   [pritisni presledek]")},
+                          QStringLiteral("Novica – Drugi vir")));
+    // Over a few more changes the offline card's red never shows.
+    for (int look = 0; look < 10; ++look) {
+        EXPECT_LT(pixelsNear(grabScreen(display_.name(), home_.path()), QColor(0xD6, 0x4A, 0x52), 30), 2000) << look;
+        QThread::msleep(1000);
+    }
 }
 
 }  // namespace
