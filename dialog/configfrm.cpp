@@ -2,7 +2,9 @@
 
 #include "artwork/design_fonts.h"
 #include "feed/fetch/feed_address.h"
+#include "platform/job_runner.h"
 #include "platform/screens.h"
+#include "platform/termination_signals.h"
 #include "platform/spaces.h"
 #include "settings/channels.h"
 #include "settings/load_settings.h"
@@ -457,12 +459,20 @@ void Configfrm::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+void EndOnTerminationSignals(Configfrm& dialog)
+{
+    // The handler itself only cuts the check's download short; the dialog
+    // closes when the event loop reads the signal.
+    new TerminationSignals([&dialog] { dialog.reject(); }, &CancelEveryJob, &dialog);
+}
+
 void ShowConfigureDialog(SettingsStore& store, SettingsValues& values, const Screens& screens,
                          FeedCheck::MakeFetcher makeFetcher)
 {
     Configfrm dialog(store, values, screens, std::move(makeFetcher));
     dialog.setWindowIcon(QIcon());
     dialog.move(screens.twipScale().point(kFixedLeft, kFixedTop));
+    EndOnTerminationSignals(dialog);
     dialog.exec();
 }
 

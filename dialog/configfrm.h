@@ -83,8 +83,12 @@ private:
     bool confirmWaiting_ = false;
 };
 
+// SIGTERM, SIGINT, SIGHUP and SIGQUIT close the dialog as Preklic does, for
+// as long as it lives: a check under way is cut short and nothing is saved.
+void EndOnTerminationSignals(Configfrm& dialog);
+
 // The dialog of the screen saver's configure mode: modal, at its fixed place,
-// no icon. Returns when it closes.
+// no icon. Returns when it closes, by any way or a signal.
 void ShowConfigureDialog(SettingsStore& store, SettingsValues& values, const Screens& screens,
                          FeedCheck::MakeFetcher makeFetcher = {});
 
