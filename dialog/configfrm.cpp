@@ -1,6 +1,7 @@
 #include "dialog/configfrm.h"
 
 #include "artwork/design_fonts.h"
+#include "dialog/qt_slovene.h"
 #include "feed/fetch/feed_address.h"
 #include "platform/job_runner.h"
 #include "platform/screens.h"
@@ -25,19 +26,19 @@
 namespace vs {
 namespace {
 
-// The row of the feed of one's own, below the channels: the frame around them,
-// the buttons and the window grow by it.
-constexpr int kOwnFeedRow = 360;
+// Below the channels, the row of the feed of one's own and a row of its
+// own for the status line of its check: Frame2 grows by them, and the
+// buttons and the window with it.
 constexpr int kOwnFeedTop = 2520;
-// The status line under the address box, in the room the frame had below it.
-constexpr int kStatusTop = 2805;
-constexpr int kStatusHeight = 195;
+constexpr int kStatusTop = 2865;
+constexpr int kStatusHeight = 225;
+constexpr int kFrame2Height = kStatusTop + kStatusHeight + 120;
+constexpr int kGrowth = kFrame2Height - 2655;
 constexpr int kClientWidth = 6345;
-constexpr int kClientHeight = 5145 + kOwnFeedRow;
+constexpr int kClientHeight = 5145 + kGrowth;
 constexpr int kFixedLeft = 3675;
 constexpr int kFixedTop = 4770;
 constexpr int kOptionHeight = 255;
-const QColor kButtonFace(0xE0, 0xE0, 0xE0);
 // The option of the feed of one's own in the option group, after the channels.
 constexpr int kOwnFeed = int(kChannels.size());
 
@@ -46,23 +47,30 @@ struct NumberRow {
     const char* caption;
     const char* unit;
     const char* spokenUnit;
-    const char* spokenRange;  // the bounds a save holds the value to
+    const char* spokenRange;   // the bounds a save holds the value to
+    const char* unitsOfRange;  // the unit after "od 1 do 99"
     int top;
 };
 const NumberRow kNumberRows[] = {
-    {"Čas med povezavo s strežnikom novic", "min", "v minutah", "Od %1 do %2 minut", 360},
-    {"Čas med zamenjavo novic", "sec", "v sekundah", "Od %1 do %2 sekund", 720},
+    {"Čas med povezavo s strežnikom novic", "min", "v minutah", "Od %1 do %2 minut", "minut", 360},
+    {"Čas med zamenjavo novic", "sec", "v sekundah", "Od %1 do %2 sekund", "sekund", 720},
 };
 
-// A white frame with its caption on the border line. The style's own frame
-// comes with a grey fill that no palette changes.
-void styleFrame(QGroupBox* frame)
-{
-    frame->setStyleSheet(QStringLiteral(
-        "QGroupBox { background: white; border: 1px solid #A0A0A0; border-radius: 2px;"
-        " margin-top: 6px; }"
-        "QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 2px; }"));
-}
+// The frames white with their captions on the border line (the style's own
+// frame comes with a grey fill that no palette changes), the buttons with
+// the design's face, and a focus that shows on every control: a ring of
+// 7:1 against white and 5:1 against the buttons' face, where the style's
+// own is a pale tint and Potrdi's is its default look.
+const char* const kStyleSheet =
+    "QGroupBox { background: white; border: 1px solid #A0A0A0; border-radius: 2px; margin-top: 6px; }"
+    "QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 2px; }"
+    "QPushButton { background-color: #E0E0E0; border: 1px solid #8A8A8A; border-radius: 3px; }"
+    "QPushButton:default { border: 1px solid #303030; }"
+    "QPushButton:focus { border: 2px solid #1E5AA8; }"
+    "QPushButton:pressed { background-color: #C8C8C8; }"
+    "QRadioButton { border: 1px solid transparent; border-radius: 2px; }"
+    "QRadioButton:focus { border-color: #1E5AA8; }"
+    "QLineEdit:focus { border: 2px solid #1E5AA8; border-radius: 2px; }";
 
 void paintWhite(QWidget* w)
 {
@@ -91,6 +99,8 @@ Configfrm::Configfrm(SettingsStore& store, SettingsValues& values, const Screens
     setWindowTitle(QStringLiteral("Nastavitve Zelmora"));
     setFont(DesignedFont(DesignFont::Default));
     paintWhite(this);
+    setStyleSheet(QLatin1String(kStyleSheet));
+    UseQtSlovene();
     setFixedSize(scale_.size(kClientWidth, kClientHeight));
 
     buildFrame1();
@@ -115,7 +125,6 @@ void Configfrm::buildFrame1()
     Frame1 = new QGroupBox(QStringLiteral("Osnovne nastavitve"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(scale_.rect(240, 120, 5895, 1335));
-    styleFrame(Frame1);
 
     const char* designText[] = {"10", "20"};
     // Caption, box, unit: the order a screen reader reads them in.
@@ -148,8 +157,7 @@ void Configfrm::buildFrame2()
 {
     Frame2 = new QGroupBox(QStringLiteral("Naročeno poglavje"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    Frame2->setGeometry(scale_.rect(240, 1560, 5895, 2655 + kOwnFeedRow));
-    styleFrame(Frame2);
+    Frame2->setGeometry(scale_.rect(240, 1560, 5895, kFrame2Height));
 
     auto* question =
         new QLabel(QStringLiteral("Katere novice želiš prikazovati v ohranjevalniku zaslona?"), Frame2);
@@ -230,10 +238,7 @@ void Configfrm::buildButtons()
     for (int i = 0; i < 2; ++i) {
         Command1[i] = new QPushButton(QLatin1String(captions[i]), this);
         Command1[i]->setObjectName(indexed("Command1", i));
-        Command1[i]->setGeometry(scale_.rect(lefts[i], 4440 + kOwnFeedRow, 1215, 495));
-        QPalette p = Command1[i]->palette();
-        p.setColor(QPalette::Button, kButtonFace);
-        Command1[i]->setPalette(p);
+        Command1[i]->setGeometry(scale_.rect(lefts[i], 4440 + kGrowth, 1215, 495));
         // Enter on a focused Preklic presses Preklic; everywhere else the default.
         Command1[i]->setAutoDefault(true);
         connect(Command1[i], &QPushButton::clicked, this, [this, i] { buttonPressed(i); });
@@ -320,7 +325,7 @@ bool Configfrm::ownFeedAccepted()
 {
     if (!FeedAddressForms(Text2->text()).isEmpty())
         return true;
-    QMessageBox::warning(this, windowTitle(),
+    tell(QMessageBox::Warning,
                          QStringLiteral("Naslov lastnega vira mora biti spletni naslov (http:// ali "
                                         "https://), na primer www.primer.si ali "
                                         "https://www.primer.si/novice.xml.\n\n"
@@ -366,8 +371,16 @@ bool Configfrm::keepUnchecked(const QString& address, const FeedCheckResult& res
                        "Ga vseeno shranim kot lastni vir? Ohranjevalnik zaslona ga bo bral, "
                        "ko bo povezava spet na voljo.")
             .arg(address, why);
-    return QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::Yes) == QMessageBox::Yes;
+    return tell(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+int Configfrm::tell(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, windowTitle(), text, buttons, this);
+    // A window does not take its parent's font: the dialog's is set, so the
+    // box does not speak in another.
+    box.setFont(DesignedFont(DesignFont::Default));
+    return box.exec();
 }
 
 void Configfrm::checkChanged()
@@ -393,8 +406,35 @@ void Configfrm::showCheck()
     Label2->setAccessibleDescription(FeedStatusText(state, check_->result()));
 }
 
+// A number outside its bounds is told and left for the user to mend, not
+// raised or lowered to them behind the user's back.
+bool Configfrm::numbersInRange()
+{
+    QStringList told;
+    QLineEdit* first = nullptr;
+    for (int box = 0; box < 2; ++box) {
+        const NumberSetting& s = kNumberSettings[box];
+        const float v = ToSingle(TypedNumber(Text1[box]->text()));
+        if (v >= s.least && v <= s.most)  // false for NaN too
+            continue;
+        told << QStringLiteral("%1 je lahko od %2 do %3 %4.")
+                    .arg(QString::fromUtf8(kNumberRows[box].caption), NumberText(s.least), NumberText(s.most),
+                         QString::fromUtf8(kNumberRows[box].unitsOfRange));
+        if (!first)
+            first = Text1[box];
+    }
+    if (!first)
+        return true;
+    tell(QMessageBox::Warning, told.join(u'\n') + QStringLiteral("\n\nNastavitve niso shranjene."));
+    first->setFocus(Qt::OtherFocusReason);
+    first->selectAll();
+    return false;
+}
+
 bool Configfrm::save()
 {
+    if (!numbersInRange())
+        return false;
     // A refused address of one's own leaves everything as it was.
     if (Option2->isChecked()) {
         if (!ownFeedAccepted())
@@ -406,15 +446,8 @@ bool Configfrm::save()
     }
     // The boxes show the user's separator, so they are read with it.
     // The two boxes edit the first two settings of the table.
-    for (int box = 0; box < 2; ++box) {
-        const NumberSetting& s = kNumberSettings[box];
-        float& v = values_.*s.value;
-        v = ToSingle(TypedNumber(Text1[box]->text()));
-        if (v < s.least)
-            v = s.least;
-        if (v > s.most)
-            v = s.most;
-    }
+    for (int box = 0; box < 2; ++box)
+        values_.*kNumberSettings[box].value = ToSingle(TypedNumber(Text1[box]->text()));
     // A write that fails is not reported: the dialog closes as it would anyway.
     // Always the point: a comma would read back as the whole part only.
     for (const NumberSetting& s : kNumberSettings)

@@ -6,6 +6,7 @@
 #include "settings/settings_values.h"
 
 #include <QDialog>
+#include <QMessageBox>
 #include <array>
 #include <optional>
 
@@ -52,7 +53,9 @@ private:
     void load();
     void optionSelected(int index);
     void buttonPressed(int index);
+    bool numbersInRange();
     bool save();
+    int tell(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons = QMessageBox::Ok);
     void moveSelection(int step);
     void describeForScreenReaders();
     bool ownFeedAccepted();

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,6 +25,8 @@
 #include <QMutex>
 #include <QThread>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -184,6 +187,7 @@ protected:
             }
         });
         click(command(0));
+        QCoreApplication::processEvents();  // no box opened: the look above runs now, not later
         return message;
     }
 
@@ -535,9 +539,10 @@ TEST_F(ConfigfrmTest, StatusLineFitsBelowTheBoxAndShortensALongTitle)
     EXPECT_EQ(status()->accessibleDescription(), "Vir: «" + longTitle.trimmed() + "» – 1 novica");
     const QRect box = ownBox()->geometry();
     const QRect line = status()->geometry();
-    EXPECT_GE(line.top(), box.bottom());
+    // A row of its own: clear of the box above it and of the frame's border below.
+    EXPECT_GT(line.top(), box.bottom() + 1);
     EXPECT_EQ(line.left(), box.left());
-    EXPECT_LE(line.bottom(), control("Frame2")->height() - 2);
+    EXPECT_LT(line.bottom(), control("Frame2")->height() - 4);
     EXPECT_GE(line.height(), QFontMetrics(status()->font()).height());
 }
 
@@ -583,6 +588,110 @@ TEST_F(ConfigfrmTest, AddressNotHttpIsRefusedWithAMessageAndNothingSaved)
         EXPECT_EQ(stored("Link"), feed(9));
         EXPECT_EQ(stored("Kanal"), "9");
         EXPECT_EQ(stored("PoveziSstreznikom"), "30");
+    }
+}
+
+// Where the design gives no text, Qt's own comes in Slovene, and a message
+// box speaks in the dialog's font.
+TEST_F(ConfigfrmTest, QtsOwnTextsAreSloveneAndMessagesUseTheDialogsFont)
+{
+    putFile("[Nastavitve]\nKanal=2\n");
+    open();
+    const QString dialogFont = option(0)->font().family();
+    QStringList buttons;
+    QString font;
+    const auto look = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            for (QAbstractButton* b : box->buttons())
+                buttons << b->text();
+            font = box->findChild<QLabel*>("qt_msgbox_label")->font().family();
+            box->button(box->buttons().size() > 1 ? QMessageBox::No : QMessageBox::Ok)->click();
+        });
+    };
+    type(0, "0");
+    look();
+    click(command(0));
+    EXPECT_EQ(buttons, QStringList{"V redu"});
+    EXPECT_EQ(font, dialogFont);
+
+    type(0, "10");
+    typeOwn("nobody.example");
+    ASSERT_TRUE(statusBecomes("Ni povezave s strežnikom."));
+    buttons.clear();
+    look();
+    click(command(0));
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"&Da", "&Ne"}));
+    EXPECT_EQ(font, dialogFont);
+
+    const std::unique_ptr<QMenu> menu(box(0)->createStandardContextMenu());
+    QStringList items;
+    for (const QAction* a : menu->actions())
+        items << a->text();
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const QString& t) { return t.startsWith("Izberi vse"); }))
+        << items.join(" | ").toStdString();
+}
+
+// Every control the keyboard reaches shows it has the focus, Potrdi too,
+// whose default look (Enter presses it) is not its focus: at least the
+// least area of a focus indicator (a 1 px perimeter, or a 4 px line along
+// the shorter side) turns 3:1 in contrast from its look without the focus.
+TEST_F(ConfigfrmTest, FocusShowsOnEveryControl)
+{
+    putFile("[Nastavitve]\nKanal=5\nLink=https://news.example.org/rss\n");
+    web_->serve("https://news.example.org/rss", {kFeed});
+    openWithStoredLink();
+    const auto luminance = [](QRgb c) {
+        const auto lin = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+    };
+    const auto shown = [](QWidget* w) {
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            edit->deselect();  // the selection is no focus ring, nor the scroll to the cursor
+            edit->setCursorPosition(0);
+        }
+        return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    // Each control without the focus: the focus on the first box, or for
+    // that box on the second.
+    QHash<QWidget*, QImage> unfocused;
+    QList<QWidget*> chain;
+    for (QWidget* w = box(1);; w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus && w->isVisibleTo(dialog_.get()))
+            chain << w;
+        if (w == box(0))
+            break;
+    }
+    box(1)->setFocus();
+    unfocused.insert(box(0), shown(box(0)));
+    box(0)->setFocus();
+    for (QWidget* w : chain)
+        if (w != box(0))
+            unfocused.insert(w, shown(w));
+    ASSERT_TRUE(chain.contains(command(0)) && chain.contains(ownOption()) && chain.contains(ownBox()));
+
+    for (int step = 0; step < chain.size(); ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_TRUE(unfocused.contains(w)) << w->objectName().toStdString();
+        const QImage before = unfocused.value(w);
+        const QImage after = shown(w);
+        ASSERT_EQ(before.size(), after.size());
+        int contrasting = 0;
+        for (int y = 0; y < after.height(); ++y) {
+            for (int x = 0; x < after.width(); ++x) {
+                const double a = luminance(before.pixel(x, y)), b = luminance(after.pixel(x, y));
+                contrasting += (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= 3 ? 1 : 0;
+            }
+        }
+        const int side = std::min(w->width(), w->height());
+        const int least = std::min(2 * (w->width() + w->height()) - 4, 4 * side);
+        EXPECT_GE(contrasting, least) << w->objectName().toStdString();
     }
 }
 
@@ -645,23 +754,55 @@ TEST_F(ConfigfrmTest, ClosingWithoutPotrdiLeavesTheFileByteIdentical)
     }
 }
 
-TEST_F(ConfigfrmTest, SaveAppliesTheBoundsInOrder)
+// A number within the bounds is stored as read; one outside them is told,
+// with the bounds, and nothing is saved until it is mended.
+TEST_F(ConfigfrmTest, NumbersWithinTheBoundsAreStoredOthersAreTold)
 {
-    const struct { const char* minutes; const char* seconds; const char* storedMin; const char* storedSec; } cases[] = {
-        {"0", "5", "1", "10"}, {"500", "500", "99", "99"}, {"-3", "abc", "1", "10"},
-        {"2.5", "20", "2.5", "20"}, {"15 min", "30 sec", "15", "30"}, {"", "", "1", "10"},
-        {"99.5", "9.99", "99", "10"}, {"2,5", "1 5", "2", "15"}, {"&H14", "1e1", "20", "10"},
-        {"1e999", "-1e999", "99", "10"},
+    const char* const minutesTold = "Čas med povezavo s strežnikom novic je lahko od 1 do 99 minut.";
+    const char* const secondsTold = "Čas med zamenjavo novic je lahko od 10 do 99 sekund.";
+    const struct { const char* minutes; const char* seconds; const char* storedMin; const char* storedSec; } stored[] = {
+        {"2.5", "20", "2.5", "20"}, {"15 min", "30 sec", "15", "30"}, {"2,5", "1 5", "2", "15"},
+        {"&H14", "1e1", "20", "10"}, {"1", "10", "1", "10"}, {"99", "99", "99", "99"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : stored) {
         SCOPED_TRACE(std::string(c.minutes) + " / " + c.seconds);
         open();
         type(0, QString::fromUtf8(c.minutes));
         type(1, QString::fromUtf8(c.seconds));
-        click(command(0));
-        EXPECT_EQ(stored("PoveziSstreznikom"), c.storedMin);
-        EXPECT_EQ(stored("ZamenjajNovico"), c.storedSec);
+        EXPECT_EQ(confirmAndReadMessage(), QString());
+        EXPECT_EQ(closedWith(), QDialog::Accepted);
+        EXPECT_EQ(this->stored("PoveziSstreznikom"), c.storedMin);
+        EXPECT_EQ(this->stored("ZamenjajNovico"), c.storedSec);
     }
+    const struct { const char* minutes; const char* seconds; bool minutesOut; bool secondsOut; } told[] = {
+        {"0", "5", true, true}, {"500", "500", true, true}, {"-3", "abc", true, true}, {"", "", true, true},
+        {"99.5", "20", true, false}, {"10", "9.99", false, true}, {"1e999", "-1e999", true, true},
+        {"0.99", "99.01", true, true},
+    };
+    const QByteArray before = "[Nastavitve]\nKanal=2\n";
+    for (const auto& c : told) {
+        SCOPED_TRACE(std::string(c.minutes) + " / " + c.seconds);
+        putFile(before);
+        open();
+        type(0, QString::fromUtf8(c.minutes));
+        type(1, QString::fromUtf8(c.seconds));
+        const QString message = confirmAndReadMessage();
+        EXPECT_EQ(message.contains(QString::fromUtf8(minutesTold)), c.minutesOut) << message.toStdString();
+        EXPECT_EQ(message.contains(QString::fromUtf8(secondsTold)), c.secondsOut) << message.toStdString();
+        EXPECT_TRUE(message.endsWith("Nastavitve niso shranjene.")) << message.toStdString();
+        EXPECT_EQ(closedWith(), -1);
+        EXPECT_EQ(fileBytes(), before);
+        EXPECT_EQ(dialog_->focusWidget(), box(c.minutesOut ? 0 : 1));
+        // As typed, for the user to mend.
+        EXPECT_EQ(box(0)->text(), QString::fromUtf8(c.minutes));
+        EXPECT_EQ(box(1)->text(), QString::fromUtf8(c.seconds));
+    }
+    // A damaged store shows 0, and a confirmation as it is tells it too.
+    putFile("[Nastavitve]\nPoveziSstreznikom=abc\n");
+    open();
+    EXPECT_EQ(box(0)->text(), "0");
+    EXPECT_TRUE(confirmAndReadMessage().contains(QString::fromUtf8(minutesTold)));
+    EXPECT_EQ(closedWith(), -1);
 }
 
 // Under a decimal comma a typed 2.5 was stored as "2,5" and came back as 2.
@@ -691,8 +832,8 @@ TEST_F(ConfigfrmTest, DecimalCommaLocaleKeepsTheFractionRegression)
 TEST_F(ConfigfrmTest, GeometryFollowsTwipsPerPixel)
 {
     const struct { double tpp; QSize client; QRect lastOption; QRect potrdi; } cases[] = {
-        {15, {423, 367}, {256, 96, 129, 17}, {127, 320, 81, 33}},
-        {12, {529, 459}, {320, 120, 161, 21}, {159, 400, 101, 41}},
+        {15, {423, 380}, {256, 96, 129, 17}, {127, 333, 81, 33}},
+        {12, {529, 475}, {320, 120, 161, 21}, {159, 416, 101, 41}},
     };
     for (const auto& c : cases) {
         screens_.tppX = screens_.tppY = c.tpp;
@@ -736,7 +877,7 @@ TEST_F(ConfigfrmTest, SettingsProgramOpensCentredAndModeless)
     const auto window = OpenSettingsWindow(*store_, values_, screens_);
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->isModal());
-    EXPECT_EQ(window->pos(), QPoint((1920 - 423) / 2, (1080 - 367) / 2));
+    EXPECT_EQ(window->pos(), QPoint((1920 - 423) / 2, (1080 - 380) / 2));
     EXPECT_EQ(values_.FeedUrl, feed(0));
     EXPECT_FALSE(window->windowIcon().isNull());
     const QWidget* logo = window->findChild<QWidget*>("PictureLogoOrvik");

@@ -45,7 +45,7 @@ run() {
     local geo
     geo=$(xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
         /Width/{w=$NF} /Height/{h=$NF} END{print x, y, w, h}')
-    [ "$geo" = "428 328 423 367" ] || fail "window at $geo, expected centred 428 328 423 367"
+    [ "$geo" = "428 322 423 380" ] || fail "window at $geo, expected centred 428 322 423 380"
     # A key sent before the program reads its events is lost on a busy machine:
     # send it again until the program ends.
     for _ in $(seq 20); do
