@@ -1,6 +1,8 @@
 #include "dialog/configfrm.h"
 
 #include "artwork/design_fonts.h"
+#include "dialog/feed_list_frame.h"
+#include "dialog/feed_verdict.h"
 #include "dialog/qt_slovene.h"
 #include "feed/fetch/feed_address.h"
 #include "platform/job_runner.h"
@@ -8,6 +10,7 @@
 #include "platform/termination_signals.h"
 #include "platform/spaces.h"
 #include "settings/channels.h"
+#include "settings/feed_list.h"
 #include "settings/load_settings.h"
 #include "settings/numbers.h"
 
@@ -33,7 +36,10 @@ constexpr int kOwnFeedTop = 2520;
 constexpr int kStatusTop = 2865;
 constexpr int kStatusHeight = 225;
 constexpr int kFrame2Height = kStatusTop + kStatusHeight + 120;
-constexpr int kGrowth = kFrame2Height - 2655;
+// Below Frame2, the frame of the further feeds; the window grows by both.
+constexpr int kFrameGap = 105;
+constexpr int kFrame3Top = 1560 + kFrame2Height + kFrameGap;
+constexpr int kGrowth = kFrame2Height - 2655 + kFrameGap + FeedListFrame::kHeight;
 constexpr int kClientWidth = 6345;
 constexpr int kClientHeight = 5145 + kGrowth;
 constexpr int kFixedLeft = 3675;
@@ -68,9 +74,11 @@ const char* const kStyleSheet =
     "QPushButton:default { border: 1px solid #303030; }"
     "QPushButton:focus { border: 2px solid #1E5AA8; }"
     "QPushButton:pressed { background-color: #C8C8C8; }"
+    "QPushButton:disabled { color: #808080; }"
     "QRadioButton { border: 1px solid transparent; border-radius: 2px; }"
     "QRadioButton:focus { border-color: #1E5AA8; }"
-    "QLineEdit:focus { border: 2px solid #1E5AA8; border-radius: 2px; }";
+    "QLineEdit:focus { border: 2px solid #1E5AA8; border-radius: 2px; }"
+    "QListWidget:focus { border: 2px solid #1E5AA8; }";
 
 void paintWhite(QWidget* w)
 {
@@ -93,7 +101,7 @@ Configfrm::Configfrm(SettingsStore& store, SettingsValues& values, const Screens
                      FeedCheck::MakeFetcher makeFetcher, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       store_(store), values_(values), scale_(screens.twipScale()),
-      check_(new FeedCheck(std::move(makeFetcher), this))
+      check_(new FeedCheck(makeFetcher, this))
 {
     setObjectName(QStringLiteral("Configfrm"));
     setWindowTitle(QStringLiteral("Nastavitve Zelmora"));
@@ -105,6 +113,14 @@ Configfrm::Configfrm(SettingsStore& store, SettingsValues& values, const Screens
 
     buildFrame1();
     buildFrame2();
+    Frame3 = new FeedListFrame(scale_, std::move(makeFetcher), this);
+    Frame3->setGeometry(scale_.rect(240, kFrame3Top, 5895, FeedListFrame::kHeight));
+    connect(Frame3, &FeedListFrame::additionEnded, this, [this](bool added) {
+        if (added)
+            confirmIfWaitingFor(Frame3);
+        else if (waitingFor_ == Frame3)
+            waitingFor_ = nullptr;
+    });
     buildButtons();
     setTabOrder(Text1[0], Text1[1]);
     setTabOrder(Text1[1], Option1[0]);
@@ -112,7 +128,8 @@ Configfrm::Configfrm(SettingsStore& store, SettingsValues& values, const Screens
         setTabOrder(Option1[i], Option1[i + 1]);
     setTabOrder(Option1.back(), Option2);
     setTabOrder(Option2, Text2);
-    setTabOrder(Text2, Command1[0]);
+    setTabOrder(Text2, Frame3->firstControl());
+    setTabOrder(Frame3->lastControl(), Command1[0]);
     setTabOrder(Command1[0], Command1[1]);
     describeForScreenReaders();
 
@@ -225,7 +242,8 @@ void Configfrm::buildOwnFeedRow()
     Label2->setGeometry(scale_.rect(1560, kStatusTop, 4095, kStatusHeight));
     // Typed, pasted or shown at the start: checked after a pause.
     connect(Text2, &QLineEdit::textChanged, check_, [this](const QString& text) {
-        confirmWaiting_ = false;
+        if (waitingFor_ == check_)
+            waitingFor_ = nullptr;
         check_->setAddress(text);
     });
     connect(check_, &FeedCheck::changed, this, &Configfrm::checkChanged);
@@ -275,6 +293,8 @@ void Configfrm::describeForScreenReaders()
 void Configfrm::load()
 {
     const QString storedLink = values_.FeedUrl;
+    Frame3->setFeeds(values_.ExtraFeedUrls);
+    feedsStored_ = store_.read(kKeyFeeds, QStringLiteral("\n")) != QStringLiteral("\n");
     ReadNumberSettings(store_, values_);
     Text1[0]->setText(NumberText(values_.RefreshMinutes));
     Text1[1]->setText(NumberText(values_.ChangeSeconds));
@@ -301,7 +321,8 @@ void Configfrm::load()
 
 void Configfrm::optionSelected(int index)
 {
-    confirmWaiting_ = false;
+    if (waitingFor_ == check_)
+        waitingFor_ = nullptr;
     if (index == kOwnFeed) {
         values_.FeedUrl = Text2->text();
     } else {
@@ -325,8 +346,8 @@ bool Configfrm::ownFeedAccepted()
 {
     if (!FeedAddressForms(Text2->text()).isEmpty())
         return true;
-    tell(QMessageBox::Warning,
-                         QStringLiteral("Naslov lastnega vira mora biti spletni naslov (http:// ali "
+    TellUser(this, QMessageBox::Warning,
+             QStringLiteral("Naslov lastnega vira mora biti spletni naslov (http:// ali "
                                         "https://), na primer www.primer.si ali "
                                         "https://www.primer.si/novice.xml.\n\n"
                                         "Nastavitve niso shranjene."));
@@ -341,69 +362,42 @@ bool Configfrm::ownFeedAccepted()
 std::optional<QString> Configfrm::ownFeedToKeep()
 {
     const QString typed = TrimSpaces(Text2->text());
-    const bool found = check_->state() == FeedCheck::State::Done && check_->result().readable();
-    if (found)
-        return check_->result().address;
-    // What was kept before is kept offline too: the saver reads it again when
-    // the network is back, and a check would only hold the other settings.
-    if (typed == savedOwnFeed_)
-        return typed;
-    if (check_->state() == FeedCheck::State::Pending) {
-        confirmWaiting_ = true;
+    const FeedVerdict verdict = JudgeFeed(check_->state(), check_->result(), typed, savedOwnFeed_);
+    switch (verdict.kind) {
+    case FeedVerdict::Keep:
+        return verdict.address;
+    case FeedVerdict::Wait:
+        waitingFor_ = check_;
         check_->hurry();
         return std::nullopt;
+    case FeedVerdict::Ask:
+        if (TellUser(this, QMessageBox::Question, UncheckedFeedQuestion(typed, check_->result()),
+                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+            return typed;
+        break;
+    case FeedVerdict::Refuse:
+        break;  // the status line says why
     }
-    const FeedCheckResult& result = check_->result();
-    if ((result.timedOut || result.problem == FeedProblem::NoConnection) && keepUnchecked(typed, result))
-        return typed;
-    // The status line says why.
     Text2->setFocus(Qt::OtherFocusReason);
     Text2->selectAll();
     return std::nullopt;
 }
 
-bool Configfrm::keepUnchecked(const QString& address, const FeedCheckResult& result)
-{
-    const QString why = result.timedOut ? QStringLiteral("strežnik se ni pravočasno odzval")
-                                        : QStringLiteral("ni povezave s strežnikom");
-    const QString question =
-        QStringLiteral("Vira «%1» zdaj ni mogoče preveriti: %2.\n\n"
-                       "Ga vseeno shranim kot lastni vir? Ohranjevalnik zaslona ga bo bral, "
-                       "ko bo povezava spet na voljo.")
-            .arg(address, why);
-    return tell(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-}
-
-int Configfrm::tell(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons)
-{
-    QMessageBox box(icon, windowTitle(), text, buttons, this);
-    // A window does not take its parent's font: the dialog's is set, so the
-    // box does not speak in another.
-    box.setFont(DesignedFont(DesignFont::Default));
-    return box.exec();
-}
-
 void Configfrm::checkChanged()
 {
-    showCheck();
-    if (!confirmWaiting_ || check_->state() != FeedCheck::State::Done)
-        return;
-    confirmWaiting_ = false;
-    buttonPressed(0);
+    ShowCheckIn(Label2, *check_);
+    confirmIfWaitingFor(check_);
 }
 
-void Configfrm::showCheck()
+// Potrdi pressed while this check ran takes effect once it has ended.
+void Configfrm::confirmIfWaitingFor(const QObject* ended)
 {
-    const FeedCheck::State state = check_->state();
-    const QFontMetrics metrics(Label2->font());
-    const int room = Label2->width();
-    const auto fit = [&](const QString& title, const QString& rest) {
-        return metrics.elidedText(title, Qt::ElideRight, qMax(0, room - metrics.horizontalAdvance(rest)));
-    };
-    Label2->setText(FeedStatusText(state, check_->result(), fit));
-    // Screen readers get the whole title; the change is sent as the
-    // description's, since Qt has no live region on this platform.
-    Label2->setAccessibleDescription(FeedStatusText(state, check_->result()));
+    if (waitingFor_ != ended)
+        return;
+    if (const auto* check = qobject_cast<const FeedCheck*>(ended); check && check->state() == FeedCheck::State::Pending)
+        return;
+    waitingFor_ = nullptr;
+    buttonPressed(0);
 }
 
 // A number outside its bounds is told and left for the user to mend, not
@@ -425,7 +419,7 @@ bool Configfrm::numbersInRange()
     }
     if (!first)
         return true;
-    tell(QMessageBox::Warning, told.join(u'\n') + QStringLiteral("\n\nNastavitve niso shranjene."));
+    TellUser(this, QMessageBox::Warning, told.join(u'\n') + QStringLiteral("\n\nNastavitve niso shranjene."));
     first->setFocus(Qt::OtherFocusReason);
     first->selectAll();
     return false;
@@ -444,6 +438,16 @@ bool Configfrm::save()
             return false;
         values_.FeedUrl = *own;
     }
+    switch (Frame3->addTyped()) {
+    case FeedListFrame::Addition::Done:
+        break;
+    case FeedListFrame::Addition::Waiting:
+        waitingFor_ = Frame3;
+        return false;
+    case FeedListFrame::Addition::Stays:
+        return false;
+    }
+    values_.ExtraFeedUrls = FeedList(FeedListText(Frame3->feeds()), values_.FeedUrl);
     // The boxes show the user's separator, so they are read with it.
     // The two boxes edit the first two settings of the table.
     for (int box = 0; box < 2; ++box)
@@ -453,6 +457,9 @@ bool Configfrm::save()
     for (const NumberSetting& s : kNumberSettings)
         store_.write(s.key, StoredNumberText(values_.*s.value));
     store_.write(kKeyLink, TrimSpaces(values_.FeedUrl));
+    // Without further feeds the file stays as it always was.
+    if (feedsStored_ || !values_.ExtraFeedUrls.isEmpty())
+        store_.write(kKeyFeeds, FeedListText(values_.ExtraFeedUrls));
     return true;
 }
 

@@ -6,7 +6,6 @@
 #include "settings/settings_values.h"
 
 #include <QDialog>
-#include <QMessageBox>
 #include <array>
 #include <optional>
 
@@ -19,6 +18,7 @@ class QRadioButton;
 
 namespace vs {
 
+class FeedListFrame;
 class Screens;
 
 // The settings dialog. Its controls carry the design's names as object names
@@ -32,7 +32,9 @@ class Screens;
 // reads under the feed's own address, waiting for a check under way; the
 // address saved before as it is, checked or not; and one that cannot be
 // checked for the network's sake when the user says so. An address that
-// certainly gives no feed keeps the dialog open, nothing saved.
+// certainly gives no feed keeps the dialog open, nothing saved. Below the
+// design's frames, Frame3 (FeedListFrame) edits the further feeds of "Viri";
+// Potrdi adds what its box holds the same way.
 // The check's downloads come through `makeFetcher` (by default the real one).
 class Configfrm : public QDialog {
     Q_OBJECT
@@ -55,14 +57,12 @@ private:
     void buttonPressed(int index);
     bool numbersInRange();
     bool save();
-    int tell(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons = QMessageBox::Ok);
     void moveSelection(int step);
     void describeForScreenReaders();
     bool ownFeedAccepted();
     std::optional<QString> ownFeedToKeep();
-    bool keepUnchecked(const QString& address, const FeedCheckResult& result);
     void checkChanged();
-    void showCheck();
+    void confirmIfWaitingFor(const QObject* ended);
 
     SettingsStore& store_;
     SettingsValues& values_;
@@ -70,6 +70,7 @@ private:
 
     QGroupBox* Frame1 = nullptr;
     QGroupBox* Frame2 = nullptr;
+    FeedListFrame* Frame3 = nullptr;  // the further feeds of "Viri"
     std::array<QLineEdit*, 2> Text1{};
     std::array<QRadioButton*, 13> Option1{};
     std::array<QPushButton*, 2> Command1{};
@@ -82,8 +83,10 @@ private:
     FeedCheck* check_ = nullptr;
     // The feed of one's own as the store held it when the dialog opened.
     QString savedOwnFeed_;
-    // Potrdi was pressed while the check ran: it takes effect when it ends.
-    bool confirmWaiting_ = false;
+    bool feedsStored_ = false;  // "Viri" was in the store, maybe empty
+    // Potrdi was pressed while this ran (a check, or the list's addition):
+    // it takes effect when it ends.
+    const QObject* waitingFor_ = nullptr;
 };
 
 // SIGTERM, SIGINT, SIGHUP and SIGQUIT close the dialog as Preklic does, for

@@ -38,6 +38,7 @@ std::unique_ptr<Configfrm> OpenSettingsWindow(SettingsStore& store, SettingsValu
                                               const Screens& screens, FeedCheck::MakeFetcher makeFetcher)
 {
     values.FeedUrl = ReadFeedUrl(store);
+    values.ExtraFeedUrls = ReadExtraFeedUrls(store, values.FeedUrl);
     auto dialog = std::make_unique<Configfrm>(store, values, screens, std::move(makeFetcher));
     dialog->setWindowIcon(QIcon(QStringLiteral(":/artwork/settings.ico")));
     const QRect screen = screens.primary();

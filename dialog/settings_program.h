@@ -7,7 +7,7 @@
 
 namespace vs {
 
-// vitrasolset: "Link" is read first, then the dialog opens modeless as the
+// vitrasolset: "Link" and "Viri" are read first, then the dialog opens modeless as the
 // program's only window, centred on the primary screen, with its own icon.
 std::unique_ptr<Configfrm> OpenSettingsWindow(SettingsStore& store, SettingsValues& values,
                                               const Screens& screens, FeedCheck::MakeFetcher makeFetcher = {});

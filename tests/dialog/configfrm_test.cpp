@@ -2,6 +2,7 @@
 
 #include "dialog/settings_program.h"
 #include "feed/fetch/download.h"
+#include "settings/feed_list.h"
 #include "settings/load_settings.h"
 #include "settings_fixture.h"
 #include "test_platform.h"
@@ -14,6 +15,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -167,6 +169,7 @@ protected:
     Configfrm& openWithStoredLink()
     {
         values_.FeedUrl = ReadFeedUrl(*store_);
+        values_.ExtraFeedUrls = ReadExtraFeedUrls(*store_, values_.FeedUrl);
         return open();
     }
     void typeOwn(const QString& text) const
@@ -288,7 +291,9 @@ TEST_F(ConfigfrmTest, TabVisitsBoxesSelectedOptionThenButtons)
 {
     putFile("[Nastavitve]\nKanal=5\n");
     open();
-    const QWidget* order[] = {box(0), box(1), option(5), ownBox(), command(0), command(1), box(0)};
+    // Odstrani is left out while the list is empty.
+    const QWidget* order[] = {box(0),        box(1),           option(5),  ownBox(),  control("List1"),
+                              control("Text3"), control("Command2(0)"), command(0), command(1), box(0)};
     for (const QWidget* expected : order) {
         EXPECT_EQ(QApplication::focusWidget(), expected);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -296,7 +301,7 @@ TEST_F(ConfigfrmTest, TabVisitsBoxesSelectedOptionThenButtons)
     // With the feed of one's own chosen, its option is the group's stop.
     putFile("[Nastavitve]\nKanal=5\nLink=https://news.example.org/rss\n");
     openWithStoredLink();
-    const QWidget* ownOrder[] = {box(0), box(1), ownOption(), ownBox(), command(0)};
+    const QWidget* ownOrder[] = {box(0), box(1), ownOption(), ownBox(), control("List1")};
     for (const QWidget* expected : ownOrder) {
         EXPECT_EQ(QApplication::focusWidget(), expected);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -544,6 +549,144 @@ TEST_F(ConfigfrmTest, StatusLineFitsBelowTheBoxAndShortensALongTitle)
     EXPECT_EQ(line.left(), box.left());
     EXPECT_LT(line.bottom(), control("Frame2")->height() - 4);
     EXPECT_GE(line.height(), QFontMetrics(status()->font()).height());
+}
+
+// The further feeds of "Viri": seen in the list, added through the box as
+// "Lastni vir" is checked (a site's address gives its feed), removed with
+// Delete or Odstrani, all from the keyboard, and saved by Potrdi.
+TEST_F(ConfigfrmTest, FurtherFeedsAreSeenAddedAndRemovedFromTheKeyboard)
+{
+    web_->serve("https://www.primer.si", {"<html><head><link rel=\"alternate\" type=\"application/rss+xml\""
+                                          " href=\"/novice.xml\"></head><body></body></html>", "text/html"});
+    web_->serve("https://www.primer.si/novice.xml", {kFeed});
+    putFile("[Nastavitve]\nKanal=4\nViri=https://a.example/rss  www.b.example\n");
+    openWithStoredLink();
+    auto* list = control<QListWidget>("List1");
+    auto* box = control<QLineEdit>("Text3");
+    auto* line = control<QLabel>("Label3");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), "https://a.example/rss");
+    EXPECT_EQ(list->item(1)->text(), "www.b.example");
+    EXPECT_EQ(list->accessibleName(), "Dodatni viri novic");
+    EXPECT_EQ(box->accessibleName(), "Naslov novega vira");
+    EXPECT_EQ(line->accessibleName(), "Stanje novega vira");
+
+    box->setFocus();
+    QTest::keyClicks(box, "www.primer.si");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->text() == "Vir: «Novice & dogodki» – 2 novici"; }, 5000));
+    QTest::keyClick(box, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), control("Command2(0)"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(2)->text(), "https://www.primer.si/novice.xml");
+    EXPECT_EQ(list->item(2)->data(Qt::AccessibleDescriptionRole).toString(), "Vir: «Novice & dogodki» – 2 novici");
+    EXPECT_TRUE(box->text().isEmpty());
+
+    list->setFocus();
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), "www.b.example");
+    EXPECT_EQ(list->currentRow(), 0);
+    click(command(0));
+    EXPECT_EQ(closedWith(), QDialog::Accepted);
+    EXPECT_EQ(stored("Viri"), "www.b.example https://www.primer.si/novice.xml");
+    EXPECT_EQ(stored("Kanal"), "4");
+    EXPECT_EQ(stored("Link"), feed(4));
+
+    // Odstrani takes the rest; the key stays, empty.
+    openWithStoredLink();
+    list = control<QListWidget>("List1");
+    for (int i = 0; i < 2; ++i)
+        click(control<QPushButton>("Command2(1)"));
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_FALSE(control("Command2(1)")->isEnabled());
+    click(command(0));
+    EXPECT_EQ(stored("Viri"), "");
+}
+
+// Potrdi adds what the box holds as Dodaj would: a feed once its check found
+// it; offline, when the user says so; never a certain non-feed.
+TEST_F(ConfigfrmTest, PotrdiAddsTheTypedFeedAsDodajWould)
+{
+    web_->serve("https://gone.example/x.xml", {{}, "text/html", 404});
+    const QByteArray before = "[Nastavitve]\nKanal=4\nViri=https://a.example/rss\n";
+    const struct {
+        const char* what;
+        QString typed;
+        QMessageBox::StandardButton answer;
+        QString viri;  // empty: nothing saved
+    } cases[] = {
+        {"a feed, while its check runs", kOwnFeed, QMessageBox::No, "https://a.example/rss " + kOwnFeed},
+        {"unreachable, kept", "nobody.example/rss", QMessageBox::Yes, "https://a.example/rss nobody.example/rss"},
+        {"unreachable, not kept", "nobody.example/rss", QMessageBox::No, {}},
+        {"certainly no feed", "https://gone.example/x.xml", QMessageBox::Yes, {}},
+        {"no web address", "ftp://a.example/rss", QMessageBox::Yes, {}},
+        {"the one on the list already", "https://A.example/rss#x", QMessageBox::Yes, "https://a.example/rss"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        putFile(before);
+        web_->serve("https://A.example/rss#x", {kFeed});
+        openWithStoredLink();
+        answerMessages(c.answer);
+        auto* box = control<QLineEdit>("Text3");
+        box->setFocus();
+        QTest::keyClicks(box, c.typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        if (c.viri.isEmpty()) {
+            QTest::qWait(FeedCheck::kPauseMs + 200);
+            EXPECT_EQ(closedWith(), -1);
+            EXPECT_EQ(fileBytes(), before);
+            EXPECT_EQ(dialog_->focusWidget(), box);
+        } else {
+            EXPECT_EQ(closedWithin(5000), QDialog::Accepted);
+            EXPECT_EQ(stored("Viri"), c.viri);
+        }
+    }
+}
+
+// Ten at most: a full list says so and takes no more until one goes; a
+// feed that is Link itself is not kept twice.
+TEST_F(ConfigfrmTest, TheListHoldsTenFeedsAndNoneTwice)
+{
+    QStringList ten;
+    for (int i = 1; i <= kMaxExtraFeeds; ++i)
+        ten << QStringLiteral("https://vir%1.example/rss").arg(i);
+    putFile("[Nastavitve]\nLink=" + kOwnFeed.toUtf8() + "\nViri=" + ten.join(' ').toUtf8() + "\n");
+    openWithStoredLink();
+    auto* list = control<QListWidget>("List1");
+    auto* line = control<QLabel>("Label3");
+    EXPECT_EQ(list->count(), kMaxExtraFeeds);
+    EXPECT_EQ(line->text(), "Seznam je poln: dodaš lahko največ 10 virov.");
+    auto* box = control<QLineEdit>("Text3");
+    box->setFocus();
+    QTest::keyClicks(box, "https://news.example.org/drugi");
+    web_->serve("https://news.example.org/drugi", {kFeed});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->text().startsWith("Vir:"); }, 5000));
+    click(control<QPushButton>("Command2(0)"));
+    EXPECT_EQ(list->count(), kMaxExtraFeeds);
+    EXPECT_EQ(line->text(), "Seznam je poln: dodaš lahko največ 10 virov.");
+    list->setCurrentRow(0);
+    click(control<QPushButton>("Command2(1)"));
+    click(control<QPushButton>("Command2(0)"));
+    ASSERT_EQ(list->count(), kMaxExtraFeeds);
+    EXPECT_EQ(list->item(kMaxExtraFeeds - 1)->text(), "https://news.example.org/drugi");
+    // The feed of one's own in the list as well: kept once, as Link.
+    box->setFocus();
+    list->setCurrentRow(0);
+    click(control<QPushButton>("Command2(1)"));
+    QTest::keyClicks(box, kOwnFeed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->text().startsWith("Vir:"); }, 5000));
+    click(control<QPushButton>("Command2(0)"));
+    ASSERT_EQ(list->count(), kMaxExtraFeeds);
+    click(command(0));
+    EXPECT_EQ(closedWithin(5000), QDialog::Accepted);
+    EXPECT_EQ(stored("Link"), kOwnFeed);
+    const QStringList saved = stored("Viri").split(' ');
+    EXPECT_EQ(saved.size(), kMaxExtraFeeds - 1);
+    EXPECT_FALSE(saved.contains(kOwnFeed));
+    EXPECT_TRUE(saved.contains("https://news.example.org/drugi"));
 }
 
 TEST(NewsCountText, SloveneFormsByTheLastTwoDigits)
@@ -832,8 +975,8 @@ TEST_F(ConfigfrmTest, DecimalCommaLocaleKeepsTheFractionRegression)
 TEST_F(ConfigfrmTest, GeometryFollowsTwipsPerPixel)
 {
     const struct { double tpp; QSize client; QRect lastOption; QRect potrdi; } cases[] = {
-        {15, {423, 380}, {256, 96, 129, 17}, {127, 333, 81, 33}},
-        {12, {529, 475}, {320, 120, 161, 21}, {159, 416, 101, 41}},
+        {15, {423, 547}, {256, 96, 129, 17}, {127, 500, 81, 33}},
+        {12, {529, 684}, {320, 120, 161, 21}, {159, 625, 101, 41}},
     };
     for (const auto& c : cases) {
         screens_.tppX = screens_.tppY = c.tpp;
@@ -877,7 +1020,7 @@ TEST_F(ConfigfrmTest, SettingsProgramOpensCentredAndModeless)
     const auto window = OpenSettingsWindow(*store_, values_, screens_);
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->isModal());
-    EXPECT_EQ(window->pos(), QPoint((1920 - 423) / 2, (1080 - 380) / 2));
+    EXPECT_EQ(window->pos(), QPoint((1920 - 423) / 2, (1080 - 547) / 2));
     EXPECT_EQ(values_.FeedUrl, feed(0));
     EXPECT_FALSE(window->windowIcon().isNull());
     const QWidget* logo = window->findChild<QWidget*>("PictureLogoOrvik");
