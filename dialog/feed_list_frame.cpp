@@ -23,11 +23,11 @@ constexpr int kWidth = 5415;
 constexpr int kListTop = 360;
 constexpr int kListHeight = 1230;
 constexpr int kBoxTop = 1710;
-constexpr int kBoxWidth = 3675;
+constexpr int kBoxWidth = 3435;
 constexpr int kButtonTop = 1695;
-constexpr int kButtonWidth = 780;
+constexpr int kButtonWidth = 870;
 constexpr int kButtonHeight = 315;
-constexpr int kButtonLefts[] = {4035, 4875};
+constexpr int kButtonLefts[] = {3795, 4785};
 constexpr int kStatusTop = 2055;
 constexpr int kStatusHeight = 225;
 

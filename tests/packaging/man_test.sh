@@ -43,7 +43,8 @@ done
 declare -A slovene=([NAME]=IME [SYNOPSIS]=POVZETEK [DESCRIPTION]=OPIS [OPTIONS]=STIKALA
     ["XSCREENSAVER OPTIONS"]="STIKALA ZA XSCREENSAVER" ["KEYS AND MOUSE"]="TIPKE IN MIŠKA"
     [FILES]=DATOTEKE [ENVIRONMENT]=OKOLJE ["EXIT STATUS"]="IZHODNI STATUS" [EXAMPLES]=PRIMERI
-    ["SEE ALSO"]="GLEJTE TUDI" [CHANNELS]=POGLAVJA ["A FEED OF YOUR OWN"]="LASTNI VIR")
+    ["SEE ALSO"]="GLEJTE TUDI" [CHANNELS]=POGLAVJA ["A FEED OF YOUR OWN"]="LASTNI VIR"
+    ["MORE FEEDS"]="DODATNI VIRI")
 headings() { sed -n 's/^\.SH //p' "$1" | tr -d '"'; }
 examples() { awk '/^\.EX/ {on = 1; next} /^\.EE/ {on = 0; print "--"} on' "$1"; }
 for page in vitrasol.6 vitrasolset.1; do
