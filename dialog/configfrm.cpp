@@ -294,7 +294,7 @@ void Configfrm::load()
 {
     const QString storedLink = values_.FeedUrl;
     Frame3->setFeeds(values_.ExtraFeedUrls);
-    feedsStored_ = store_.read(kKeyFeeds, QStringLiteral("\n")) != QStringLiteral("\n");
+    feedsStored_ = store_.contains(kKeyFeeds);
     ReadNumberSettings(store_, values_);
     Text1[0]->setText(NumberText(values_.RefreshMinutes));
     Text1[1]->setText(NumberText(values_.ChangeSeconds));
