@@ -52,8 +52,13 @@ int main(int argc, char** argv)
     vs::SaverState state;
 
     vs::Startup started = vs::Main(QApplication::arguments(), state, platform, store);
-    if (!started.session)
+    if (!started.session) {
+        // The settings dialog has closed; a check's worker it left behind
+        // still uses what main's return would destroy.
+        if (vs::JobRunner::AbandonedWorkerCount() > 0)
+            std::quick_exit(started.exitCode);
         return started.exitCode;
+    }
     // Registered after the libraries that register exit handlers of their
     // own at start-up, so this one runs before theirs: an exit() from inside
     // a library (the display connection broke) stops the downloads and takes

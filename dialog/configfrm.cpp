@@ -1,10 +1,16 @@
 #include "dialog/configfrm.h"
 
 #include "artwork/design_fonts.h"
+#include "dialog/feed_list_frame.h"
+#include "dialog/feed_verdict.h"
+#include "dialog/qt_slovene.h"
 #include "feed/fetch/feed_address.h"
+#include "platform/job_runner.h"
 #include "platform/screens.h"
+#include "platform/termination_signals.h"
 #include "platform/spaces.h"
 #include "settings/channels.h"
+#include "settings/feed_list.h"
 #include "settings/load_settings.h"
 #include "settings/numbers.h"
 
@@ -23,19 +29,22 @@
 namespace vs {
 namespace {
 
-// The row of the feed of one's own, below the channels: the frame around them,
-// the buttons and the window grow by it.
-constexpr int kOwnFeedRow = 360;
+// Below the channels, the row of the feed of one's own and a row of its
+// own for the status line of its check: Frame2 grows by them, and the
+// buttons and the window with it.
 constexpr int kOwnFeedTop = 2520;
-// The status line under the address box, in the room the frame had below it.
-constexpr int kStatusTop = 2805;
-constexpr int kStatusHeight = 195;
+constexpr int kStatusTop = 2865;
+constexpr int kStatusHeight = 225;
+constexpr int kFrame2Height = kStatusTop + kStatusHeight + 120;
+// Below Frame2, the frame of the further feeds; the window grows by both.
+constexpr int kFrameGap = 105;
+constexpr int kFrame3Top = 1560 + kFrame2Height + kFrameGap;
+constexpr int kGrowth = kFrame2Height - 2655 + kFrameGap + FeedListFrame::kHeight;
 constexpr int kClientWidth = 6345;
-constexpr int kClientHeight = 5145 + kOwnFeedRow;
+constexpr int kClientHeight = 5145 + kGrowth;
 constexpr int kFixedLeft = 3675;
 constexpr int kFixedTop = 4770;
 constexpr int kOptionHeight = 255;
-const QColor kButtonFace(0xE0, 0xE0, 0xE0);
 // The option of the feed of one's own in the option group, after the channels.
 constexpr int kOwnFeed = int(kChannels.size());
 
@@ -44,23 +53,32 @@ struct NumberRow {
     const char* caption;
     const char* unit;
     const char* spokenUnit;
-    const char* spokenRange;  // the bounds a save holds the value to
+    const char* spokenRange;   // the bounds a save holds the value to
+    const char* unitsOfRange;  // the unit after "od 1 do 99"
     int top;
 };
 const NumberRow kNumberRows[] = {
-    {"Čas med povezavo s strežnikom novic", "min", "v minutah", "Od %1 do %2 minut", 360},
-    {"Čas med zamenjavo novic", "sec", "v sekundah", "Od %1 do %2 sekund", 720},
+    {"Čas med povezavo s strežnikom novic", "min", "v minutah", "Od %1 do %2 minut", "minut", 360},
+    {"Čas med zamenjavo novic", "sec", "v sekundah", "Od %1 do %2 sekund", "sekund", 720},
 };
 
-// A white frame with its caption on the border line. The style's own frame
-// comes with a grey fill that no palette changes.
-void styleFrame(QGroupBox* frame)
-{
-    frame->setStyleSheet(QStringLiteral(
-        "QGroupBox { background: white; border: 1px solid #A0A0A0; border-radius: 2px;"
-        " margin-top: 6px; }"
-        "QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 2px; }"));
-}
+// The frames white with their captions on the border line (the style's own
+// frame comes with a grey fill that no palette changes), the buttons with
+// the design's face, and a focus that shows on every control: a ring of
+// 7:1 against white and 5:1 against the buttons' face, where the style's
+// own is a pale tint and Potrdi's is its default look.
+const char* const kStyleSheet =
+    "QGroupBox { background: white; border: 1px solid #A0A0A0; border-radius: 2px; margin-top: 6px; }"
+    "QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 2px; }"
+    "QPushButton { background-color: #E0E0E0; border: 1px solid #8A8A8A; border-radius: 3px; }"
+    "QPushButton:default { border: 1px solid #303030; }"
+    "QPushButton:focus { border: 2px solid #1E5AA8; }"
+    "QPushButton:pressed { background-color: #C8C8C8; }"
+    "QPushButton:disabled { color: #808080; }"
+    "QRadioButton { border: 1px solid transparent; border-radius: 2px; }"
+    "QRadioButton:focus { border-color: #1E5AA8; }"
+    "QLineEdit:focus { border: 2px solid #1E5AA8; border-radius: 2px; }"
+    "QListWidget:focus { border: 2px solid #1E5AA8; }";
 
 void paintWhite(QWidget* w)
 {
@@ -83,16 +101,26 @@ Configfrm::Configfrm(SettingsStore& store, SettingsValues& values, const Screens
                      FeedCheck::MakeFetcher makeFetcher, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       store_(store), values_(values), scale_(screens.twipScale()),
-      check_(new FeedCheck(std::move(makeFetcher), this))
+      check_(new FeedCheck(makeFetcher, this))
 {
     setObjectName(QStringLiteral("Configfrm"));
     setWindowTitle(QStringLiteral("Nastavitve Zelmora"));
     setFont(DesignedFont(DesignFont::Default));
     paintWhite(this);
+    setStyleSheet(QLatin1String(kStyleSheet));
+    UseQtSlovene();
     setFixedSize(scale_.size(kClientWidth, kClientHeight));
 
     buildFrame1();
     buildFrame2();
+    Frame3 = new FeedListFrame(scale_, std::move(makeFetcher), this);
+    Frame3->setGeometry(scale_.rect(240, kFrame3Top, 5895, FeedListFrame::kHeight));
+    connect(Frame3, &FeedListFrame::additionEnded, this, [this](bool added) {
+        if (added)
+            confirmIfWaitingFor(Frame3);
+        else if (waitingFor_ == Frame3)
+            waitingFor_ = nullptr;
+    });
     buildButtons();
     setTabOrder(Text1[0], Text1[1]);
     setTabOrder(Text1[1], Option1[0]);
@@ -100,7 +128,8 @@ Configfrm::Configfrm(SettingsStore& store, SettingsValues& values, const Screens
         setTabOrder(Option1[i], Option1[i + 1]);
     setTabOrder(Option1.back(), Option2);
     setTabOrder(Option2, Text2);
-    setTabOrder(Text2, Command1[0]);
+    setTabOrder(Text2, Frame3->firstControl());
+    setTabOrder(Frame3->lastControl(), Command1[0]);
     setTabOrder(Command1[0], Command1[1]);
     describeForScreenReaders();
 
@@ -113,7 +142,6 @@ void Configfrm::buildFrame1()
     Frame1 = new QGroupBox(QStringLiteral("Osnovne nastavitve"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(scale_.rect(240, 120, 5895, 1335));
-    styleFrame(Frame1);
 
     const char* designText[] = {"10", "20"};
     // Caption, box, unit: the order a screen reader reads them in.
@@ -146,8 +174,7 @@ void Configfrm::buildFrame2()
 {
     Frame2 = new QGroupBox(QStringLiteral("Naročeno poglavje"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    Frame2->setGeometry(scale_.rect(240, 1560, 5895, 2655 + kOwnFeedRow));
-    styleFrame(Frame2);
+    Frame2->setGeometry(scale_.rect(240, 1560, 5895, kFrame2Height));
 
     auto* question =
         new QLabel(QStringLiteral("Katere novice želiš prikazovati v ohranjevalniku zaslona?"), Frame2);
@@ -215,7 +242,8 @@ void Configfrm::buildOwnFeedRow()
     Label2->setGeometry(scale_.rect(1560, kStatusTop, 4095, kStatusHeight));
     // Typed, pasted or shown at the start: checked after a pause.
     connect(Text2, &QLineEdit::textChanged, check_, [this](const QString& text) {
-        confirmWaiting_ = false;
+        if (waitingFor_ == check_)
+            waitingFor_ = nullptr;
         check_->setAddress(text);
     });
     connect(check_, &FeedCheck::changed, this, &Configfrm::checkChanged);
@@ -228,10 +256,7 @@ void Configfrm::buildButtons()
     for (int i = 0; i < 2; ++i) {
         Command1[i] = new QPushButton(QLatin1String(captions[i]), this);
         Command1[i]->setObjectName(indexed("Command1", i));
-        Command1[i]->setGeometry(scale_.rect(lefts[i], 4440 + kOwnFeedRow, 1215, 495));
-        QPalette p = Command1[i]->palette();
-        p.setColor(QPalette::Button, kButtonFace);
-        Command1[i]->setPalette(p);
+        Command1[i]->setGeometry(scale_.rect(lefts[i], 4440 + kGrowth, 1215, 495));
         // Enter on a focused Preklic presses Preklic; everywhere else the default.
         Command1[i]->setAutoDefault(true);
         connect(Command1[i], &QPushButton::clicked, this, [this, i] { buttonPressed(i); });
@@ -268,6 +293,8 @@ void Configfrm::describeForScreenReaders()
 void Configfrm::load()
 {
     const QString storedLink = values_.FeedUrl;
+    Frame3->setFeeds(values_.ExtraFeedUrls);
+    feedsStored_ = store_.contains(kKeyFeeds);
     ReadNumberSettings(store_, values_);
     Text1[0]->setText(NumberText(values_.RefreshMinutes));
     Text1[1]->setText(NumberText(values_.ChangeSeconds));
@@ -294,7 +321,8 @@ void Configfrm::load()
 
 void Configfrm::optionSelected(int index)
 {
-    confirmWaiting_ = false;
+    if (waitingFor_ == check_)
+        waitingFor_ = nullptr;
     if (index == kOwnFeed) {
         values_.FeedUrl = Text2->text();
     } else {
@@ -318,8 +346,8 @@ bool Configfrm::ownFeedAccepted()
 {
     if (!FeedAddressForms(Text2->text()).isEmpty())
         return true;
-    QMessageBox::warning(this, windowTitle(),
-                         QStringLiteral("Naslov lastnega vira mora biti spletni naslov (http:// ali "
+    TellUser(this, QMessageBox::Warning,
+             QStringLiteral("Naslov lastnega vira mora biti spletni naslov (http:// ali "
                                         "https://), na primer www.primer.si ali "
                                         "https://www.primer.si/novice.xml.\n\n"
                                         "Nastavitve niso shranjene."));
@@ -334,65 +362,73 @@ bool Configfrm::ownFeedAccepted()
 std::optional<QString> Configfrm::ownFeedToKeep()
 {
     const QString typed = TrimSpaces(Text2->text());
-    const bool found = check_->state() == FeedCheck::State::Done && check_->result().readable();
-    if (found)
-        return check_->result().address;
-    // What was kept before is kept offline too: the saver reads it again when
-    // the network is back, and a check would only hold the other settings.
-    if (typed == savedOwnFeed_)
-        return typed;
-    if (check_->state() == FeedCheck::State::Pending) {
-        confirmWaiting_ = true;
+    const FeedVerdict verdict = JudgeFeed(check_->state(), check_->result(), typed, savedOwnFeed_);
+    switch (verdict.kind) {
+    case FeedVerdict::Keep:
+        return verdict.address;
+    case FeedVerdict::Wait:
+        waitingFor_ = check_;
         check_->hurry();
         return std::nullopt;
+    case FeedVerdict::Ask:
+        if (TellUser(this, QMessageBox::Question, UncheckedFeedQuestion(typed, check_->result()),
+                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+            return typed;
+        break;
+    case FeedVerdict::Refuse:
+        break;  // the status line says why
     }
-    const FeedCheckResult& result = check_->result();
-    if ((result.timedOut || result.problem == FeedProblem::NoConnection) && keepUnchecked(typed, result))
-        return typed;
-    // The status line says why.
     Text2->setFocus(Qt::OtherFocusReason);
     Text2->selectAll();
     return std::nullopt;
 }
 
-bool Configfrm::keepUnchecked(const QString& address, const FeedCheckResult& result)
-{
-    const QString why = result.timedOut ? QStringLiteral("strežnik se ni pravočasno odzval")
-                                        : QStringLiteral("ni povezave s strežnikom");
-    const QString question =
-        QStringLiteral("Vira «%1» zdaj ni mogoče preveriti: %2.\n\n"
-                       "Ga vseeno shranim kot lastni vir? Ohranjevalnik zaslona ga bo bral, "
-                       "ko bo povezava spet na voljo.")
-            .arg(address, why);
-    return QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::Yes) == QMessageBox::Yes;
-}
-
 void Configfrm::checkChanged()
 {
-    showCheck();
-    if (!confirmWaiting_ || check_->state() != FeedCheck::State::Done)
+    ShowCheckIn(Label2, *check_);
+    confirmIfWaitingFor(check_);
+}
+
+// Potrdi pressed while this check ran takes effect once it has ended.
+void Configfrm::confirmIfWaitingFor(const QObject* ended)
+{
+    if (waitingFor_ != ended)
         return;
-    confirmWaiting_ = false;
+    if (const auto* check = qobject_cast<const FeedCheck*>(ended); check && check->state() == FeedCheck::State::Pending)
+        return;
+    waitingFor_ = nullptr;
     buttonPressed(0);
 }
 
-void Configfrm::showCheck()
+// A number outside its bounds is told and left for the user to mend, not
+// raised or lowered to them behind the user's back.
+bool Configfrm::numbersInRange()
 {
-    const FeedCheck::State state = check_->state();
-    const QFontMetrics metrics(Label2->font());
-    const int room = Label2->width();
-    const auto fit = [&](const QString& title, const QString& rest) {
-        return metrics.elidedText(title, Qt::ElideRight, qMax(0, room - metrics.horizontalAdvance(rest)));
-    };
-    Label2->setText(FeedStatusText(state, check_->result(), fit));
-    // Screen readers get the whole title; the change is sent as the
-    // description's, since Qt has no live region on this platform.
-    Label2->setAccessibleDescription(FeedStatusText(state, check_->result()));
+    QStringList told;
+    QLineEdit* first = nullptr;
+    for (int box = 0; box < 2; ++box) {
+        const NumberSetting& s = kNumberSettings[box];
+        const float v = ToSingle(TypedNumber(Text1[box]->text()));
+        if (v >= s.least && v <= s.most)  // false for NaN too
+            continue;
+        told << QStringLiteral("%1 je lahko od %2 do %3 %4.")
+                    .arg(QString::fromUtf8(kNumberRows[box].caption), NumberText(s.least), NumberText(s.most),
+                         QString::fromUtf8(kNumberRows[box].unitsOfRange));
+        if (!first)
+            first = Text1[box];
+    }
+    if (!first)
+        return true;
+    TellUser(this, QMessageBox::Warning, told.join(u'\n') + QStringLiteral("\n\nNastavitve niso shranjene."));
+    first->setFocus(Qt::OtherFocusReason);
+    first->selectAll();
+    return false;
 }
 
 bool Configfrm::save()
 {
+    if (!numbersInRange())
+        return false;
     // A refused address of one's own leaves everything as it was.
     if (Option2->isChecked()) {
         if (!ownFeedAccepted())
@@ -402,22 +438,28 @@ bool Configfrm::save()
             return false;
         values_.FeedUrl = *own;
     }
+    switch (Frame3->addTyped()) {
+    case FeedListFrame::Addition::Done:
+        break;
+    case FeedListFrame::Addition::Waiting:
+        waitingFor_ = Frame3;
+        return false;
+    case FeedListFrame::Addition::Stays:
+        return false;
+    }
+    values_.ExtraFeedUrls = FeedList(FeedListText(Frame3->feeds()), values_.FeedUrl);
     // The boxes show the user's separator, so they are read with it.
     // The two boxes edit the first two settings of the table.
-    for (int box = 0; box < 2; ++box) {
-        const NumberSetting& s = kNumberSettings[box];
-        float& v = values_.*s.value;
-        v = ToSingle(TypedNumber(Text1[box]->text()));
-        if (v < s.least)
-            v = s.least;
-        if (v > s.most)
-            v = s.most;
-    }
+    for (int box = 0; box < 2; ++box)
+        values_.*kNumberSettings[box].value = ToSingle(TypedNumber(Text1[box]->text()));
     // A write that fails is not reported: the dialog closes as it would anyway.
     // Always the point: a comma would read back as the whole part only.
     for (const NumberSetting& s : kNumberSettings)
         store_.write(s.key, StoredNumberText(values_.*s.value));
     store_.write(kKeyLink, TrimSpaces(values_.FeedUrl));
+    // Without further feeds the file stays as it always was.
+    if (feedsStored_ || !values_.ExtraFeedUrls.isEmpty())
+        store_.write(kKeyFeeds, FeedListText(values_.ExtraFeedUrls));
     return true;
 }
 
@@ -457,12 +499,20 @@ void Configfrm::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+void EndOnTerminationSignals(Configfrm& dialog)
+{
+    // The handler itself only cuts the check's download short; the dialog
+    // closes when the event loop reads the signal.
+    new TerminationSignals([&dialog] { dialog.reject(); }, &CancelEveryJob, &dialog);
+}
+
 void ShowConfigureDialog(SettingsStore& store, SettingsValues& values, const Screens& screens,
                          FeedCheck::MakeFetcher makeFetcher)
 {
     Configfrm dialog(store, values, screens, std::move(makeFetcher));
     dialog.setWindowIcon(QIcon());
     dialog.move(screens.twipScale().point(kFixedLeft, kFixedTop));
+    EndOnTerminationSignals(dialog);
     dialog.exec();
 }
 

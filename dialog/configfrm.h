@@ -18,6 +18,7 @@ class QRadioButton;
 
 namespace vs {
 
+class FeedListFrame;
 class Screens;
 
 // The settings dialog. Its controls carry the design's names as object names
@@ -31,7 +32,9 @@ class Screens;
 // reads under the feed's own address, waiting for a check under way; the
 // address saved before as it is, checked or not; and one that cannot be
 // checked for the network's sake when the user says so. An address that
-// certainly gives no feed keeps the dialog open, nothing saved.
+// certainly gives no feed keeps the dialog open, nothing saved. Below the
+// design's frames, Frame3 (FeedListFrame) edits the further feeds of "Viri";
+// Potrdi adds what its box holds the same way.
 // The check's downloads come through `makeFetcher` (by default the real one).
 class Configfrm : public QDialog {
     Q_OBJECT
@@ -52,14 +55,14 @@ private:
     void load();
     void optionSelected(int index);
     void buttonPressed(int index);
+    bool numbersInRange();
     bool save();
     void moveSelection(int step);
     void describeForScreenReaders();
     bool ownFeedAccepted();
     std::optional<QString> ownFeedToKeep();
-    bool keepUnchecked(const QString& address, const FeedCheckResult& result);
     void checkChanged();
-    void showCheck();
+    void confirmIfWaitingFor(const QObject* ended);
 
     SettingsStore& store_;
     SettingsValues& values_;
@@ -67,6 +70,7 @@ private:
 
     QGroupBox* Frame1 = nullptr;
     QGroupBox* Frame2 = nullptr;
+    FeedListFrame* Frame3 = nullptr;  // the further feeds of "Viri"
     std::array<QLineEdit*, 2> Text1{};
     std::array<QRadioButton*, 13> Option1{};
     std::array<QPushButton*, 2> Command1{};
@@ -79,12 +83,18 @@ private:
     FeedCheck* check_ = nullptr;
     // The feed of one's own as the store held it when the dialog opened.
     QString savedOwnFeed_;
-    // Potrdi was pressed while the check ran: it takes effect when it ends.
-    bool confirmWaiting_ = false;
+    bool feedsStored_ = false;  // "Viri" was in the store, maybe empty
+    // Potrdi was pressed while this ran (a check, or the list's addition):
+    // it takes effect when it ends.
+    const QObject* waitingFor_ = nullptr;
 };
 
+// SIGTERM, SIGINT, SIGHUP and SIGQUIT close the dialog as Preklic does, for
+// as long as it lives: a check under way is cut short and nothing is saved.
+void EndOnTerminationSignals(Configfrm& dialog);
+
 // The dialog of the screen saver's configure mode: modal, at its fixed place,
-// no icon. Returns when it closes.
+// no icon. Returns when it closes, by any way or a signal.
 void ShowConfigureDialog(SettingsStore& store, SettingsValues& values, const Screens& screens,
                          FeedCheck::MakeFetcher makeFetcher = {});
 

@@ -4,6 +4,7 @@
 #include "platform/job_runner.h"
 #include "feed/fetch/feed_address.h"
 #include "feed/fetch/temp_names.h"
+#include "feed/fetch/temp_registry.h"
 #include "feed/limits.h"
 #include "platform/files.h"
 #include "settings/load_settings.h"
@@ -32,11 +33,12 @@ FeedCheck::~FeedCheck()
 {
     // Cuts the running download short and waits for the worker to let go.
     jobs_.reset();
-    if (JobRunner::AbandonedWorkerCount() > 0) {
-        // A worker still in a long read uses the fetcher until the process ends.
+    // A worker still in a long read uses the fetcher until the process ends.
+    if (JobRunner::AbandonedWorkerCount() > 0)
         (void)fetcher_.release();
-        return;
-    }
+    // Its folder goes all the same: the worker is cancelled, so it starts no
+    // download into it, and the file of the one it made is gone by now or
+    // no longer needed.
     if (!folder_.isEmpty())
         QDir(folder_).removeRecursively();
 }
@@ -70,8 +72,13 @@ void FeedCheck::hurry()
 QString FeedCheck::downloadFile()
 {
     // One worker downloads one file at a time, so one name serves them all.
-    if (folder_.isEmpty())
+    if (folder_.isEmpty()) {
         folder_ = MakeRunTempFolder(TempFolderBase(TempDirFromEnvironment()));
+        // An end that cannot wait for this object (a signal past its
+        // deadline, an exit() from a library) still takes the folder.
+        if (!folder_.isEmpty())
+            TrackTempFolder(folder_);
+    }
     return folder_.isEmpty() ? QString() : folder_ + QStringLiteral("~check.tmp");
 }
 

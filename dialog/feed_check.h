@@ -28,7 +28,8 @@ struct FeedCheckResult {
 // the last change, then FindFeed and OverviewOf on a worker of its own, so
 // the dialog never waits. A newer address drops the check of an older one.
 // Its downloads go into a folder of its own (MakeRunTempFolder), removed
-// when it goes; a saver's start sweeps one that a killed dialog left.
+// when it goes and tracked for the process's end hooks (TrackTempFolder);
+// a saver's start sweeps one that a dialog killed outright left.
 class FeedCheck : public QObject {
     Q_OBJECT
 public:

@@ -1,12 +1,26 @@
 #include "dialog/settings_program.h"
 
+#include "feed/fetch/temp_registry.h"
+#include "platform/job_runner.h"
+#include "platform/process_end.h"
 #include "platform/screens.h"
+#include "platform/termination_signals.h"
 #include "settings/load_settings.h"
 
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdlib>
+
 namespace vs {
+
+namespace {
+
+// How long an end waits for the check's worker, cut short, to let go of its
+// file; a transfer stops at its next progress call, well within this.
+constexpr int kOwnersWaitMs = 1000;
+
+}  // namespace
 
 const ProgramTexts kSettingsTexts{
     "vitrasolset",
@@ -34,6 +48,7 @@ std::unique_ptr<Configfrm> OpenSettingsWindow(SettingsStore& store, SettingsValu
                                               const Screens& screens, FeedCheck::MakeFetcher makeFetcher)
 {
     values.FeedUrl = ReadFeedUrl(store);
+    values.ExtraFeedUrls = ReadExtraFeedUrls(store, values.FeedUrl);
     auto dialog = std::make_unique<Configfrm>(store, values, screens, std::move(makeFetcher));
     dialog->setWindowIcon(QIcon(QStringLiteral(":/artwork/settings.ico")));
     const QRect screen = screens.primary();
@@ -47,12 +62,25 @@ int RunSettingsProgram()
 {
     QGuiApplication::setDesktopFileName(QStringLiteral("vitrasolset"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/settings.ico")));
+    // After the libraries' own exit handlers, so this one runs first: an
+    // exit() from inside one (the display connection broke) still stops the
+    // check and takes its files and folder.
+    InstallProcessEndHooks({&CancelEveryJob, &TrackedTempFileCount, &RemoveTrackedTemporaries}, kOwnersWaitMs);
     SettingsStore store;
     SettingsValues values;
     DesktopScreens screens;
-    const auto dialog = OpenSettingsWindow(store, values, screens);
+    auto dialog = OpenSettingsWindow(store, values, screens);
     QObject::connect(dialog.get(), &QDialog::finished, qApp, &QCoreApplication::quit);
-    return QApplication::exec();
+    EndOnTerminationSignals(*dialog);
+    const int code = QApplication::exec();
+    // The check's worker lets go, and its folder goes with the dialog.
+    CancelEveryJob();
+    dialog.reset();
+    // A worker left in a long read may still use what a return from main
+    // would destroy: the process ends here, through the hooks.
+    if (JobRunner::AbandonedWorkerCount() > 0)
+        std::quick_exit(code);
+    return code;
 }
 
 }  // namespace vs

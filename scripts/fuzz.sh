@@ -16,7 +16,8 @@ seconds="${FUZZ_SECONDS:-9}"
 keep=0
 [[ "${1:-}" == --keep ]] && keep=1
 mkdir -p "$build"
-targets=(text_scan_fuzz parse_item_fuzz win1250_fuzz present_text_fuzz feed_page_fuzz json_feed_fuzz numbers_fuzz)
+targets=(text_scan_fuzz parse_item_fuzz win1250_fuzz present_text_fuzz feed_page_fuzz json_feed_fuzz numbers_fuzz
+         feed_list_fuzz)
 
 command -v clang++ >/dev/null || { echo "fuzz: clang++ is missing (Debian: clang-14, libclang-rt-14-dev)" >&2; exit 1; }
 if ! cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ "${vs_launcher[@]}" -DVS_FUZZ=ON \

@@ -43,6 +43,11 @@ QString SettingsStore::read(const QString& key, const QString& defaultText) cons
     return ini::Value(lines, kSection, key.toUtf8()).value_or(defaultText);
 }
 
+bool SettingsStore::contains(const QString& key) const
+{
+    return ini::Value(ini::Split(readAll(path_)), kSection, key.toUtf8()).has_value();
+}
+
 bool SettingsStore::write(const QString& key, const QString& value)
 {
     const QFileInfo info(path_);

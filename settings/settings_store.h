@@ -18,6 +18,8 @@ public:
     // The stored text, even when empty; defaultText only when the key is missing
     // or the file cannot be read.
     QString read(const QString& key, const QString& defaultText) const;
+    // Whether the key is in the file, even with an empty value.
+    bool contains(const QString& key) const;
     // Replaces this one key under an exclusive lock and swaps the file in
     // atomically. False when the file or its folder cannot be written; what was
     // stored before then stays as it was.

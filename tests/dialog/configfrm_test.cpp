@@ -2,6 +2,7 @@
 
 #include "dialog/settings_program.h"
 #include "feed/fetch/download.h"
+#include "settings/feed_list.h"
 #include "settings/load_settings.h"
 #include "settings_fixture.h"
 #include "test_platform.h"
@@ -14,6 +15,8 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,6 +27,8 @@
 #include <QMutex>
 #include <QThread>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -164,6 +169,7 @@ protected:
     Configfrm& openWithStoredLink()
     {
         values_.FeedUrl = ReadFeedUrl(*store_);
+        values_.ExtraFeedUrls = ReadExtraFeedUrls(*store_, values_.FeedUrl);
         return open();
     }
     void typeOwn(const QString& text) const
@@ -184,6 +190,7 @@ protected:
             }
         });
         click(command(0));
+        QCoreApplication::processEvents();  // no box opened: the look above runs now, not later
         return message;
     }
 
@@ -284,7 +291,9 @@ TEST_F(ConfigfrmTest, TabVisitsBoxesSelectedOptionThenButtons)
 {
     putFile("[Nastavitve]\nKanal=5\n");
     open();
-    const QWidget* order[] = {box(0), box(1), option(5), ownBox(), command(0), command(1), box(0)};
+    // Odstrani is left out while the list is empty.
+    const QWidget* order[] = {box(0),        box(1),           option(5),  ownBox(),  control("List1"),
+                              control("Text3"), control("Command2(0)"), command(0), command(1), box(0)};
     for (const QWidget* expected : order) {
         EXPECT_EQ(QApplication::focusWidget(), expected);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -292,7 +301,7 @@ TEST_F(ConfigfrmTest, TabVisitsBoxesSelectedOptionThenButtons)
     // With the feed of one's own chosen, its option is the group's stop.
     putFile("[Nastavitve]\nKanal=5\nLink=https://news.example.org/rss\n");
     openWithStoredLink();
-    const QWidget* ownOrder[] = {box(0), box(1), ownOption(), ownBox(), command(0)};
+    const QWidget* ownOrder[] = {box(0), box(1), ownOption(), ownBox(), control("List1")};
     for (const QWidget* expected : ownOrder) {
         EXPECT_EQ(QApplication::focusWidget(), expected);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -535,10 +544,149 @@ TEST_F(ConfigfrmTest, StatusLineFitsBelowTheBoxAndShortensALongTitle)
     EXPECT_EQ(status()->accessibleDescription(), "Vir: «" + longTitle.trimmed() + "» – 1 novica");
     const QRect box = ownBox()->geometry();
     const QRect line = status()->geometry();
-    EXPECT_GE(line.top(), box.bottom());
+    // A row of its own: clear of the box above it and of the frame's border below.
+    EXPECT_GT(line.top(), box.bottom() + 1);
     EXPECT_EQ(line.left(), box.left());
-    EXPECT_LE(line.bottom(), control("Frame2")->height() - 2);
+    EXPECT_LT(line.bottom(), control("Frame2")->height() - 4);
     EXPECT_GE(line.height(), QFontMetrics(status()->font()).height());
+}
+
+// The further feeds of "Viri": seen in the list, added through the box as
+// "Lastni vir" is checked (a site's address gives its feed), removed with
+// Delete or Odstrani, all from the keyboard, and saved by Potrdi.
+TEST_F(ConfigfrmTest, FurtherFeedsAreSeenAddedAndRemovedFromTheKeyboard)
+{
+    web_->serve("https://www.primer.si", {"<html><head><link rel=\"alternate\" type=\"application/rss+xml\""
+                                          " href=\"/novice.xml\"></head><body></body></html>", "text/html"});
+    web_->serve("https://www.primer.si/novice.xml", {kFeed});
+    putFile("[Nastavitve]\nKanal=4\nViri=https://a.example/rss  www.b.example\n");
+    openWithStoredLink();
+    auto* list = control<QListWidget>("List1");
+    auto* box = control<QLineEdit>("Text3");
+    auto* line = control<QLabel>("Label3");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), "https://a.example/rss");
+    EXPECT_EQ(list->item(1)->text(), "www.b.example");
+    EXPECT_EQ(list->accessibleName(), "Dodatni viri novic");
+    EXPECT_EQ(box->accessibleName(), "Naslov novega vira");
+    EXPECT_EQ(line->accessibleName(), "Stanje novega vira");
+
+    box->setFocus();
+    QTest::keyClicks(box, "www.primer.si");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->text() == "Vir: «Novice & dogodki» – 2 novici"; }, 5000));
+    QTest::keyClick(box, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), control("Command2(0)"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(2)->text(), "https://www.primer.si/novice.xml");
+    EXPECT_EQ(list->item(2)->data(Qt::AccessibleDescriptionRole).toString(), "Vir: «Novice & dogodki» – 2 novici");
+    EXPECT_TRUE(box->text().isEmpty());
+
+    list->setFocus();
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), "www.b.example");
+    EXPECT_EQ(list->currentRow(), 0);
+    click(command(0));
+    EXPECT_EQ(closedWith(), QDialog::Accepted);
+    EXPECT_EQ(stored("Viri"), "www.b.example https://www.primer.si/novice.xml");
+    EXPECT_EQ(stored("Kanal"), "4");
+    EXPECT_EQ(stored("Link"), feed(4));
+
+    // Odstrani takes the rest; the key stays, empty.
+    openWithStoredLink();
+    list = control<QListWidget>("List1");
+    for (int i = 0; i < 2; ++i)
+        click(control<QPushButton>("Command2(1)"));
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_FALSE(control("Command2(1)")->isEnabled());
+    click(command(0));
+    EXPECT_EQ(stored("Viri"), "");
+}
+
+// Potrdi adds what the box holds as Dodaj would: a feed once its check found
+// it; offline, when the user says so; never a certain non-feed.
+TEST_F(ConfigfrmTest, PotrdiAddsTheTypedFeedAsDodajWould)
+{
+    web_->serve("https://gone.example/x.xml", {{}, "text/html", 404});
+    const QByteArray before = "[Nastavitve]\nKanal=4\nViri=https://a.example/rss\n";
+    const struct {
+        const char* what;
+        QString typed;
+        QMessageBox::StandardButton answer;
+        QString viri;  // empty: nothing saved
+    } cases[] = {
+        {"a feed, while its check runs", kOwnFeed, QMessageBox::No, "https://a.example/rss " + kOwnFeed},
+        {"unreachable, kept", "nobody.example/rss", QMessageBox::Yes, "https://a.example/rss nobody.example/rss"},
+        {"unreachable, not kept", "nobody.example/rss", QMessageBox::No, {}},
+        {"certainly no feed", "https://gone.example/x.xml", QMessageBox::Yes, {}},
+        {"no web address", "ftp://a.example/rss", QMessageBox::Yes, {}},
+        {"the one on the list already", "https://A.example/rss#x", QMessageBox::Yes, "https://a.example/rss"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        putFile(before);
+        web_->serve("https://A.example/rss#x", {kFeed});
+        openWithStoredLink();
+        answerMessages(c.answer);
+        auto* box = control<QLineEdit>("Text3");
+        box->setFocus();
+        QTest::keyClicks(box, c.typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        if (c.viri.isEmpty()) {
+            QTest::qWait(FeedCheck::kPauseMs + 200);
+            EXPECT_EQ(closedWith(), -1);
+            EXPECT_EQ(fileBytes(), before);
+            EXPECT_EQ(dialog_->focusWidget(), box);
+        } else {
+            EXPECT_EQ(closedWithin(5000), QDialog::Accepted);
+            EXPECT_EQ(stored("Viri"), c.viri);
+        }
+    }
+}
+
+// Ten at most: a full list says so and takes no more until one goes; a
+// feed that is Link itself is not kept twice.
+TEST_F(ConfigfrmTest, TheListHoldsTenFeedsAndNoneTwice)
+{
+    QStringList ten;
+    for (int i = 1; i <= kMaxExtraFeeds; ++i)
+        ten << QStringLiteral("https://vir%1.example/rss").arg(i);
+    putFile("[Nastavitve]\nLink=" + kOwnFeed.toUtf8() + "\nViri=" + ten.join(' ').toUtf8() + "\n");
+    openWithStoredLink();
+    auto* list = control<QListWidget>("List1");
+    auto* line = control<QLabel>("Label3");
+    EXPECT_EQ(list->count(), kMaxExtraFeeds);
+    EXPECT_EQ(line->text(), "Seznam je poln: dodaš lahko največ 10 virov.");
+    auto* box = control<QLineEdit>("Text3");
+    box->setFocus();
+    QTest::keyClicks(box, "https://news.example.org/drugi");
+    web_->serve("https://news.example.org/drugi", {kFeed});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->text().startsWith("Vir:"); }, 5000));
+    click(control<QPushButton>("Command2(0)"));
+    EXPECT_EQ(list->count(), kMaxExtraFeeds);
+    EXPECT_EQ(line->text(), "Seznam je poln: dodaš lahko največ 10 virov.");
+    list->setCurrentRow(0);
+    click(control<QPushButton>("Command2(1)"));
+    click(control<QPushButton>("Command2(0)"));
+    ASSERT_EQ(list->count(), kMaxExtraFeeds);
+    EXPECT_EQ(list->item(kMaxExtraFeeds - 1)->text(), "https://news.example.org/drugi");
+    // The feed of one's own in the list as well: kept once, as Link.
+    box->setFocus();
+    list->setCurrentRow(0);
+    click(control<QPushButton>("Command2(1)"));
+    QTest::keyClicks(box, kOwnFeed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->text().startsWith("Vir:"); }, 5000));
+    click(control<QPushButton>("Command2(0)"));
+    ASSERT_EQ(list->count(), kMaxExtraFeeds);
+    click(command(0));
+    EXPECT_EQ(closedWithin(5000), QDialog::Accepted);
+    EXPECT_EQ(stored("Link"), kOwnFeed);
+    const QStringList saved = stored("Viri").split(' ');
+    EXPECT_EQ(saved.size(), kMaxExtraFeeds - 1);
+    EXPECT_FALSE(saved.contains(kOwnFeed));
+    EXPECT_TRUE(saved.contains("https://news.example.org/drugi"));
 }
 
 TEST(NewsCountText, SloveneFormsByTheLastTwoDigits)
@@ -583,6 +731,110 @@ TEST_F(ConfigfrmTest, AddressNotHttpIsRefusedWithAMessageAndNothingSaved)
         EXPECT_EQ(stored("Link"), feed(9));
         EXPECT_EQ(stored("Kanal"), "9");
         EXPECT_EQ(stored("PoveziSstreznikom"), "30");
+    }
+}
+
+// Where the design gives no text, Qt's own comes in Slovene, and a message
+// box speaks in the dialog's font.
+TEST_F(ConfigfrmTest, QtsOwnTextsAreSloveneAndMessagesUseTheDialogsFont)
+{
+    putFile("[Nastavitve]\nKanal=2\n");
+    open();
+    const QString dialogFont = option(0)->font().family();
+    QStringList buttons;
+    QString font;
+    const auto look = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            for (QAbstractButton* b : box->buttons())
+                buttons << b->text();
+            font = box->findChild<QLabel*>("qt_msgbox_label")->font().family();
+            box->button(box->buttons().size() > 1 ? QMessageBox::No : QMessageBox::Ok)->click();
+        });
+    };
+    type(0, "0");
+    look();
+    click(command(0));
+    EXPECT_EQ(buttons, QStringList{"V redu"});
+    EXPECT_EQ(font, dialogFont);
+
+    type(0, "10");
+    typeOwn("nobody.example");
+    ASSERT_TRUE(statusBecomes("Ni povezave s strežnikom."));
+    buttons.clear();
+    look();
+    click(command(0));
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"&Da", "&Ne"}));
+    EXPECT_EQ(font, dialogFont);
+
+    const std::unique_ptr<QMenu> menu(box(0)->createStandardContextMenu());
+    QStringList items;
+    for (const QAction* a : menu->actions())
+        items << a->text();
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const QString& t) { return t.startsWith("Izberi vse"); }))
+        << items.join(" | ").toStdString();
+}
+
+// Every control the keyboard reaches shows it has the focus, Potrdi too,
+// whose default look (Enter presses it) is not its focus: at least the
+// least area of a focus indicator (a 1 px perimeter, or a 4 px line along
+// the shorter side) turns 3:1 in contrast from its look without the focus.
+TEST_F(ConfigfrmTest, FocusShowsOnEveryControl)
+{
+    putFile("[Nastavitve]\nKanal=5\nLink=https://news.example.org/rss\n");
+    web_->serve("https://news.example.org/rss", {kFeed});
+    openWithStoredLink();
+    const auto luminance = [](QRgb c) {
+        const auto lin = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+    };
+    const auto shown = [](QWidget* w) {
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            edit->deselect();  // the selection is no focus ring, nor the scroll to the cursor
+            edit->setCursorPosition(0);
+        }
+        return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    // Each control without the focus: the focus on the first box, or for
+    // that box on the second.
+    QHash<QWidget*, QImage> unfocused;
+    QList<QWidget*> chain;
+    for (QWidget* w = box(1);; w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus && w->isVisibleTo(dialog_.get()))
+            chain << w;
+        if (w == box(0))
+            break;
+    }
+    box(1)->setFocus();
+    unfocused.insert(box(0), shown(box(0)));
+    box(0)->setFocus();
+    for (QWidget* w : chain)
+        if (w != box(0))
+            unfocused.insert(w, shown(w));
+    ASSERT_TRUE(chain.contains(command(0)) && chain.contains(ownOption()) && chain.contains(ownBox()));
+
+    for (int step = 0; step < chain.size(); ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_TRUE(unfocused.contains(w)) << w->objectName().toStdString();
+        const QImage before = unfocused.value(w);
+        const QImage after = shown(w);
+        ASSERT_EQ(before.size(), after.size());
+        int contrasting = 0;
+        for (int y = 0; y < after.height(); ++y) {
+            for (int x = 0; x < after.width(); ++x) {
+                const double a = luminance(before.pixel(x, y)), b = luminance(after.pixel(x, y));
+                contrasting += (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= 3 ? 1 : 0;
+            }
+        }
+        const int side = std::min(w->width(), w->height());
+        const int least = std::min(2 * (w->width() + w->height()) - 4, 4 * side);
+        EXPECT_GE(contrasting, least) << w->objectName().toStdString();
     }
 }
 
@@ -645,23 +897,55 @@ TEST_F(ConfigfrmTest, ClosingWithoutPotrdiLeavesTheFileByteIdentical)
     }
 }
 
-TEST_F(ConfigfrmTest, SaveAppliesTheBoundsInOrder)
+// A number within the bounds is stored as read; one outside them is told,
+// with the bounds, and nothing is saved until it is mended.
+TEST_F(ConfigfrmTest, NumbersWithinTheBoundsAreStoredOthersAreTold)
 {
-    const struct { const char* minutes; const char* seconds; const char* storedMin; const char* storedSec; } cases[] = {
-        {"0", "5", "1", "10"}, {"500", "500", "99", "99"}, {"-3", "abc", "1", "10"},
-        {"2.5", "20", "2.5", "20"}, {"15 min", "30 sec", "15", "30"}, {"", "", "1", "10"},
-        {"99.5", "9.99", "99", "10"}, {"2,5", "1 5", "2", "15"}, {"&H14", "1e1", "20", "10"},
-        {"1e999", "-1e999", "99", "10"},
+    const char* const minutesTold = "Čas med povezavo s strežnikom novic je lahko od 1 do 99 minut.";
+    const char* const secondsTold = "Čas med zamenjavo novic je lahko od 10 do 99 sekund.";
+    const struct { const char* minutes; const char* seconds; const char* storedMin; const char* storedSec; } stored[] = {
+        {"2.5", "20", "2.5", "20"}, {"15 min", "30 sec", "15", "30"}, {"2,5", "1 5", "2", "15"},
+        {"&H14", "1e1", "20", "10"}, {"1", "10", "1", "10"}, {"99", "99", "99", "99"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : stored) {
         SCOPED_TRACE(std::string(c.minutes) + " / " + c.seconds);
         open();
         type(0, QString::fromUtf8(c.minutes));
         type(1, QString::fromUtf8(c.seconds));
-        click(command(0));
-        EXPECT_EQ(stored("PoveziSstreznikom"), c.storedMin);
-        EXPECT_EQ(stored("ZamenjajNovico"), c.storedSec);
+        EXPECT_EQ(confirmAndReadMessage(), QString());
+        EXPECT_EQ(closedWith(), QDialog::Accepted);
+        EXPECT_EQ(this->stored("PoveziSstreznikom"), c.storedMin);
+        EXPECT_EQ(this->stored("ZamenjajNovico"), c.storedSec);
     }
+    const struct { const char* minutes; const char* seconds; bool minutesOut; bool secondsOut; } told[] = {
+        {"0", "5", true, true}, {"500", "500", true, true}, {"-3", "abc", true, true}, {"", "", true, true},
+        {"99.5", "20", true, false}, {"10", "9.99", false, true}, {"1e999", "-1e999", true, true},
+        {"0.99", "99.01", true, true},
+    };
+    const QByteArray before = "[Nastavitve]\nKanal=2\n";
+    for (const auto& c : told) {
+        SCOPED_TRACE(std::string(c.minutes) + " / " + c.seconds);
+        putFile(before);
+        open();
+        type(0, QString::fromUtf8(c.minutes));
+        type(1, QString::fromUtf8(c.seconds));
+        const QString message = confirmAndReadMessage();
+        EXPECT_EQ(message.contains(QString::fromUtf8(minutesTold)), c.minutesOut) << message.toStdString();
+        EXPECT_EQ(message.contains(QString::fromUtf8(secondsTold)), c.secondsOut) << message.toStdString();
+        EXPECT_TRUE(message.endsWith("Nastavitve niso shranjene.")) << message.toStdString();
+        EXPECT_EQ(closedWith(), -1);
+        EXPECT_EQ(fileBytes(), before);
+        EXPECT_EQ(dialog_->focusWidget(), box(c.minutesOut ? 0 : 1));
+        // As typed, for the user to mend.
+        EXPECT_EQ(box(0)->text(), QString::fromUtf8(c.minutes));
+        EXPECT_EQ(box(1)->text(), QString::fromUtf8(c.seconds));
+    }
+    // A damaged store shows 0, and a confirmation as it is tells it too.
+    putFile("[Nastavitve]\nPoveziSstreznikom=abc\n");
+    open();
+    EXPECT_EQ(box(0)->text(), "0");
+    EXPECT_TRUE(confirmAndReadMessage().contains(QString::fromUtf8(minutesTold)));
+    EXPECT_EQ(closedWith(), -1);
 }
 
 // Under a decimal comma a typed 2.5 was stored as "2,5" and came back as 2.
@@ -691,8 +975,8 @@ TEST_F(ConfigfrmTest, DecimalCommaLocaleKeepsTheFractionRegression)
 TEST_F(ConfigfrmTest, GeometryFollowsTwipsPerPixel)
 {
     const struct { double tpp; QSize client; QRect lastOption; QRect potrdi; } cases[] = {
-        {15, {423, 367}, {256, 96, 129, 17}, {127, 320, 81, 33}},
-        {12, {529, 459}, {320, 120, 161, 21}, {159, 400, 101, 41}},
+        {15, {423, 547}, {256, 96, 129, 17}, {127, 500, 81, 33}},
+        {12, {529, 684}, {320, 120, 161, 21}, {159, 625, 101, 41}},
     };
     for (const auto& c : cases) {
         screens_.tppX = screens_.tppY = c.tpp;
@@ -736,7 +1020,7 @@ TEST_F(ConfigfrmTest, SettingsProgramOpensCentredAndModeless)
     const auto window = OpenSettingsWindow(*store_, values_, screens_);
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->isModal());
-    EXPECT_EQ(window->pos(), QPoint((1920 - 423) / 2, (1080 - 367) / 2));
+    EXPECT_EQ(window->pos(), QPoint((1920 - 423) / 2, (1080 - 547) / 2));
     EXPECT_EQ(values_.FeedUrl, feed(0));
     EXPECT_FALSE(window->windowIcon().isNull());
     const QWidget* logo = window->findChild<QWidget*>("PictureLogoOrvik");

@@ -117,6 +117,33 @@ TEST_P(MixingTest, CardsTakeItemsFromEveryFeedInTurn)
     EXPECT_GT(aTitles.size(), 2) << "random within the feed";
 }
 
+// The footer's prompt names the site of the feed whose item the card shows.
+TEST_P(MixingTest, ThePromptNamesTheSiteOfTheCardsOwnFeed)
+{
+    serve("/a.xml", "A", 2);
+    QString second = server_.url("/b.xml");
+    second.replace("127.0.0.1", "localhost");
+    state_.settings.ExtraFeedUrls = {second};
+    TestPlatform platform;
+    MainFrm main(state_, platform.platform);
+    main.resize(800, 600);
+    test::Child<QTimer>(main, "Timer1").stop();
+    Scheduler scheduler(state_, main, clock_, random_, fetcher_);
+    scheduler.tick();
+    ASSERT_TRUE(test::RunEventsUntil([&] { return !scheduler.refreshing(); }));
+    QSet<QString> prompts;
+    for (int change = 0; change < 4; ++change) {
+        clock_.advanceSeconds(30);
+        scheduler.tick();  // a change
+        const QString title = test::Child<DesignLabel>(main, "Label1").text();
+        clock_.advanceSeconds(15);
+        scheduler.tick();  // the prompt
+        prompts << title.left(1) + ": " + test::Child<TagLabel>(main, "Label3").text();
+    }
+    EXPECT_EQ(prompts, QSet<QString>({"A: več na 127.0.0.1   [pritisni presledek]",
+                                      "B: več na localhost   [pritisni presledek]"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(PictureWorkers, MixingTest, ::testing::Values(0, 3),
                          [](const auto& info) { return "Workers" + std::to_string(info.param); });
 

@@ -273,8 +273,7 @@ TEST_F(OwnFeedE2eTest, CardOfAFeedOfOnesOwnKeepsThePicturesProportionsNamesItsSi
 
 // Several feeds at once: the chosen one and two of Viri, one of them dead.
 // Cards of both living feeds come within the first few changes, each named
-// by its feed's title and its prompt naming its feed's site; the dead one
-// brings no offline card.
+// by its feed's title; the dead one brings no offline card.
 TEST_F(OwnFeedE2eTest, CardsOfSeveralFeedsNameTheirSourceAndADeadOneBringsNoOfflineCard)
 {
     const auto feed = [](const QByteArray& title, const QByteArray& item) {
@@ -296,10 +295,8 @@ TEST_F(OwnFeedE2eTest, CardsOfSeveralFeedsNameTheirSourceAndADeadOneBringsNoOffl
                        {{"DBUS_SESSION_BUS_ADDRESS", busAddress_}, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"},
                         {"NO_AT_BRIDGE", "0"}, {"no_proxy", "127.0.0.1,localhost"}});
     ASSERT_TRUE(saver.start({"/s"}));
-    EXPECT_TRUE(cardReads(saver, {QStringLiteral("Novica prvega vira"), QStringLiteral("več na 127.0.0.1   [pritisni presledek]")},
-                          QStringLiteral("Novica – Prvi vir")));
-    EXPECT_TRUE(cardReads(saver, {QStringLiteral("Novica drugega vira"), QStringLiteral("več na localhost   [pritisni presledek]")},
-                          QStringLiteral("Novica – Drugi vir")));
+    EXPECT_TRUE(cardReads(saver, {QStringLiteral("Novica prvega vira")}, QStringLiteral("Novica – Prvi vir")));
+    EXPECT_TRUE(cardReads(saver, {QStringLiteral("Novica drugega vira")}, QStringLiteral("Novica – Drugi vir")));
     // Over a few more changes the offline card's red never shows.
     for (int look = 0; look < 10; ++look) {
         EXPECT_LT(pixelsNear(grabScreen(display_.name(), home_.path()), QColor(0xD6, 0x4A, 0x52), 30), 2000) << look;

@@ -334,6 +334,20 @@ void XClient::unmapWindow(quint64 id)
     XSync(asDisplay(dpy_), False);
 }
 
+void XClient::closeWindow(quint64 id)
+{
+    Display* dpy = asDisplay(dpy_);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = id;
+    event.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    quietly(dpy, [&] { XSendEvent(dpy, id, False, NoEventMask, &event); });
+    XSync(dpy, False);
+}
+
 bool XClient::exists(quint64 id) const
 {
     XWindowAttributes a{};

@@ -105,6 +105,9 @@ public:
     quint64 createWindow(QRect geometry, const QString& title = {});
     void destroyWindow(quint64 id);
     void unmapWindow(quint64 id);
+    // Asks the window's program to close it (WM_DELETE_WINDOW), as a window
+    // manager's close button or Alt+F4 does.
+    void closeWindow(quint64 id);
 
     bool exists(quint64 id) const;
     bool isViewable(quint64 id) const;

@@ -65,7 +65,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
 depends=$(field Depends)
 for dep in libqt6widgets6 libqt6gui6 libqt6core6 'libcurl4 ' libx11-6 libc6 \
-    libxml2 fonts-liberation2 fonts-dejavu-core xdg-utils qt6-image-formats-plugins; do
+    libxml2 fonts-liberation2 fonts-dejavu-core xdg-utils qt6-image-formats-plugins qt6-translations-l10n; do
     [[ "$depends, " == *"$dep"* ]] || fail "Depends lacks $dep: $depends"
 done
 field Description | grep -q 'novic' || fail "the description has no Slovene text"

@@ -40,9 +40,12 @@ TEST_F(StoreTest, DefaultOnlyWhenKeyIsMissing)
 {
     SettingsStore store;
     EXPECT_EQ(store.read("Kanal", "0"), "0");  // no file
+    EXPECT_FALSE(store.contains("Kanal"));
     ASSERT_TRUE(store.write("Kanal", ""));
     EXPECT_EQ(store.read("Kanal", "0"), "");
+    EXPECT_TRUE(store.contains("Kanal"));
     EXPECT_EQ(store.read("ZamenjajNovico", "20"), "20");
+    EXPECT_FALSE(store.contains("ZamenjajNovico"));
 }
 
 TEST_F(StoreTest, ReadsHandWrittenFileAsText)
