@@ -37,11 +37,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <cstdio>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -228,6 +230,7 @@ void KeptForms(const QList<QByteArray>& photos)
 struct Start {
     qint64 bytes = 0;
     int requests = 0, pictures200 = 0, pictures304 = 0, feed304 = 0;
+    int entriesWritten = 0;  // cache entries replaced or changed by the start
     double firstPictureMs = 0, refreshMs = 0;
 };
 
@@ -269,6 +272,7 @@ public:
         CountingFetcher feedFetcher(vs::DownloadLimits::forFeed());
         vs::RefreshFeed cycle(state, view, clock_, random, feedFetcher);
         cycle.setWorkers({[] { return std::make_unique<CountingFetcher>(vs::DownloadLimits::forPicture()); }, 6});
+        const QHash<QString, QPair<quint64, QByteArray>> before = entries();
         const qint64 bytes0 = CountingFetcher::bytes;
         const int requests0 = CountingFetcher::requests;
         const size_t seen = server_.received().size();
@@ -283,6 +287,9 @@ public:
         vs::test::RunEventsUntil([&] { return !cycle.isRunning(); }, 600000);
         s.refreshMs = Ms(t);
         vs::test::RunEventsUntil([&] { return !cycle.isKeeping(); }, 600000);
+        const QHash<QString, QPair<quint64, QByteArray>> after = entries();
+        for (auto it = after.begin(); it != after.end(); ++it)
+            s.entriesWritten += before.value(it.key()) != it.value() ? 1 : 0;
         s.bytes = CountingFetcher::bytes - bytes0;
         s.requests = CountingFetcher::requests - requests0;
         const std::vector<vs::test::ReceivedRequest> got = server_.received();
@@ -293,6 +300,20 @@ public:
             s.pictures304 += !feed && got[i].answered == 304 ? 1 : 0;
         }
         return s;
+    }
+
+    // Each entry file's inode and bytes: a rename or a rewrite changes them.
+    QHash<QString, QPair<quint64, QByteArray>> entries() const
+    {
+        QHash<QString, QPair<quint64, QByteArray>> out;
+        for (const QFileInfo& f : QDir(cache_).entryInfoList({"*.entry"}, QDir::Files)) {
+            QFile file(f.filePath());
+            struct stat st {};
+            ::stat(QFile::encodeName(f.filePath()).constData(), &st);
+            if (file.open(QIODevice::ReadOnly))
+                out.insert(f.fileName(), {quint64(st.st_ino), file.readAll()});
+        }
+        return out;
     }
 
     qint64 cacheBytes() const
@@ -314,16 +335,16 @@ private:
 
 void PrintStart(const char* name, const Start& s)
 {
-    std::printf("%-34s %12lld %9d %8d %10d %10d %14.0f %14.0f\n", name, static_cast<long long>(s.bytes), s.requests,
-                s.feed304, s.pictures200, s.pictures304, s.firstPictureMs, s.refreshMs);
+    std::printf("%-34s %12lld %9d %8d %10d %10d %14.0f %14.0f %16d\n", name, static_cast<long long>(s.bytes), s.requests,
+                s.feed304, s.pictures200, s.pictures304, s.firstPictureMs, s.refreshMs, s.entriesWritten);
 }
 
 void Starts(const QList<QByteArray>& photos, int latencyMs, int manyStarts)
 {
     std::printf("\nstarts between runs: %d items, every request answered after %d ms, pictures fresh for an hour;\n"
                 "the first card shows when the refresh ends\n", kItems, latencyMs);
-    std::printf("%-34s %12s %9s %8s %10s %10s %14s %14s\n", "start", "body bytes", "requests", "feed304",
-                "pic 200", "pic 304", "1st picture ms", "refresh ms");
+    std::printf("%-34s %12s %9s %8s %10s %10s %14s %14s %16s\n", "start", "body bytes", "requests", "feed304",
+                "pic 200", "pic 304", "1st picture ms", "refresh ms", "entries written");
     BetweenRuns runs(photos, latencyMs);
     runs.serve(1);
     const Start none = runs.start(0, false);
