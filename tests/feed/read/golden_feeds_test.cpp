@@ -10,6 +10,7 @@
 #include "pinned_zone.h"
 
 #include "feed/read/feed_date.h"
+#include "feed/read/encoding_labels.h"
 #include "feed/read/feed_decode.h"
 #include "feed/read/feed_items.h"
 #include "feed/read/item_xml.h"
