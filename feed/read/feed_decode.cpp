@@ -1,108 +1,19 @@
 #include "feed/read/feed_decode.h"
 
-#include "feed/limits.h"
+#include "feed/read/encoding_labels.h"
 #include "feed/read/item_start.h"
+#include "feed/read/undeclared_encoding.h"
 #include "feed/read/win1250.h"
 #include "settings/settings_values.h"
 
-#include <QList>
 #include <QStringDecoder>
 
-#include <unicode/ucsdet.h>
-
-#include <algorithm>
 #include <array>
+#include <optional>
 
 namespace vs {
 
 namespace {
-
-// How an encoding's bytes relate to ASCII and UTF-8: a feed labelled with a
-// single-byte encoding may hold UTF-8 all the same, and one labelled UTF-16
-// may be nothing of the kind.
-enum class Kind { Utf8, Utf16, SingleByte, MultiByte };
-
-struct Encoding {
-    const char* name;  // as the decoder knows it
-    Kind kind;
-    const char* labels;  // blank separated, lower case
-};
-
-// Every encoding and label browsers read (the WHATWG Encoding Standard),
-// each under the name the decoder knows it by. Where the standard reads one
-// encoding as another, so does the table: Latin-1 and ASCII are
-// windows-1252, ISO-8859-9 is windows-1254, EUC-KR is windows-949, GBK is
-// GB18030. The standard maps the 7-bit ISO-2022-KR and -CN and HZ to a
-// "replacement" that shows nothing, to keep scripts out of web pages; a card
-// runs no script, so they are read as what they are.
-constexpr Encoding kEncodings[] = {
-    {"UTF-8", Kind::Utf8, "unicode-1-1-utf-8 unicode11utf8 unicode20utf8 utf-8 utf8 x-unicode20utf8"},
-    {"IBM866", Kind::SingleByte, "866 cp866 csibm866 ibm866"},
-    {"ISO-8859-2", Kind::SingleByte,
-     "csisolatin2 iso-8859-2 iso-ir-101 iso8859-2 iso88592 iso_8859-2 iso_8859-2:1987 l2 latin2"},
-    {"ISO-8859-3", Kind::SingleByte,
-     "csisolatin3 iso-8859-3 iso-ir-109 iso8859-3 iso88593 iso_8859-3 iso_8859-3:1988 l3 latin3"},
-    {"ISO-8859-4", Kind::SingleByte,
-     "csisolatin4 iso-8859-4 iso-ir-110 iso8859-4 iso88594 iso_8859-4 iso_8859-4:1988 l4 latin4"},
-    {"ISO-8859-5", Kind::SingleByte,
-     "csisolatincyrillic cyrillic iso-8859-5 iso-ir-144 iso8859-5 iso88595 iso_8859-5 iso_8859-5:1988"},
-    {"ISO-8859-6", Kind::SingleByte,
-     "arabic asmo-708 csiso88596e csiso88596i csisolatinarabic ecma-114 iso-8859-6 iso-8859-6-e iso-8859-6-i "
-     "iso-ir-127 iso8859-6 iso88596 iso_8859-6 iso_8859-6:1987"},
-    {"ISO-8859-7", Kind::SingleByte,
-     "csisolatingreek ecma-118 elot_928 greek greek8 iso-8859-7 iso-ir-126 iso8859-7 iso88597 iso_8859-7 "
-     "iso_8859-7:1987 sun_eu_greek"},
-    // ISO-8859-8-I differs only in the order the text is shown in.
-    {"ISO-8859-8", Kind::SingleByte,
-     "csiso88598e csisolatinhebrew hebrew iso-8859-8 iso-8859-8-e iso-ir-138 iso8859-8 iso88598 iso_8859-8 "
-     "iso_8859-8:1988 visual csiso88598i iso-8859-8-i logical"},
-    {"ISO-8859-10", Kind::SingleByte, "csisolatin6 iso-8859-10 iso-ir-157 iso8859-10 iso885910 l6 latin6"},
-    {"ISO-8859-13", Kind::SingleByte, "iso-8859-13 iso8859-13 iso885913"},
-    {"ISO-8859-14", Kind::SingleByte, "iso-8859-14 iso8859-14 iso885914"},
-    {"ISO-8859-15", Kind::SingleByte, "csisolatin9 iso-8859-15 iso8859-15 iso885915 iso_8859-15 l9"},
-    {"ISO-8859-16", Kind::SingleByte, "iso-8859-16"},
-    {"KOI8-R", Kind::SingleByte, "cskoi8r koi koi8 koi8-r koi8_r"},
-    {"KOI8-U", Kind::SingleByte, "koi8-ru koi8-u"},
-    {"macintosh", Kind::SingleByte, "csmacintosh mac macintosh x-mac-roman"},
-    {"windows-874", Kind::SingleByte, "dos-874 iso-8859-11 iso8859-11 iso885911 tis-620 windows-874"},
-    {"windows-1250", Kind::SingleByte, "cp1250 windows-1250 x-cp1250"},
-    {"windows-1251", Kind::SingleByte, "cp1251 windows-1251 x-cp1251"},
-    {"windows-1252", Kind::SingleByte,
-     "ansi_x3.4-1968 ascii cp1252 cp819 csisolatin1 ibm819 iso-8859-1 iso-ir-100 iso8859-1 iso88591 iso_8859-1 "
-     "iso_8859-1:1987 l1 latin1 us-ascii windows-1252 x-cp1252"},
-    {"windows-1253", Kind::SingleByte, "cp1253 windows-1253 x-cp1253"},
-    {"windows-1254", Kind::SingleByte,
-     "cp1254 csisolatin5 iso-8859-9 iso-ir-148 iso8859-9 iso88599 iso_8859-9 iso_8859-9:1989 l5 latin5 "
-     "windows-1254 x-cp1254"},
-    {"windows-1255", Kind::SingleByte, "cp1255 windows-1255 x-cp1255"},
-    {"windows-1256", Kind::SingleByte, "cp1256 windows-1256 x-cp1256"},
-    {"windows-1257", Kind::SingleByte, "cp1257 windows-1257 x-cp1257"},
-    {"windows-1258", Kind::SingleByte, "cp1258 windows-1258 x-cp1258"},
-    {"x-mac-cyrillic", Kind::SingleByte, "x-mac-cyrillic x-mac-ukrainian"},
-    {"GB18030", Kind::MultiByte,
-     "chinese csgb2312 csiso58gb231280 gb2312 gb_2312 gb_2312-80 gbk iso-ir-58 x-gbk gb18030"},
-    // The standard's Big5 holds the Hong Kong supplement.
-    {"Big5-HKSCS", Kind::MultiByte, "big5 big5-hkscs cn-big5 csbig5 x-x-big5"},
-    {"EUC-JP", Kind::MultiByte, "cseucpkdfmtjapanese euc-jp x-euc-jp"},
-    {"ISO-2022-JP", Kind::MultiByte, "csiso2022jp iso-2022-jp"},
-    {"windows-31j", Kind::MultiByte, "csshiftjis ms932 ms_kanji shift-jis shift_jis sjis windows-31j x-sjis"},
-    {"windows-949", Kind::MultiByte,
-     "cseuckr csksc56011987 euc-kr iso-ir-149 korean ks_c_5601-1987 ks_c_5601-1989 ksc5601 ksc_5601 windows-949"},
-    {"ISO-2022-KR", Kind::MultiByte, "csiso2022kr iso-2022-kr"},
-    {"ISO-2022-CN", Kind::MultiByte, "iso-2022-cn iso-2022-cn-ext"},
-    {"HZ-GB-2312", Kind::MultiByte, "hz-gb-2312"},
-    {"UTF-16BE", Kind::Utf16, "unicodefffe utf-16be"},
-    {"UTF-16LE", Kind::Utf16, "csunicode iso-10646-ucs-2 ucs-2 unicode unicodefeff utf-16 utf-16le"},
-    {"x-user-defined", Kind::SingleByte, "x-user-defined"},
-};
-
-const Encoding* encodingNamed(QByteArrayView name)
-{
-    for (const Encoding& e : kEncodings)
-        if (name.compare(QByteArrayView(e.name), Qt::CaseInsensitive) == 0)
-            return &e;
-    return nullptr;
-}
 
 // Bytes A0..FF of ISO-8859-16, which the decoder does not know; below A0 it
 // is Latin-1.
@@ -295,33 +206,6 @@ QByteArray utf16Order(QByteArrayView bytes)
     return start[0] == '\0' ? "UTF-16BE" : "UTF-16LE";
 }
 
-}  // namespace
-
-QByteArray EncodingForLabel(const QByteArray& label)
-{
-    const QByteArray key = label.trimmed().toLower();
-    if (key.isEmpty())
-        return {};
-    for (const Encoding& e : kEncodings) {
-        if (QByteArray::fromRawData(e.labels, qsizetype(qstrlen(e.labels))).split(' ').contains(key))
-            return e.name;
-    }
-    // Beyond the standard: whatever other name the decoder knows.
-    return QStringDecoder(key.constData()).isValid() ? key : QByteArray();
-}
-
-QString DecodeWin1250Repaired(const QByteArray& bytes)
-{
-    QString text = DecodeWin1250(bytes);
-    text.replace(QChar(0x0105), QChar(0x0161));  // ą -> š
-    text.replace(QChar(0x013E), QChar(0x017E));  // ľ -> ž
-    text.replace(QChar(0x00AE), QChar(0x017D));  // ® -> Ž
-    text.replace(QChar(0x00A9), QChar(0x0160));  // © -> Š
-    return text;
-}
-
-namespace {
-
 // UTF-8 whose writer cut a character in half here and there is still UTF-8:
 // bytes of another encoding form a valid sequence only now and then, while
 // in UTF-8 text the broken ones are the few (in Latin-1, Windows-1250 or
@@ -360,121 +244,17 @@ bool isMostlyUtf8(QByteArrayView bytes)
     return valid > 0 && valid >= 4 * broken;
 }
 
-// The language a feed gives itself near its start: <language>, <dc:language>
-// or the root's xml:lang, lower case; empty when it gives none.
-QByteArray declaredLanguage(QByteArrayView bytes)
-{
-    const QByteArrayView head = bytes.first(std::min(bytes.size(), limits::kEncodingDetectionBytes));
-    for (const QByteArrayView open : {QByteArrayView("<language>"), QByteArrayView("<dc:language>")}) {
-        const qsizetype at = head.indexOf(open);
-        const qsizetype end = at < 0 ? -1 : head.indexOf('<', at + open.size());
-        if (end >= 0)
-            return head.sliced(at + open.size(), end - at - open.size()).trimmed().toByteArray().toLower();
-    }
-    const qsizetype at = head.indexOf("xml:lang=");
-    if (at >= 0 && at + 10 < head.size()) {
-        const qsizetype close = head.indexOf(head[at + 9], at + 10);
-        if (close > 0)
-            return head.sliced(at + 10, close - at - 10).trimmed().toByteArray().toLower();
-    }
-    return {};
-}
-
-// The encodings a language was written in before UTF-8, the usual first,
-// under the names the decoder knows them by (EncodingForLabel's).
-struct LanguageEncodings {
-    const char* languages;  // primary subtags, blank separated
-    const char* encodings;
-};
-
-constexpr LanguageEncodings kLanguageEncodings[] = {
-    {"af br ca cy da de en es eu fi fo fr ga gd gl id is it lb ms nl nb nn no oc pt sq sv sw wa",
-     "windows-1252 ISO-8859-15"},
-    {"bs cs hr hu pl ro sk sl", "windows-1250 ISO-8859-2 ISO-8859-16"},
-    {"be bg kk mk ru sr uk", "windows-1251 KOI8-R KOI8-U ISO-8859-5 IBM866"},
-    {"el", "windows-1253 ISO-8859-7"},
-    {"az ku tr", "windows-1254"},
-    {"he yi", "windows-1255 ISO-8859-8"},
-    {"ar fa ur", "windows-1256 ISO-8859-6"},
-    {"et lt lv", "windows-1257 ISO-8859-13 ISO-8859-4"},
-    {"vi", "windows-1258"},
-    {"th", "windows-874"},
-    {"ja", "windows-31j EUC-JP ISO-2022-JP"},
-    {"ko", "windows-949 ISO-2022-KR"},
-    {"zh", "GB18030 Big5-HKSCS"},
-};
-
-QList<QByteArray> encodingsOfLanguage(const QByteArray& language)
-{
-    const QByteArray primary = language.left(language.indexOf('-') < 0 ? language.indexOf('_') : language.indexOf('-'));
-    const QByteArray tag = primary.isEmpty() ? language : primary;
-    for (const LanguageEncodings& l : kLanguageEncodings) {
-        if (!QByteArray(l.languages).split(' ').contains(tag))
-            continue;
-        QList<QByteArray> encodings = QByteArray(l.encodings).split(' ');
-        // Chinese as written in Taiwan and Hong Kong is Big5.
-        if (tag == "zh" && (language.contains("tw") || language.contains("hk") || language.contains("hant")))
-            std::reverse(encodings.begin(), encodings.end());
-        return encodings;
-    }
-    return {};
-}
-
-struct Guess {
-    QByteArray encoding;  // as the decoder knows it
-    int confidence;       // 0 to 100
-};
-
-// ICU's confidence from which its first guess stands without the feed's
-// language: its Latin-1 and Central European guesses on a few kilobytes of
-// real text come at 30 to 60, on text too short to tell at 10 or below.
-constexpr int kFairlySure = 20;
-
-// ICU's guesses, likeliest first: only the 8-bit and multi-byte encodings,
-// as a feed of UTF-8 or UTF-16 has been recognised before this is asked.
-QList<Guess> detectedEncodings(QByteArrayView bytes)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    UCharsetDetector* detector = ucsdet_open(&status);
-    QList<Guess> guesses;
-    if (U_FAILURE(status))
-        return guesses;
-    // Markup tells nothing of the text's encoding.
-    ucsdet_enableInputFilter(detector, true);
-    const QByteArrayView sample = bytes.first(std::min(bytes.size(), limits::kEncodingDetectionBytes));
-    ucsdet_setText(detector, sample.data(), int32_t(sample.size()), &status);
-    int32_t found = 0;
-    const UCharsetMatch** matches = U_SUCCESS(status) ? ucsdet_detectAll(detector, &found, &status) : nullptr;
-    for (int32_t i = 0; matches && i < found; ++i) {
-        const char* name = ucsdet_getName(matches[i], &status);
-        const QByteArray encoding = U_SUCCESS(status) && name ? EncodingForLabel(name) : QByteArray();
-        const Encoding* known = encodingNamed(encoding);
-        if (known && (known->kind == Kind::SingleByte || known->kind == Kind::MultiByte))
-            guesses.append({encoding, ucsdet_getConfidence(matches[i], &status)});
-    }
-    ucsdet_close(detector);
-    return guesses;
-}
-
-// A feed that is not the portal's and says nothing of its encoding: ICU's
-// guess, as the feed's language has it. The likeliest guess of one of the
-// language's own encodings; else the language's usual one; without a
-// language, ICU's likeliest when it is fairly sure, else the portal's.
-QByteArray undeclaredEncoding(QByteArrayView bytes)
-{
-    const QList<QByteArray> ofLanguage = encodingsOfLanguage(declaredLanguage(bytes));
-    const QList<Guess> guesses = detectedEncodings(bytes);
-    for (const Guess& g : guesses)
-        if (ofLanguage.contains(g.encoding))
-            return g.encoding;
-    if (!ofLanguage.isEmpty())
-        return ofLanguage.first();
-    if (!guesses.isEmpty() && guesses.first().confidence >= kFairlySure)
-        return guesses.first().encoding;
-    return {};
-}
-
 }  // namespace
+
+QString DecodeWin1250Repaired(const QByteArray& bytes)
+{
+    QString text = DecodeWin1250(bytes);
+    text.replace(QChar(0x0105), QChar(0x0161));  // ą -> š
+    text.replace(QChar(0x013E), QChar(0x017E));  // ľ -> ž
+    text.replace(QChar(0x00AE), QChar(0x017D));  // ® -> Ž
+    text.replace(QChar(0x00A9), QChar(0x0160));  // © -> Š
+    return text;
+}
 
 bool IsPortalAddress(const QUrl& address)
 {
@@ -494,16 +274,15 @@ QString DecodeFeed(const QByteArray& bytes, const QByteArray& contentType, const
         const QByteArray encoding = EncodingForLabel(label);
         if (encoding.isEmpty())
             continue;
-        const Encoding* known = encodingNamed(encoding);
-        const Kind kind = known ? known->kind : Kind::MultiByte;
-        if (kind == Kind::Utf16) {
+        const EncodingKind kind = KindOfEncoding(encoding).value_or(EncodingKind::MultiByte);
+        if (kind == EncodingKind::Utf16) {
             // A label of UTF-16 on bytes that are plainly not is no label.
             const QByteArray order = utf16Order(view);
             if (order.isEmpty())
                 continue;
             return decodeAs(order, view);
         }
-        if (kind == Kind::SingleByte)
+        if (kind == EncodingKind::SingleByte)
             return decodeLabelledSingleByte(encoding, view);
         return decodeAs(encoding, view);
     }
@@ -512,11 +291,11 @@ QString DecodeFeed(const QByteArray& bytes, const QByteArray& contentType, const
     if (isMostlyUtf8(view))
         return decodeAs("UTF-8", view);
     if (!IsPortalAddress(feedAddress)) {
-        const QByteArray encoding = undeclaredEncoding(view);
-        const Encoding* known = encodingNamed(encoding);
-        if (known && known->kind == Kind::SingleByte)
+        const QByteArray encoding = UndeclaredEncoding(view);
+        const std::optional<EncodingKind> kind = KindOfEncoding(encoding);
+        if (kind == EncodingKind::SingleByte)
             return decodeLabelledSingleByte(encoding, view);
-        if (known)
+        if (kind)
             return decodeAs(encoding, view);
     }
     return DecodeWin1250Repaired(bytes);

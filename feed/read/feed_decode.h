@@ -24,11 +24,6 @@ QString DecodeFeed(const QByteArray& bytes, const QByteArray& contentType = {}, 
 // not known (the design's reading, which knows no other feed).
 bool IsPortalAddress(const QUrl& address);
 
-// The encoding a label names, as the decoder understands it ("windows-1252"
-// for "latin1"): every label of the WHATWG Encoding Standard, and any other
-// name the decoder knows; empty for a label it does not know.
-QByteArray EncodingForLabel(const QByteArray& label);
-
 // Windows-1250, then ą ľ ® © to š ž Ž Š: with these an ISO-8859-2 text
 // read as Windows-1250 has every Slovene letter right.
 QString DecodeWin1250Repaired(const QByteArray& bytes);

@@ -2,11 +2,14 @@
 
 #include "feed/limits.h"
 #include "feed/read/feed_decode.h"
+#include "feed/read/feed_header.h"
 #include "feed/read/feed_overview.h"
 #include "feed/read/json_feed.h"
+#include "feed/read/mark_items.h"
 #include "feed/read/parse_item.h"
 #include "feed/read/present_text.h"
 #include "feed/read/text_scan.h"
+#include "feed/read/xml_text.h"
 #include "platform/spaces.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "feed/read/item_pictures.h"
 
-#include "feed/read/item_xml.h"
 #include "feed/read/start_tag.h"
+#include "feed/read/xml_text.h"
 
 #include <QList>
 #include <QRegularExpression>

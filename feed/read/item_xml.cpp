@@ -4,8 +4,8 @@
 #include "feed/read/item_start.h"
 #include "feed/read/present_text.h"
 #include "feed/read/start_tag.h"
+#include "feed/read/xml_text.h"
 
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -14,8 +14,6 @@
 namespace vs {
 
 namespace {
-
-const QString kItemMark = QStringLiteral("<item>");
 
 QString attributeOf(QStringView tag, const char* name) { return RawAttribute(tag, QLatin1StringView(name)); }
 
@@ -205,28 +203,6 @@ void chooseFields(const Fields& fields, ItemElements& out)
     }
 }
 
-// The xml:base of a start tag resolved against the base around it.
-QUrl baseOf(QStringView tag, const QUrl& around)
-{
-    if (!tag.contains(u"xml:base"))
-        return around;
-    const QString base = attributeOf(tag, "xml:base");
-    return base.isEmpty() ? around : around.resolved(QUrl(UnescapedXml(base).trimmed()));
-}
-
-// Calls declare(prefix, namespace name) for the first declarations of a tag.
-template <typename Declare>
-void declarationsOf(QStringView tag, Declare declare)
-{
-    if (!tag.contains(u"xmlns"))
-        return;
-    int count = 0;
-    ForEachNamespaceDeclaration(tag, [&](QStringView prefix, QStringView uri) {
-        if (++count <= limits::kMaxDeclarationsPerElement)
-            declare(prefix, uri);
-    });
-}
-
 // One item read element by element, from the reader's offsets into the
 // lenient copy, which are offsets into the text as written too.
 class ItemReader {
@@ -240,7 +216,7 @@ public:
     {
         const QStringView tag = xml_.startTag(written_, after, bare_);
         const int mark = scope_.mark();
-        declarationsOf(tag, [this](QStringView p, QStringView u) { scope_.declare(p, u); });
+        ForEachDeclarationOf(tag, [this](QStringView p, QStringView u) { scope_.declare(p, u); });
         QStringView local;
         const Vocabulary vocabulary = scope_.resolve(qualifiedName, local);
         const int base = baseFor(tag);
@@ -311,7 +287,7 @@ private:
     // The base in effect inside the element of `tag`, in bases_.
     int baseFor(QStringView tag)
     {
-        if (const QUrl own = baseOf(tag, bases_.last()); own != bases_.last())
+        if (const QUrl own = XmlBaseOf(tag, bases_.last()); own != bases_.last())
             bases_.append(own);
         return int(bases_.size()) - 1;
     }
@@ -354,68 +330,6 @@ private:
 
 }  // namespace
 
-QString MarkItems(const QString& feedText, int maxItems)
-{
-    QString marked;
-    marked.reserve(feedText.size() + 1024);
-    const QStringView text(feedText);
-    qsizetype from = 0;  // copied up to here
-    int items = 0;
-    // One step per '<', never back over text already read.
-    for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at + 1)) {
-        const ItemStart start = ItemStartAt(text, at);
-        if (start == ItemStart::None)
-            continue;
-        if (items == maxItems) {
-            marked.append(text.sliced(from, at - from));
-            return marked;
-        }
-        ++items;
-        if (start == ItemStart::Unmarked) {
-            marked.append(text.sliced(from, at - from));
-            marked.append(kItemMark);
-            from = at;
-        }
-    }
-    marked.append(text.sliced(from));
-    return marked;
-}
-
-FeedContext ReadFeedHeader(const QString& header, const QUrl& feedAddress, Cancelled cancelled)
-{
-    // Only the start tags of the elements still open at the header's end
-    // are looked into, once the whole header is read.
-    const LenientXml xml = ReadableXml(header, limits::kMaxItemDepth, cancelled);
-    QXmlStreamReader reader(xml.text);
-    reader.setNamespaceProcessing(false);
-    QList<QStringView> open;
-    qsizetype bare = 0;
-    for (int tokens = 1; !reader.atEnd(); ++tokens) {
-        const auto token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            open.append(xml.startTag(header, reader.characterOffset(), bare));
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (!open.isEmpty())
-                open.removeLast();
-        } else if (reader.hasError()) {
-            break;
-        }
-        if (cancelled && tokens % 1024 == 0 && cancelled())
-            break;
-    }
-    FeedContext context;
-    context.base = feedAddress;
-    for (const QStringView tag : open) {
-        context.base = baseOf(tag, context.base);
-        declarationsOf(tag, [&context](QStringView prefix, QStringView uri) {
-            context.namespaces.insert(prefix.toString(), VocabularyOf(uri));
-        });
-    }
-    return context;
-}
-
-QUrl FeedBase(const QString& header, const QUrl& feedAddress) { return ReadFeedHeader(header, feedAddress).base; }
-
 ItemElements ItemElementsOf(QStringView segment, const FeedContext& context, Cancelled cancelled)
 {
     const QStringView kept = segment.first(std::min<qsizetype>(segment.size(), limits::kMaxItemChars));
@@ -451,73 +365,12 @@ ItemElements ItemElementsOf(QStringView segment, const FeedContext& context, Can
     return item.result();
 }
 
-QString UnescapedXml(const QString& asWritten)
-{
-    QString text = asWritten;
-    text.remove(QStringLiteral("<![CDATA[")).remove(QStringLiteral("]]>"));
-    if (!text.contains(u'&'))
-        return text;
-    static const QRegularExpression ref(QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|amp|lt|gt|quot|apos);"));
-    QString out;
-    qsizetype from = 0;
-    for (auto it = ref.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += QStringView(text).sliced(from, m.capturedStart() - from);
-        const QString name = m.captured(1);
-        if (name.startsWith(u'#')) {
-            bool ok = false;
-            const uint code = name.startsWith(u"#x", Qt::CaseInsensitive) ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok);
-            const char32_t c = ok && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF) ? code : 0xFFFD;
-            out += QString::fromUcs4(&c, 1);
-        } else {
-            static const QHash<QString, QChar> named = {{QStringLiteral("amp"), u'&'}, {QStringLiteral("lt"), u'<'},
-                                                        {QStringLiteral("gt"), u'>'}, {QStringLiteral("quot"), u'"'},
-                                                        {QStringLiteral("apos"), u'\''}};
-            out += named.value(name);
-        }
-        from = m.capturedEnd();
-    }
-    out += QStringView(text).sliced(from);
-    return out;
-}
-
 QString PictureOfEnclosure(QStringView tag)
 {
     const QString url = attributeOf(tag, "url");
     return IsPicture(url, attributeOf(tag, "type"), {}, attributeOf(tag, "width"), attributeOf(tag, "height"))
                ? url
                : QString();
-}
-
-QString PictureAddress(const QString& imageUrl) { return UnescapedXml(imageUrl).trimmed(); }
-
-namespace {
-
-// "http:", "https:", "mailto:" ...: an address with a scheme is absolute.
-bool hasScheme(QStringView address)
-{
-    address = address.trimmed();
-    if (address.startsWith(u"<![CDATA["))
-        address = address.sliced(9).trimmed();
-    qsizetype i = 0;
-    while (i < address.size() && (address[i].isLetterOrNumber() || address[i] == u'+' || address[i] == u'-' || address[i] == u'.'))
-        ++i;
-    return i > 0 && i < address.size() && address[i] == u':' && address[0].isLetter();
-}
-
-}  // namespace
-
-QString ResolvedAddress(const QString& address, const QUrl& base)
-{
-    if (hasScheme(address))
-        return address;
-    const QString plain = UnescapedXml(address).trimmed();
-    if (plain.isEmpty() || !base.isValid() || base.isRelative())
-        return address;
-    const QUrl url(plain);
-    if (!url.isRelative())
-        return address;
-    return base.resolved(url).toString();
 }
 
 }  // namespace vs

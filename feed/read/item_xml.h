@@ -1,48 +1,18 @@
 #pragma once
 
-#include "feed/read/item_pictures.h"
-#include "feed/read/lenient_xml.h"
-#include "feed/read/namespaces.h"
+// One item read as XML: what it holds beyond the fixed markers of the
+// portal's format, each element known by its namespace, and the picture an
+// enclosure tag offers.
 
+#include "feed/read/feed_header.h"
+#include "feed/read/lenient_xml.h"
+
+#include <QList>
 #include <QString>
-#include <QStringList>
 #include <QStringView>
 #include <QUrl>
 
-#include <limits>
-
 namespace vs {
-
-// The portal's items begin with "<item>", and the whole saver cuts the feed
-// there. Items whose start tag carries attributes (RSS 1.0's rdf:about, a
-// namespace declaration) or a prefix of any name (<rss:item>, <rdf:item>),
-// and Atom entries under any prefix, get an "<item>" written in front of
-// their start tag, so they are cut, counted and shown the same way. The
-// portal's own text comes back as it is.
-// Items after the first maxItems are cut off, with the rest of the text.
-// One pass, never back over what was read.
-QString MarkItems(const QString& feedText, int maxItems = std::numeric_limits<int>::max());
-
-// What every item of a feed is read against. An item is read on its own,
-// out of its feed, so what its ancestors say of it comes from the header.
-struct FeedContext {
-    // What relative addresses resolve against: the feed's own address with
-    // the xml:base of each element still open where the first item starts
-    // (the root's, the channel's) resolved in turn.
-    QUrl base;
-    // The namespace declarations of those same elements.
-    Namespaces namespaces;
-    PictureFrame frame;
-};
-
-// The context of a feed's items from its header, the text before the first
-// item, read as leniently as an item (ReadableXml). Linear in the header;
-// elements nested past limits::kMaxItemDepth are not looked at. When
-// `cancelled` says so midway, what was read by then.
-FeedContext ReadFeedHeader(const QString& header, const QUrl& feedAddress, Cancelled cancelled = nullptr);
-
-// ReadFeedHeader's base alone.
-QUrl FeedBase(const QString& header, const QUrl& feedAddress);
 
 // A text that may be HTML, with what the addresses in it resolve against.
 struct HtmlText {
@@ -85,20 +55,8 @@ struct ItemElements {
 // midway, the result is empty.
 ItemElements ItemElementsOf(QStringView segment, const FeedContext& context = {}, Cancelled cancelled = nullptr);
 
-// A text as written without its CDATA markers and with the XML entities
-// and character references decoded: what an address written in a feed says.
-QString UnescapedXml(const QString& asWritten);
-
 // The url of an <enclosure ...> start tag when it is a picture (by its type,
 // else by its file name; audio, video and counters never), as written; else empty.
 QString PictureOfEnclosure(QStringView tag);
-
-// The address an ImageUrl field asks to fetch.
-QString PictureAddress(const QString& imageUrl);
-
-// `address` as written, resolved against `base` when it is relative (a
-// protocol-relative "//host/a.jpg" takes the base's scheme); an absolute
-// one, or any without a base, comes back exactly as written.
-QString ResolvedAddress(const QString& address, const QUrl& base);
 
 }  // namespace vs

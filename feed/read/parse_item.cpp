@@ -5,6 +5,7 @@
 #include "feed/read/item_xml.h"
 #include "feed/read/item_pictures.h"
 #include "feed/read/present_text.h"
+#include "feed/read/xml_text.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,3 +1,4 @@
+#include "feed/read/encoding_labels.h"
 #include "feed/read/feed_decode.h"
 #include "settings/settings_values.h"
 

@@ -4,6 +4,7 @@
 #include "hostile_feeds.h"
 
 #include "feed/limits.h"
+#include "feed/read/feed_header.h"
 #include "feed/read/item_xml.h"
 #include "feed/read/present_text.h"
 #include "feed/read/feed_items.h"

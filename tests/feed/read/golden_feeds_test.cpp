@@ -10,12 +10,13 @@
 #include "pinned_zone.h"
 
 #include "feed/read/feed_date.h"
+#include "feed/read/encoding_labels.h"
 #include "feed/read/feed_decode.h"
 #include "feed/read/feed_items.h"
-#include "feed/read/item_xml.h"
 #include "feed/read/news_record.h"
 #include "feed/read/present_text.h"
 #include "feed/read/text_scan.h"
+#include "feed/read/xml_text.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,13 @@
 #include "feed/limits.h"
 #include "feed/read/feed_date.h"
+#include "feed/read/feed_header.h"
 #include "feed/read/item_xml.h"
+#include "feed/read/mark_items.h"
 #include "feed/read/news_record.h"
 #include "feed/read/parse_item.h"
 #include "feed/read/present_text.h"
 #include "feed/read/text_scan.h"
+#include "feed/read/xml_text.h"
 
 #include <gtest/gtest.h>
 
