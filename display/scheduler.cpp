@@ -110,11 +110,17 @@ void Scheduler::tick()
             tickFellDue_ = true;
             return;
         }
-    } else if (refreshDue(now)) {
+    } else if (double(MinutesBetween(state_.LastConnect, now)) > double(state_.settings.RefreshMinutes)) {
         if (Tracing())
             Trace("refresh-start");
         tickFellDue_ = false;
+        lastAttempt_ = now;
         refresh_.start();
+        return;
+    } else if (retryDue(now)) {
+        tickFellDue_ = false;
+        lastAttempt_ = now;
+        refresh_.retryFailed();
         return;
     }
     const double s = double(SecondsBetween(state_.LastChange, now));
@@ -128,13 +134,11 @@ void Scheduler::tick()
         showFooterPrompt();
 }
 
-bool Scheduler::refreshDue(LocalSeconds now) const
+// Besides the usual refresh, the feeds that could not be downloaded are
+// tried again soon, backing off.
+bool Scheduler::retryDue(LocalSeconds now) const
 {
-    const SettingsValues& settings = state_.settings;
-    if (double(MinutesBetween(state_.LastConnect, now)) > double(settings.RefreshMinutes))
-        return true;
-    return failedRefreshes_ > 0
-           && SecondsBetween(state_.LastConnect, now) >= RetryDelaySeconds(failedRefreshes_);
+    return failedRefreshes_ > 0 && SecondsBetween(lastAttempt_, now) >= RetryDelaySeconds(failedRefreshes_);
 }
 
 // The tick that fell due meanwhile runs now, on the complete stores,
@@ -143,7 +147,7 @@ void Scheduler::refreshEnded()
 {
     if (Tracing())
         Trace("refresh-end");
-    failedRefreshes_ = refresh_.feedFailed() ? failedRefreshes_ + 1 : 0;
+    failedRefreshes_ = refresh_.someFeedFailed() ? failedRefreshes_ + 1 : 0;
     if (tickFellDue_ || tickAfterRefresh_) {
         tickFellDue_ = false;
         QTimer::singleShot(0, this, &Scheduler::tick);

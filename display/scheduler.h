@@ -56,7 +56,7 @@ public:
     static QString promptText(const CardText& card);
 
 private:
-    bool refreshDue(LocalSeconds now) const;
+    bool retryDue(LocalSeconds now) const;
     void refreshEnded();
     void showFirstItem(bool replacesNoNews);
     void showOfflineCard(int position);
@@ -78,6 +78,7 @@ private:
     bool firstCardTraced_ = false;
     bool firstNewsTraced_ = false;
     int failedRefreshes_ = 0;  // in a row
+    LocalSeconds lastAttempt_ = kZeroTime;  // of a refresh or a retry
     int forcedPick_ = 0;       // the main card's next item, when set
     int lastSource_ = -1;      // of several feeds, the one a card showed last
 };

@@ -175,16 +175,48 @@ void RefreshFeed::start()
     if (isRunning())
         return;
     state_.LastConnect = clock_.now();
+    startSources(false);
+}
+
+void RefreshFeed::retryFailed()
+{
+    if (isRunning())
+        return;
+    if (sources_.size() < 2) {
+        start();
+        return;
+    }
+    startSources(true);
+}
+
+void RefreshFeed::startSources(bool onlyFailed)
+{
     makeRunners();
     makeSources();
     keeper_.use(onlyWhatChanged_ && !state_.CacheDir.isEmpty() ? state_.CacheDir : QString(), limits_.cache);
     const RefreshLimits share = limits_.shareOf(int(sources_.size()));
-    running_ = int(sources_.size());
     budget_.refreshStarts();
+    std::vector<SourceRefresh*> starting;
     for (auto& source : sources_) {
+        if (onlyFailed && !source->feedFailed())
+            budget_.end(source->index());  // not coming in: what it holds stays, unused room is free
+        else
+            starting.push_back(source.get());
+    }
+    running_ = int(starting.size());
+    for (SourceRefresh* source : starting) {
         source->setLimits(share);
         source->start({downloads_.get(), fetchers_});
     }
+}
+
+bool RefreshFeed::someFeedFailed() const
+{
+    for (const auto& source : sources_) {
+        if (source->feedFailed())
+            return true;
+    }
+    return false;
 }
 
 void RefreshFeed::cancel()

@@ -54,6 +54,10 @@ public:
 
     // Starts a cycle; does nothing while one runs.
     void start();
+    // Starts a cycle of the feeds whose last download failed, every feed's
+    // when there is one; LastConnect, the usual refresh's, stays. Does
+    // nothing while a cycle runs.
+    void retryFailed();
     bool isRunning() const { return running_ > 0; }
     // Writes to the cache still under way; they outlive the refresh.
     bool isKeeping() const { return keeper_.isKeeping(); }
@@ -62,6 +66,8 @@ public:
     void cancel();
     // Whether the last cycle could download no feed.
     bool feedFailed() const { return feedFailed_; }
+    // Whether the last cycle could not download a feed, one of several or the one.
+    bool someFeedFailed() const;
     // Whether the stores hold news of a feed, not the offline item alone.
     bool hasNews() const;
 
@@ -80,6 +86,7 @@ signals:
 
 private:
     void makeSources();
+    void startSources(bool onlyFailed);
     void makeRunners();
     void sourceEnded();
     void storeOfflineSource();

@@ -73,6 +73,7 @@ public:
     void cancel();
     bool feedFailed() const { return feedFailed_; }
     bool hasNews() const { return haveNews_; }
+    int index() const { return source_; }
     // The stores hold news of this feed: the offline item is no longer
     // among them, or will go with the next take-in.
     void forgetOffline();

@@ -1,14 +1,14 @@
 """What a screen reader sees of a running program, through the accessibility bus.
 
 Usage: atspi_view.py dialog PID | saver PID | describes PID NAME TEXT | card PID TEXT...
-       | named-card PID NAME TEXT...
+       | named-cards PID NAME TEXT [NAME TEXT]...
 Prints the tree it judged and exits 1 with the faults it found, 0 without.
-Waits up to 30 s for the program's tree to settle into the expected shape;
+Waits up to 30 s (ATSPI_VIEW_SECONDS) for the program's tree to settle into the expected shape;
 "describes" waits for the one object called NAME to be described as TEXT;
 "card" waits for the one card to read the TEXTs, in order, among its texts
-(its footer, read only while it shows, among them); "named-card" waits for
-the card to be called NAME (the source of its item, of several feeds) and
-read the TEXTs.
+(its footer, read only while it shows, among them); "named-cards" waits until
+the card has been, at one time or another, called each NAME (the source of
+its item, of several feeds) while it read the TEXT given with it.
 """
 import os
 import re
@@ -20,6 +20,7 @@ import xml.etree.ElementTree as ET
 import pyatspi
 
 FRAME_CAPTIONS = ("Osnovne nastavitve", "Naročeno poglavje")
+SEEN = set()  # the names the card has been called so far ("named-cards")
 LOADING_TEXT = "Prosimo počakajte trenutek"
 
 
@@ -116,15 +117,19 @@ def judge(kind, app, nodes):
         return description_faults(nodes, sys.argv[3], sys.argv[4])
     if kind == "card":
         return card_faults(nodes, sys.argv[3:])
-    if kind == "named-card":
-        return card_faults(nodes, sys.argv[4:], sys.argv[3])
+    if kind == "named-cards":
+        pairs = list(zip(sys.argv[3::2], sys.argv[4::2]))
+        for name, text in pairs:
+            if not card_faults(nodes, [text], name):
+                SEEN.add(name)
+        return ["the card was never called '%s' reading '%s'" % p for p in pairs if p[0] not in SEEN]
     return saver_faults(app, nodes)
 
 
 def main():
     kind, pid = sys.argv[1], int(sys.argv[2])
     faults, nodes = ["no application with pid %d on the bus" % pid], []
-    deadline = time.time() + 30
+    deadline = time.time() + float(os.environ.get("ATSPI_VIEW_SECONDS", "30"))
     while time.time() < deadline:
         app = application(pid)
         if app is not None:

@@ -103,42 +103,52 @@ protected:
         ASSERT_TRUE(xdotool({"type", "--delay", "30", address}));
     }
 
-    // What a screen reader reads in the status line, waited for; the tree on failure.
-    ::testing::AssertionResult statusReads(const QString& text)
+    // The screen reader's view with these arguments; the tree on failure. On
+    // a loaded machine the accessibility bus may not answer a new client in
+    // time (the view's dbind reports it): that is the bus, not the program,
+    // and the view is asked again.
+    ::testing::AssertionResult viewSays(const QStringList& arguments)
     {
-        QProcess view;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress_);
-        env.insert("DISPLAY", display_.name());
-        view.setProcessEnvironment(env);
-        view.setProcessChannelMode(QProcess::MergedChannels);
-        view.start("/usr/bin/python3", {VS_ATSPI_VIEW, "describes",
-                                        QString::number(settings_->process.processId()), kStatusName, text});
-        if (!view.waitForFinished(60000))
-            return ::testing::AssertionFailure() << "the screen reader's view did not end";
-        if (view.exitCode() != 0)
-            return ::testing::AssertionFailure() << view.readAll().toStdString();
-        return ::testing::AssertionSuccess();
+        QString output;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QProcess view;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress_);
+            env.insert("DISPLAY", display_.name());
+            // Long enough for a card that shows every other change to come twice.
+            env.insert("ATSPI_VIEW_SECONDS", "60");
+            view.setProcessEnvironment(env);
+            view.setProcessChannelMode(QProcess::MergedChannels);
+            view.start("/usr/bin/python3", QStringList{VS_ATSPI_VIEW} + arguments);
+            if (!view.waitForFinished(60000))
+                return ::testing::AssertionFailure() << "the screen reader's view did not end";
+            if (view.exitCode() == 0)
+                return ::testing::AssertionSuccess();
+            output = QString::fromLocal8Bit(view.readAll());
+            if (!output.contains("Couldn't connect to accessibility bus"))
+                break;
+        }
+        return ::testing::AssertionFailure() << output.toStdString();
     }
 
-    // What a screen reader reads on the saver's one card, called `name` when
-    // given: these texts, in order.
-    ::testing::AssertionResult cardReads(const SaverProcess& saver, const QStringList& texts, const QString& name = {})
+    // What a screen reader reads in the status line, waited for.
+    ::testing::AssertionResult statusReads(const QString& text)
     {
-        QProcess view;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress_);
-        env.insert("DISPLAY", display_.name());
-        view.setProcessEnvironment(env);
-        view.setProcessChannelMode(QProcess::MergedChannels);
-        const QStringList mode = name.isEmpty() ? QStringList{"card", QString::number(saver.process.processId())}
-                                                : QStringList{"named-card", QString::number(saver.process.processId()), name};
-        view.start("/usr/bin/python3", QStringList{VS_ATSPI_VIEW} + mode + texts);
-        if (!view.waitForFinished(60000))
-            return ::testing::AssertionFailure() << "the screen reader's view did not end";
-        if (view.exitCode() != 0)
-            return ::testing::AssertionFailure() << view.readAll().toStdString();
-        return ::testing::AssertionSuccess();
+        return viewSays({"describes", QString::number(settings_->process.processId()), kStatusName, text});
+    }
+
+    // What a screen reader reads on the saver's one card: these texts, in order.
+    ::testing::AssertionResult cardReads(const SaverProcess& saver, const QStringList& texts)
+    {
+        return viewSays(QStringList{"card", QString::number(saver.process.processId())} + texts);
+    }
+    // The card called each name, at one time or another, while it read the text given with it.
+    ::testing::AssertionResult cardsNamed(const SaverProcess& saver, const QList<QPair<QString, QString>>& named)
+    {
+        QStringList arguments{"named-cards", QString::number(saver.process.processId())};
+        for (const auto& [name, text] : named)
+            arguments << name << text;
+        return viewSays(arguments);
     }
 
     // The saver shows a card whose orange title holds still, and what it asked for.
@@ -288,15 +298,15 @@ TEST_F(OwnFeedE2eTest, CardsOfSeveralFeedsNameTheirSourceAndADeadOneBringsNoOffl
     // The second feed by another name of the same server, so that the two sites differ.
     QString second = server_.url("/drugi.xml");
     second.replace("127.0.0.1", "localhost");
-    writeSettings({{"PoveziSstreznikom", "99"}, {"ZamenjajNovico", "3"}, {"Kanal", "0"},
+    writeSettings({{"PoveziSstreznikom", "99"}, {"ZamenjajNovico", "5"}, {"Kanal", "0"},
                    {"Link", server_.url("/prvi.xml")}, {"Viri", second + " " + server_.url("/mrtvi.xml")}});
     ASSERT_TRUE(startBus());
     SaverProcess saver(VITRASOL_PATH, display_.name(), home_.path(),
                        {{"DBUS_SESSION_BUS_ADDRESS", busAddress_}, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"},
                         {"NO_AT_BRIDGE", "0"}, {"no_proxy", "127.0.0.1,localhost"}});
     ASSERT_TRUE(saver.start({"/s"}));
-    EXPECT_TRUE(cardReads(saver, {QStringLiteral("Novica prvega vira")}, QStringLiteral("Novica – Prvi vir")));
-    EXPECT_TRUE(cardReads(saver, {QStringLiteral("Novica drugega vira")}, QStringLiteral("Novica – Drugi vir")));
+    EXPECT_TRUE(cardsNamed(saver, {{QStringLiteral("Novica – Prvi vir"), QStringLiteral("Novica prvega vira")},
+                                   {QStringLiteral("Novica – Drugi vir"), QStringLiteral("Novica drugega vira")}}));
     // Over a few more changes the offline card's red never shows.
     for (int look = 0; look < 10; ++look) {
         EXPECT_LT(pixelsNear(grabScreen(display_.name(), home_.path()), QColor(0xD6, 0x4A, 0x52), 30), 2000) << look;

@@ -174,6 +174,27 @@ TEST_P(SeveralFeedsTest, ADeadFeedBringsNoOfflineItemUntilAllAre)
     EXPECT_FALSE(state_.news.Sources.back().offline);
 }
 
+// A feed that failed is tried again soon, alone: the others are not asked
+// again, and the usual refresh's clock stays where it was.
+TEST_P(SeveralFeedsTest, ARetryAsksOnlyTheFeedsThatFailed)
+{
+    server_.setRoute("/b.xml", Route::withStatus(503));
+    refresh();
+    EXPECT_TRUE(cycle_->someFeedFailed());
+    EXPECT_FALSE(cycle_->feedFailed());
+    const LocalSeconds connected = state_.LastConnect;
+    serve("/b.xml", "B", 3);
+    clock_.advanceSeconds(15);
+    cycle_->retryFailed();
+    ASSERT_TRUE(test::RunEventsUntil([&] { return !cycle_->isRunning(); }));
+    EXPECT_EQ(server_.requestCount("/a.xml"), 1);
+    EXPECT_EQ(server_.requestCount("/c.xml"), 1);
+    EXPECT_EQ(server_.requestCount("/b.xml"), 2);
+    EXPECT_FALSE(cycle_->someFeedFailed());
+    EXPECT_EQ(state_.LastConnect, connected);
+    EXPECT_EQ(titles(), QStringList({"A1", "A2", "A3", "A4", "A5", "B1", "B2", "B3", "C1", "C2"}));
+}
+
 TEST_P(SeveralFeedsTest, NoFeedAtAllShowsTheOfflineItemAlone)
 {
     for (const char* path : {"/a.xml", "/b.xml", "/c.xml"})
