@@ -4,7 +4,7 @@
 #include "feed/read/feed_date.h"
 #include "feed/read/item_xml.h"
 #include "feed/read/item_pictures.h"
-#include "feed/read/present_text.h"
+#include "feed/read/cut_at_text.h"
 #include "feed/read/xml_text.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 // back is text the card can show: no controls but line breaks, no run of
 // white space, nothing at either end, no half of a surrogate pair. The
 // same of a field cut to fit its record (CutAtText).
+#include "feed/read/cut_at_text.h"
 #include "feed/read/present_text.h"
 #include "fuzz_check.h"
 
