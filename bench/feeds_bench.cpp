@@ -6,6 +6,7 @@
 // of its own, so that its peak memory is its own. Prints figures; not a test.
 //
 //   feeds_bench [--latency-ms 50] [--runs 3]
+#include "bench_refresh.h"
 #include "event_wait.h"
 #include "photo_jpeg.h"
 #include "process_memory.h"
@@ -30,35 +31,8 @@
 
 namespace {
 
-// Counts the bodies the saver received.
-class CountingFetcher final : public vs::Fetcher {
-public:
-    bool downloadToFile(const QString& address, const QString& file) override
-    {
-        return fetch(address, file, {}).outcome == vs::FetchOutcome::Stored;
-    }
-    vs::FetchResult fetch(const QString& address, const QString& file, const vs::FetchValidators& send) override
-    {
-        const vs::FetchResult r = curl_.fetch(address, file, send);
-        if (r.outcome == vs::FetchOutcome::Stored)
-            bytes += QFileInfo(file).size();
-        return r;
-    }
-    static inline std::atomic<qint64> bytes{0};
-
-private:
-    vs::CurlFetcher curl_;
-};
-
-class NoView final : public vs::RefreshView {
-public:
-    void showLoadingPanel() override {}
-    void hideLoadingPanel() override {}
-    double trackWidth() const override { return 420; }
-    void setFillWidth(float) override {}
-    void setFeedLabel(const QString&) override {}
-    QImage offlinePicture() const override { return {}; }
-};
+using bench::CountingFetcher;
+using bench::NoView;
 
 // A feed of `items` whose n-th picture is /<name>/<n>.jpg; `edition` changes its text.
 QByteArray Feed(const QString& base, const QByteArray& name, int items, int edition = 0)

@@ -16,6 +16,7 @@
 // Prints figures; not a test.
 //
 //   refresh_bench [--refreshes 50] [--latency-ms 50] [--starts 100]
+#include "bench_refresh.h"
 #include "event_wait.h"
 #include "photo_jpeg.h"
 #include "process_memory.h"
@@ -47,6 +48,9 @@
 
 namespace {
 
+using bench::CountingFetcher;
+using bench::NoView;
+
 constexpr int kItems = 50;
 constexpr int kNewPerRefresh = 5;
 constexpr int kDistinctPhotos = 12;
@@ -73,42 +77,6 @@ QByteArray Feed(const QString& base, int first)
     }
     return feed + "</channel></rss>\n";
 }
-
-// Counts what the saver received.
-class CountingFetcher final : public vs::Fetcher {
-public:
-    explicit CountingFetcher(const vs::DownloadLimits& limits) : curl_(limits) {}
-    bool downloadToFile(const QString& address, const QString& file) override
-    {
-        return fetch(address, file, {}).outcome == vs::FetchOutcome::Stored;
-    }
-    vs::FetchResult fetch(const QString& address, const QString& file, const vs::FetchValidators& send) override
-    {
-        const vs::FetchResult r = curl_.fetch(address, file, send);
-        requests++;
-        if (r.outcome == vs::FetchOutcome::Stored)
-            bytes += QFileInfo(file).size();
-        if (r.outcome == vs::FetchOutcome::NotModified)
-            notModified++;
-        return r;
-    }
-    static inline std::atomic<qint64> bytes{0};
-    static inline std::atomic<int> requests{0};
-    static inline std::atomic<int> notModified{0};
-
-private:
-    vs::CurlFetcher curl_;
-};
-
-class NoView final : public vs::RefreshView {
-public:
-    void showLoadingPanel() override {}
-    void hideLoadingPanel() override {}
-    double trackWidth() const override { return 420; }
-    void setFillWidth(float) override {}
-    void setFeedLabel(const QString&) override {}
-    QImage offlinePicture() const override { return {}; }
-};
 
 struct Figures {
     double bytes = 0, requests = 0, notModified = 0, cpu = 0;

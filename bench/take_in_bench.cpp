@@ -11,6 +11,7 @@
 // waits at most that long). Prints figures; not a test.
 //
 //   take_in_bench [--runs 7] [--hostile-only | --take-in-only] [--at-cap]
+#include "bench_refresh.h"
 #include "event_wait.h"
 #include "hostile_feeds.h"
 #include "process_memory.h"
@@ -36,6 +37,8 @@
 #include <vector>
 
 namespace {
+
+using bench::NoView;
 
 constexpr int kItems = 10000;
 
@@ -93,16 +96,6 @@ public:
 
 private:
     QByteArray feed_;
-};
-
-class NoView final : public vs::RefreshView {
-public:
-    void showLoadingPanel() override {}
-    void hideLoadingPanel() override {}
-    double trackWidth() const override { return 420; }
-    void setFillWidth(float) override {}
-    void setFeedLabel(const QString&) override {}
-    QImage offlinePicture() const override { return {}; }
 };
 
 void ReadFeedItemsAll(const QByteArray& feed, int& items)
