@@ -74,20 +74,16 @@ void CacheKeeper::keepFeed(const QString& address, const FetchResult& result, co
 
 void CacheKeeper::keepPicture(const QString& key, const KeptPicture& kept, const CacheRule& rule)
 {
-    if (!disk_)
-        return;
-    if (rule.noStore) {
-        keep([key](DiskCache& disk) { disk.remove(key); });
-        return;
-    }
-    const qint64 now = clock_.wallSeconds();
-    const qint64 until = freshUntil(rule);
-    keep([key, kept, until, now](DiskCache& disk) {
-        KeepPictureEntry(disk, key, kept.picture, kept.validators, until, now);
-    });
+    writePicture(key, kept, rule, KeepPictureEntry);
 }
 
 void CacheKeeper::renewPicture(const QString& key, const KeptPicture& kept, const CacheRule& rule)
+{
+    writePicture(key, kept, rule, RenewPictureEntry);
+}
+
+template <class Write>
+void CacheKeeper::writePicture(const QString& key, const KeptPicture& kept, const CacheRule& rule, Write write)
 {
     if (!disk_)
         return;
@@ -97,9 +93,7 @@ void CacheKeeper::renewPicture(const QString& key, const KeptPicture& kept, cons
     }
     const qint64 now = clock_.wallSeconds();
     const qint64 until = freshUntil(rule);
-    keep([key, kept, until, now](DiskCache& disk) {
-        RenewPictureEntry(disk, key, kept.picture, kept.validators, until, now);
-    });
+    keep([key, kept, until, now, write](DiskCache& disk) { write(disk, key, kept.picture, kept.validators, until, now); });
 }
 
 // Seconds since 1970 UTC; 0 (asked about next time) when the rule gives none.

@@ -54,6 +54,9 @@ public:
 
 private:
     void keep(std::function<void(DiskCache&)> work);
+    // A picture's entry written by `write` (KeepPictureEntry or RenewPictureEntry) on the keeper.
+    template <class Write>
+    void writePicture(const QString& key, const KeptPicture& kept, const CacheRule& rule, Write write);
     qint64 freshUntil(const CacheRule& rule) const;
     JobRunner& worker();
 

@@ -10,6 +10,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace vs {
 
 // The loading panel while several feeds come in at once: shown while any is
@@ -212,11 +214,7 @@ void RefreshFeed::startSources(bool onlyFailed)
 
 bool RefreshFeed::someFeedFailed() const
 {
-    for (const auto& source : sources_) {
-        if (source->feedFailed())
-            return true;
-    }
-    return false;
+    return std::ranges::any_of(sources_, [](const auto& source) { return source->feedFailed(); });
 }
 
 void RefreshFeed::cancel()
@@ -230,11 +228,7 @@ void RefreshFeed::cancel()
 
 bool RefreshFeed::hasNews() const
 {
-    for (const auto& source : sources_) {
-        if (source->hasNews())
-            return true;
-    }
-    return false;
+    return std::ranges::any_of(sources_, [](const auto& source) { return source->hasNews(); });
 }
 
 void RefreshFeed::sourceEnded()
