@@ -3,6 +3,7 @@
 #include "controls.h"
 #include "event_wait.h"
 #include "feed_fixtures.h"
+#include "held_fetcher.h"
 #include "test_platform.h"
 
 #include "display/dual_mon_frm.h"
@@ -15,10 +16,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <condition_variable>
 #include <gtest/gtest.h>
 #include <memory>
-#include <mutex>
 
 namespace vs {
 namespace {
@@ -347,29 +346,7 @@ TEST_F(SchedulerTest, ChangeMovesEverySecondaryCardInUse)
 // item, and on no other.
 TEST_F(SchedulerTest, CardsShowingAnItemFillInWhenItsPictureIsFiled)
 {
-    // Holds the download of one address until let go.
-    struct HeldPicture final : Fetcher {
-        test::MapFetcher& inner;
-        QString address;
-        std::mutex mutex;
-        std::condition_variable letGo;
-        bool open = false;
-        explicit HeldPicture(test::MapFetcher& f) : inner(f) {}
-        bool downloadToFile(const QString& a, const QString& file) override
-        {
-            std::unique_lock lock(mutex);
-            letGo.wait(lock, [&] { return open || a != address; });
-            return inner.downloadToFile(a, file);
-        }
-        void release()
-        {
-            {
-                const std::lock_guard lock(mutex);
-                open = true;
-            }
-            letGo.notify_all();
-        }
-    } held(fetcher_);
+    test::HeldFetcher held(fetcher_, "4.jpg");
     scheduler_ = std::make_unique<Scheduler>(state_, *main_, clock_, random_, held);
     DualMonFrm left(screens_), right(screens_);
     scheduler_->setSecondaryWindows(&left, &right);
@@ -382,7 +359,6 @@ TEST_F(SchedulerTest, CardsShowingAnItemFillInWhenItsPictureIsFiled)
 
     fetcher_.bodies["feed"] = test::FeedBytes({{"Nova", "4.jpg"}, {"Prva", "1.jpg"}});
     fetcher_.bodies["4.jpg"] = test::JpegBytes(Qt::yellow);
-    held.address = "4.jpg";
     clock_.advanceMinutes(100);
     scheduler_->tick();
     // The new feed's first item is stored; the next waits for its picture.
@@ -398,7 +374,7 @@ TEST_F(SchedulerTest, CardsShowingAnItemFillInWhenItsPictureIsFiled)
     ASSERT_FALSE(mainFrame.hasPicture());
     ASSERT_FALSE(leftFrame.hasPicture());
 
-    held.release();
+    held.open();
     ASSERT_TRUE(test::RunEventsUntil([&] { return !scheduler_->refreshing(); }));
     for (ImageBox* frame : {&mainFrame, &leftFrame}) {
         ASSERT_TRUE(frame->hasPicture());
@@ -417,29 +393,7 @@ TEST_F(SchedulerTest, CardsShowingAnItemFillInWhenItsPictureIsFiled)
 // comes in change among the items ready; none follows the refresh's end.
 TEST_F(SchedulerTest, TicksDuringARefreshChangeAmongTheItemsReadySoFar)
 {
-    struct HeldFeed final : Fetcher {
-        test::MapFetcher& inner;
-        std::mutex mutex;
-        std::condition_variable letGo;
-        bool open = false;
-        explicit HeldFeed(test::MapFetcher& f) : inner(f) {}
-        bool downloadToFile(const QString& a, const QString& file) override
-        {
-            if (a == "feed") {
-                std::unique_lock lock(mutex);
-                letGo.wait(lock, [&] { return open; });
-            }
-            return inner.downloadToFile(a, file);
-        }
-        void release()
-        {
-            {
-                const std::lock_guard lock(mutex);
-                open = true;
-            }
-            letGo.notify_all();
-        }
-    } held(fetcher_);
+    test::HeldFetcher held(fetcher_, "feed");
     scheduler_ = std::make_unique<Scheduler>(state_, *main_, clock_, random_, held);
     test::Child<DesignLabel>(card(), "Label1").setText(kSentinel);
     scheduler_->tick();
@@ -451,7 +405,7 @@ TEST_F(SchedulerTest, TicksDuringARefreshChangeAmongTheItemsReadySoFar)
     }
     EXPECT_EQ(test::Child<DesignLabel>(card(), "Label1").text(), kSentinel);
     EXPECT_EQ(state_.LastChange, kZeroTime);
-    held.release();
+    held.open();
     ASSERT_TRUE(test::RunEventsUntil([&] { return !scheduler_->refreshing(); }));
     EXPECT_EQ(feedFetches(), 1);
     EXPECT_EQ(state_.news.Items.size(), 3);

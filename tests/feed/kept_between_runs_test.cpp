@@ -1,6 +1,7 @@
 // Starts of the saver one after another against the loopback server, each
 // a fresh refresh cycle and fresh stores on the same cache folder: a second
 // start asks only what the freshness rules leave open.
+#include "held_fetcher.h"
 #include "refresh_fixture.h"
 
 #include "feed/fetch/disk_cache.h"
@@ -11,8 +12,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
-#include <condition_variable>
-#include <mutex>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -230,44 +229,6 @@ TEST_P(KeptBetweenRunsTest, OfflineStartShowsTheKeptNewsWithTheOfflineItem)
     EXPECT_EQ(server_.requestCount("/red.jpg"), 1);
 }
 
-// The feed's download waits at a gate until the test opens it.
-class GatedFetcher final : public Fetcher {
-public:
-    bool downloadToFile(const QString& address, const QString& file) override
-    {
-        return fetch(address, file, {}).outcome == FetchOutcome::Stored;
-    }
-    FetchResult fetch(const QString& address, const QString& file, const FetchValidators& send) override
-    {
-        {
-            std::unique_lock lock(mutex_);
-            ++waiting_;
-            opened_.wait(lock, [this] { return open_; });
-        }
-        return inner_.fetch(address, file, send);
-    }
-    int waiting() const
-    {
-        const std::lock_guard lock(mutex_);
-        return waiting_;
-    }
-    void open()
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        opened_.notify_all();
-    }
-
-private:
-    CurlFetcher inner_;
-    mutable std::mutex mutex_;
-    std::condition_variable opened_;
-    int waiting_ = 0;
-    bool open_ = false;
-};
-
 // A start with kept news shows them while the feed's download is held,
 // with their pictures from the cache (fresh or not: nobody is asked yet); a
 // 304 then changes nothing, and a changed feed is taken in as any refresh.
@@ -283,7 +244,7 @@ TEST_P(KeptBetweenRunsTest, KeptNewsShowBeforeTheFeedAnswers)
         if (changed)
             serveFeed({{"Tretja", {}}, {"Prva", pic("/red.jpg")}});
         const int pictureRequests = server_.requestCount("/red.jpg") + server_.requestCount("/green.jpg");
-        GatedFetcher gate;
+        test::HeldFetcher gate(fetcher_);  // the feed's download waits until the test opens it
         cycle_ = std::make_unique<RefreshFeed>(state_, view_, clock_, random_, gate);
         cycle_->setLimits(limits_);
         if (GetParam() > 0)

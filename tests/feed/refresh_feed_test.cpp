@@ -130,10 +130,7 @@ TEST_P(RefreshFeedTest, FailedDownloadShowsTheOfflineItemAloneOrAmongTheNewsOnSh
 {
     for (const bool newsOnShow : {false, true}) {
         SCOPED_TRACE(newsOnShow ? "news on show" : "nothing on show");
-        state_ = SaverState{};
-        state_.TempDir = temp_.path() + '/';
-        state_.settings.FeedUrl = server_.url("/feed.xml");
-        cycle_.reset();
+        startOver();
         serveFeed(test::FeedBytes({{"Prva", pic("/red.jpg")}, {"Druga", {}}}));
         if (newsOnShow)
             refresh();
@@ -174,10 +171,7 @@ TEST_P(RefreshFeedTest, NewsComesBackAfterOfflineEvenWhenTheFeedIsTheSame)
     const QByteArray feed = test::FeedBytes({{"Prva", pic("/red.jpg")}, {"Druga", pic("/green.jpg")}});
     for (const bool takenInBefore : {false, true}) {
         SCOPED_TRACE(takenInBefore ? "feed seen before the outage" : "first cycle offline");
-        state_ = SaverState{};
-        state_.TempDir = temp_.path() + '/';
-        state_.settings.FeedUrl = server_.url("/feed.xml");
-        cycle_.reset();
+        startOver();
         serveFeed(feed);
         if (takenInBefore)
             refresh();

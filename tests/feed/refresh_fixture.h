@@ -34,8 +34,17 @@ protected:
     {
         ASSERT_TRUE(temp_.isValid());
         ASSERT_TRUE(server_.start());
+        startOver();
+    }
+
+    // A fresh saver on the same server: new stores, and the cycle made anew
+    // at the next refresh.
+    void startOver()
+    {
+        state_ = SaverState{};
         state_.TempDir = temp_.path() + '/';
         state_.settings.FeedUrl = server_.url("/feed.xml");
+        cycle_.reset();
     }
 
     // Whatever path a cycle took, it leaves no file behind.

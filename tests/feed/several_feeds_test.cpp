@@ -1,10 +1,7 @@
 // Several feeds at once: the chosen one and the user's further feeds, each
 // in its own part of the stores, refreshed side by side against the
 // loopback server, sharing what the saver holds.
-#include "event_wait.h"
-#include "feed_fixtures.h"
-#include "test_http_server.h"
-#include "test_platform.h"
+#include "refresh_fixture.h"
 
 #include "feed/fetch/download.h"
 #include "feed/fetch/temp_registry.h"
@@ -76,13 +73,11 @@ TEST(NewsSources, EachFeedsPartIsTakenInAlone)
     EXPECT_TRUE(news.Pictures.contains("Ista")) << "the first feed's keys are its titles, as with one feed";
 }
 
-class SeveralFeedsTest : public ::testing::TestWithParam<int> {
+class SeveralFeedsTest : public test::RefreshFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(temp_.isValid());
-        ASSERT_TRUE(server_.start());
-        state_.TempDir = temp_.path() + '/';
+        RefreshFixture::SetUp();
         state_.settings.FeedUrl = server_.url("/a.xml");
         state_.settings.ExtraFeedUrls = {server_.url("/b.xml"), server_.url("/c.xml")};
         serve("/a.xml", "A", 5);
@@ -92,8 +87,7 @@ protected:
     void TearDown() override
     {
         cycle_.reset();
-        EXPECT_EQ(test::FilesIn(temp_.path()), QStringList());
-        EXPECT_EQ(TrackedTempFileCount(), 0);
+        RefreshFixture::TearDown();
     }
 
     void serve(const QString& path, const QByteArray& name, int items, int delayMs = 0)
@@ -108,28 +102,7 @@ protected:
         feed.delayMs = delayMs;
         server_.setRoute(path, feed);
     }
-    void refresh()
-    {
-        if (!cycle_) {
-            cycle_ = std::make_unique<RefreshFeed>(state_, view_, clock_, random_, fetcher_);
-            cycle_->setLimits(limits_);
-            if (GetParam() > 0)
-                cycle_->setWorkers({[] { return std::make_unique<CurlFetcher>(); }, GetParam()});
-        }
-        cycle_->start();
-        ASSERT_TRUE(test::RunEventsUntil([&] { return !cycle_->isRunning(); })) << "the cycle never ended";
-    }
     QStringList titles() const { return Titles(state_.news); }
-
-    QTemporaryDir temp_;
-    test::TestHttpServer server_;
-    SaverState state_;
-    test::RecordingView view_;
-    FakeClock clock_;
-    ScriptedRandom random_{{0.11, 0.52, 0.93, 0.37, 0.74}};
-    CurlFetcher fetcher_;
-    RefreshLimits limits_;
-    std::unique_ptr<RefreshFeed> cycle_;
 };
 
 TEST_P(SeveralFeedsTest, EveryFeedFillsItsOwnPartWithItsPictures)
