@@ -82,6 +82,7 @@ protected:
         SaverProcess first(VITRASOL_PATH, display_.name(), home_.path());
         ASSERT_TRUE(first.start({"/s"}));
         ASSERT_TRUE(waitUntil([&] { return cardShowsAPicture(); }, 20000)) << server_.requests().join(' ').toStdString();
+        // The writes outlive the refresh by a little.
         ASSERT_TRUE(waitUntil([&] { return cacheFiles().size() == 1 + kColours.size(); }, 10000))
             << cacheFiles().join(' ').toStdString();
         endByTerm(first);
@@ -101,15 +102,7 @@ protected:
 
 TEST_F(CacheE2eTest, SecondStartAsksOnlyForTheFeedAndShowsKeptPictures)
 {
-    {
-        SaverProcess first(VITRASOL_PATH, display_.name(), home_.path());
-        ASSERT_TRUE(first.start({"/s"}));
-        ASSERT_TRUE(waitUntil([&] { return cardShowsAPicture(); }, 20000)) << server_.requests().join(' ').toStdString();
-        // The writes outlive the refresh by a little.
-        ASSERT_TRUE(waitUntil([&] { return cacheFiles().size() == 1 + kColours.size(); }, 10000))
-            << cacheFiles().join(' ').toStdString();
-        endByTerm(first);
-    }
+    ASSERT_NO_FATAL_FAILURE(runOnceToFillTheCache());
     const int firstRequests = int(server_.requests().size());
     EXPECT_EQ(firstRequests, 1 + kColours.size()) << server_.requests().join(' ').toStdString();
     EXPECT_EQ(modeOf(home_.filePath("cache")), 0700u);
@@ -137,7 +130,7 @@ TEST_F(CacheE2eTest, SecondStartAsksOnlyForTheFeedAndShowsKeptPictures)
 // pictures, and the offline card among them says that they are not current.
 TEST_F(CacheE2eTest, OfflineStartShowsTheKeptNewsAndTheOfflineCard)
 {
-    runOnceToFillTheCache();
+    ASSERT_NO_FATAL_FAILURE(runOnceToFillTheCache());
     setPortalDown(true);
     writeSettings({{"PoveziSstreznikom", "99"}, {"ZamenjajNovico", "10"}, {"Link", server_.url("/feed.xml")}});
     SaverProcess second(VITRASOL_PATH, display_.name(), home_.path());

@@ -84,15 +84,7 @@ protected:
         return dialog;
     }
 
-    bool xdotool(const QStringList& arguments) const
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display_.name());
-        p.setProcessEnvironment(env);
-        p.start("xdotool", arguments);
-        return p.waitForFinished(15000) && p.exitCode() == 0;
-    }
+    bool xdotool(const QStringList& arguments) const { return e2e::xdotool(display_.name(), arguments); }
 
     // Tab from the minutes box to the address box, then the address typed.
     void typeOwnAddress(quint64 dialog, const QString& address)

@@ -65,15 +65,7 @@ protected:
                 found << QString(place) + "/" + name;
         return found;
     }
-    bool xdotool(const QStringList& arguments) const
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display_.name());
-        p.setProcessEnvironment(env);
-        p.start("xdotool", arguments);
-        return p.waitForFinished(15000) && p.exitCode() == 0;
-    }
+    bool xdotool(const QStringList& arguments) const { return e2e::xdotool(display_.name(), arguments); }
 
     void end(SaverProcess& program, quint64 dialog, const Ending& e)
     {

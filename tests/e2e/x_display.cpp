@@ -116,14 +116,14 @@ Section "Screen"
 EndSection
 )";
 
-bool runTool(const QString& displayName, const QString& tool, const QStringList& args)
+bool runTool(const QString& displayName, const QString& tool, const QStringList& args, int timeoutMs = 10000)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", displayName);
     p.setProcessEnvironment(env);
     p.start(tool, args);
-    if (!p.waitForFinished(10000)) {
+    if (!p.waitForFinished(timeoutMs)) {
         p.kill();
         p.waitForFinished(2000);
         return false;
@@ -568,6 +568,12 @@ bool moveMouse(const QString& displayName, int x, int y)
 bool activateWindow(const QString& displayName, quint64 id)
 {
     return runTool(displayName, "xdotool", {"windowactivate", "--sync", QString::number(id)});
+}
+
+bool xdotool(const QString& displayName, const QStringList& arguments)
+{
+    // Typing an address key by key takes its time on a busy machine.
+    return runTool(displayName, "xdotool", arguments, 15000);
 }
 
 bool screenshot(const QString& displayName, const QString& pngPath)

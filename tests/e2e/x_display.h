@@ -167,6 +167,8 @@ bool sendKey(const QString& displayName, const QString& key);
 bool moveMouse(const QString& displayName, int x, int y);
 // Asks the window manager to activate the window (_NET_ACTIVE_WINDOW), as a click would.
 bool activateWindow(const QString& displayName, quint64 id);
+// Any other input: xdotool with these arguments.
+bool xdotool(const QString& displayName, const QStringList& arguments);
 bool screenshot(const QString& displayName, const QString& pngPath);
 
 }  // namespace vs::e2e
