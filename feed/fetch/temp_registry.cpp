@@ -32,8 +32,17 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 Slot g_slots[kMaxTrackedTempFiles];
 
-char g_folder[kMaxTrackedPathBytes] = {};
-std::atomic<bool> g_folderSet{false};
+// The saver's run folder, or the settings dialog's: one for each of its
+// feed checks.
+constexpr int kMaxTrackedFolders = 4;
+
+struct FolderSlot {
+    std::atomic<bool> ready{false};
+    char path[kMaxTrackedPathBytes] = {};
+};
+
+FolderSlot g_folders[kMaxTrackedFolders];
+std::atomic<int> g_foldersTaken{0};
 
 // The names of the scopes alive now. Claims are never made from a signal
 // handler, so a lock is fine here. Never destroyed: an exit() from inside a
@@ -145,22 +154,28 @@ int TrackedTempFileCount() noexcept
 void TrackTempFolder(const QString& path)
 {
     const QByteArray bytes = QFile::encodeName(path);
-    if (bytes.isEmpty() || bytes.size() >= kMaxTrackedPathBytes || g_folderSet.load())
+    if (bytes.isEmpty() || bytes.size() >= kMaxTrackedPathBytes)
         return;
-    std::memcpy(g_folder, bytes.constData(), size_t(bytes.size()) + 1);
-    g_folderSet.store(true, std::memory_order_release);
+    const int taken = g_foldersTaken.fetch_add(1, std::memory_order_relaxed);
+    if (taken >= kMaxTrackedFolders)
+        return;
+    FolderSlot& slot = g_folders[taken];
+    std::memcpy(slot.path, bytes.constData(), size_t(bytes.size()) + 1);
+    slot.ready.store(true, std::memory_order_release);
 }
 
-void RemoveTrackedTempFolder() noexcept
+void RemoveTrackedTempFolders() noexcept
 {
-    if (g_folderSet.load(std::memory_order_acquire))
-        RemoveEmptyFolder(g_folder);
+    for (const FolderSlot& slot : g_folders) {
+        if (slot.ready.load(std::memory_order_acquire))
+            RemoveEmptyFolder(slot.path);
+    }
 }
 
 void RemoveTrackedTemporaries() noexcept
 {
     RemoveTrackedTempFiles();
-    RemoveTrackedTempFolder();
+    RemoveTrackedTempFolders();
 }
 
 ScopedTempFile::ScopedTempFile(QString path) : path_(std::move(path))

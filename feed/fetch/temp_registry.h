@@ -27,12 +27,13 @@ void RemoveTrackedTempFiles() noexcept;
 // or removed. Async-signal-safe.
 int TrackedTempFileCount() noexcept;
 
-// The run's own folder of temporary files: removed at the end, after its
-// files. Set once, before any download starts.
+// A folder of the run's own temporary files (the saver's one, or one for each
+// feed check of the settings dialog): removed at the end, after its files.
+// Set before any download into it starts.
 void TrackTempFolder(const QString& path);
-// Removes the folder when it is empty by now. Async-signal-safe.
-void RemoveTrackedTempFolder() noexcept;
-// Every end's clean-up: the tracked files, then the folder. Async-signal-safe.
+// Removes the tracked folders that are empty by now. Async-signal-safe.
+void RemoveTrackedTempFolders() noexcept;
+// Every end's clean-up: the tracked files, then the folders. Async-signal-safe.
 void RemoveTrackedTemporaries() noexcept;
 
 // A temporary file's life within one scope: tracked on creation, deleted and

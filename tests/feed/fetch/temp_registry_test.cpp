@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -37,6 +38,28 @@ TEST(TempRegistry, ScopedFileIsDeletedAndUntrackedOnEveryWayOut)
     }
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(TrackedTempFileCount(), 0);
+}
+
+// The settings dialog has two feed checks, each with its folder: an end
+// that cannot wait for them (an exit() from a library) takes both, after
+// the files in them.
+TEST(TempRegistry, AnEndTakesEveryTrackedFolderAfterItsFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString first = MakeRunTempFolder(dir.path() + "/");
+    const QString second = MakeRunTempFolder(dir.path() + "/");
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+    ASSERT_NE(first, second);
+    TrackTempFolder(first);
+    TrackTempFolder(second);
+    auto file = std::make_unique<ScopedTempFile>(second + "~check.tmp");
+    ASSERT_TRUE(touch(second + "~check.tmp"));
+    RemoveTrackedTemporaries();
+    EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_FALSE(QFileInfo::exists(second));
+    file.reset();
 }
 
 // An end takes A's file; B is tracked next. A letting go afterwards must
